@@ -1,0 +1,41 @@
+# Helpers shared by every module folder and every test folder.
+
+# Folders under src/ in dependency order; a folder that does not exist yet is skipped.
+set(ZENTRASK_MODULES core platform engine listing replsets viewer dumps ui app cli)
+
+# zentrask_add_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Defines zentrask_NAME with the alias zentrask::NAME; src/ is the include root.
+function(zentrask_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    add_library(zentrask_${name} STATIC ${ARG_SOURCES})
+    add_library(zentrask::${name} ALIAS zentrask_${name})
+    target_include_directories(zentrask_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(zentrask_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Environment every test runs in: nothing may touch the real home folder.
+set(ZENTRASK_TEST_ENVIRONMENT
+    "HOME=${PROJECT_BINARY_DIR}/test-home"
+    "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-home/cache"
+    "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config"
+    "QT_QPA_PLATFORM=offscreen")
+
+# zentrask_add_gtest(NAME SOURCES ... LIBS ...)
+function(zentrask_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zentrask::test_support GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZENTRASK_TEST_ENVIRONMENT}")
+endfunction()
+
+# zentrask_add_qttest(NAME SOURCES ... LIBS ...): one Qt Test program, run on the offscreen platform.
+function(zentrask_add_qttest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zentrask::test_support Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZENTRASK_TEST_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Zentrask, builds it, and then runs the program or the tests.
+#   bash scripts/zentrask.sh run [ARGUMENT]   install what is missing, build, start zentrask
+#   bash scripts/zentrask.sh test             install what is missing, build, run every test
+# Safe to run again: installed packages and an up-to-date build are skipped.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+PACKAGES=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev
+    libgtest-dev libgmock-dev
+    libcli11-dev nlohmann-json3-dev
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -q
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    local build_dir="${ZENTRASK_BUILD_DIR:-build}"
+    if [ ! -f "$build_dir/build.ninja" ]; then
+        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZENTRASK_CMAKE_ARGS:-}
+    fi
+    cmake --build "$build_dir"
+}
+
+command="${1:-}"
+case "$command" in
+    run)
+        shift
+        install_missing
+        build
+        exec "${ZENTRASK_BUILD_DIR:-build}/src/app/zentrask" "$@"
+        ;;
+    test)
+        install_missing
+        build
+        QT_QPA_PLATFORM=offscreen ctest --test-dir "${ZENTRASK_BUILD_DIR:-build}" \
+            --output-on-failure -j "$(nproc)"
+        ;;
+    *)
+        echo "usage: bash scripts/zentrask.sh run [ARGUMENT] | test" >&2
+        exit 64
+        ;;
+esac

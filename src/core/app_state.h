@@ -1,0 +1,52 @@
+// The one record of program-wide state that both windows, the engine and the helpers share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zentrask::core {
+
+/// Display modes of the viewer, in the order of its mode list.
+enum ViewMode : int16_t {
+    kPureBinary = 0,
+    kBinaryText = 1,
+    kPureText = 2,
+    kFullText = 3,
+    kAutoDetect = 4,
+};
+
+/// Bits of AppState::logMask.
+inline constexpr int16_t kLogFinds = 1;
+inline constexpr int16_t kLogReplaces = 2;
+
+/// Created empty, filled by the start-up, never saved. One instance is owned by the
+/// application and passed by reference. File positions and sizes are 64-bit so that files
+/// over 2 GiB work; the other widths are those the user can see the limits of.
+struct AppState {
+    // Settings and shared values.
+    std::string crlf;
+    bool convertAngleCodes = false;
+    std::string logPath;
+    int16_t logMask = 0;
+    std::string editorName;
+    std::string iniPath;
+    std::string replacementSpec;
+    int16_t lastUserNumber = 0;
+
+    // Runs of the engine.
+    bool cancelRequested = false;
+    std::string lastFind;
+    int64_t lengthDelta = 0;
+
+    // File viewer.
+    std::string viewPath;
+    int64_t viewStart = 0;
+    int64_t viewLength = 0;
+    int16_t viewWidth = 0;
+    int16_t viewMode = 0;
+    int16_t viewPageSize = 0;
+    std::string viewLoaded;
+    int64_t foundOffset = 0;
+};
+
+}  // namespace zentrask::core

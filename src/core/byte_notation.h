@@ -1,0 +1,29 @@
+// The notations in which typed texts name bytes (percent and angle codes) and in which
+// the program shows bytes back (five-character display cells).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zentrask::core {
+
+/// Replaces "%XY" by the byte 0xXY and "%X" followed by a non-digit by the byte 0x0X.
+/// Returns the text exactly as given when a "%" is followed by a non-digit and then a digit
+/// ("a%G1b%41" stays as it is). A byte produced is never examined again: "%2541" gives "%41".
+[[nodiscard]] std::string DecodePercentCodes(std::string_view text);
+
+/// Turns the space-separated tokens "<XY>" (upper-case hexadecimal) into their bytes and drops
+/// the separating spaces: "<48> <69>" and "<48><69>" both give "Hi". A CR LF pair separates
+/// tokens like a space. Returns the text unchanged when an angle code has a bad digit.
+[[nodiscard]] std::string DecodeAngleCodes(std::string_view text);
+
+/// Value of up to eight upper-case hexadecimal digits (0 for an empty text), or -1 when one
+/// of the first eight characters is not 0-9 or A-F.
+[[nodiscard]] int64_t HexValue(std::string_view text);
+
+/// One five-character cell per byte: "  A  " for bytes 33..127 when showPrintable is set,
+/// else "<41> "; CR LF after every width-th cell.
+[[nodiscard]] std::string BytesToDisplay(std::string_view bytes, int width, bool showPrintable);
+
+}  // namespace zentrask::core

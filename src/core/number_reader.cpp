@@ -1,0 +1,127 @@
+#include "core/number_reader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace zentrask::core {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+double ReadHex(const std::string& s, size_t i) {
+    uint64_t value = 0;
+    size_t written = 0;
+    size_t significant = 0;
+    for (; i < s.size(); ++i) {
+        const int digit = HexDigit(s[i]);
+        if (digit < 0)
+            break;
+        ++written;
+        if (significant > 0 || digit != 0)
+            ++significant;
+        if (significant <= 16)
+            value = value * 16 + static_cast<uint64_t>(digit);
+    }
+    const bool typeMark = i < s.size() && s[i] == '&';
+    if (significant > 8) {
+        // Too wide for any integer the program holds: the checked conversions refuse it.
+        return static_cast<double>(value);
+    }
+    if (written <= 4 && !typeMark) {
+        return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
+    }
+    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+}
+
+double ReadDecimal(const std::string& s, size_t i) {
+    const size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        if (j < s.size() && IsDigit(s[j])) {
+            while (j < s.size() && IsDigit(s[j]))
+                ++j;
+            i = j;
+        }
+    }
+    const std::string number = s.substr(start, i - start);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+template <typename Int>
+std::optional<Int> RoundTo(double value) {
+    const double rounded = RoundHalfEven(value);
+    if (!std::isfinite(rounded) || rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
+        rounded > static_cast<double>(std::numeric_limits<Int>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<Int>(rounded);
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text) {
+        if (!IsBlank(c))
+            s += c;
+    }
+    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h'))
+        return ReadHex(s, 2);
+    return ReadDecimal(s, 0);
+}
+
+double RoundHalfEven(double value) {
+    // nearbyint rounds in the default mode, to nearest with halves to even.
+    return std::nearbyint(value);
+}
+
+std::optional<int16_t> RoundToInt16(double value) {
+    return RoundTo<int16_t>(value);
+}
+std::optional<int32_t> RoundToInt32(double value) {
+    return RoundTo<int32_t>(value);
+}
+
+std::optional<int64_t> RoundToInt64(double value) {
+    const double rounded = RoundHalfEven(value);
+    // 2^63 itself is not representable as int64_t; the largest double below it is.
+    if (!std::isfinite(rounded) || rounded < -9223372036854775808.0 ||
+        rounded >= 9223372036854775808.0) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(rounded);
+}
+
+}  // namespace zentrask::core

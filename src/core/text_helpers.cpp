@@ -1,0 +1,115 @@
+#include "core/text_helpers.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace zentrask::core {
+namespace {
+
+constexpr char kPlaceholder = 31;
+
+bool EndsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && std::memcmp(text.data() + text.size() - suffix.size(),
+                                                       suffix.data(), suffix.size()) == 0;
+}
+
+// Same-length case: overwrite in place. After a replacement at p nothing before p can hold an
+// occurrence (p was the first), so the search may resume where an occurrence could overlap p.
+void ReplaceSameLength(std::string& text, std::string_view find, std::string_view replacement) {
+    size_t from = 0;
+    for (;;) {
+        const size_t p = text.find(find, from);
+        if (p == std::string::npos)
+            return;
+        text.replace(p, find.size(), replacement);
+        from = p >= find.size() - 1 ? p - (find.size() - 1) : 0;
+    }
+}
+
+// Length-changing case in linear time: characters move from the input to the output one by one;
+// whenever the output ends with the find text, that occurrence is the first one of the whole
+// text (the output never holds a complete occurrence), so it is dropped and the replacement
+// goes back to the front of the input to be examined again, just as a restart would.
+void ReplaceChangingLength(std::string& text, std::string_view find, std::string_view replacement) {
+    std::string pending(text.rbegin(), text.rend());  // the input, last character first
+    std::string out;
+    out.reserve(text.size());
+    while (!pending.empty()) {
+        out += pending.back();
+        pending.pop_back();
+        if (out.back() == find.back() && EndsWith(out, find)) {
+            out.resize(out.size() - find.size());
+            pending.append(replacement.rbegin(), replacement.rend());
+        }
+    }
+    text = std::move(out);
+}
+
+}  // namespace
+
+std::string TrimSpaces(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string PopToken(std::string& source, std::string_view delimiter) {
+    const size_t p = source.find(delimiter);
+    if (p == std::string::npos) {
+        std::string token = std::move(source);
+        source.clear();
+        return token;
+    }
+    std::string token = TrimSpaces(std::string_view(source).substr(0, p));
+    source = TrimSpaces(std::string_view(source).substr(p + delimiter.size()));
+    return token;
+}
+
+void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement) {
+    assert(!find.empty());
+    if (replacement.find(find) != std::string_view::npos) {
+        // A replacement holding the find text would be found again for ever: go through a
+        // placeholder byte that neither contains.
+        const std::string_view placeholder(&kPlaceholder, 1);
+        ReplaceAll(text, find, placeholder);
+        ReplaceAll(text, placeholder, replacement);
+        return;
+    }
+    if (find.size() == replacement.size()) {
+        ReplaceSameLength(text, find, replacement);
+    } else {
+        ReplaceChangingLength(text, find, replacement);
+    }
+}
+
+std::string UpperCaseAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string LowerCaseAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string ZeroPadded(long long value, int minDigits) {
+    const bool negative = value < 0;
+    std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(value)
+                                                 : static_cast<unsigned long long>(value));
+    if (static_cast<int>(digits.size()) < minDigits) {
+        digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+    }
+    return negative ? "-" + digits : digits;
+}
+
+}  // namespace zentrask::core

@@ -1,0 +1,77 @@
+#include "core/number_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace zentrask::core {
+namespace {
+
+TEST(ReadNumber, ReadsLeadingNumberLeniently) {
+    const struct {
+        std::string_view input;
+        double expected;
+    } cases[] = {
+        {"1000", 1000},
+        {"1 000", 1000},
+        {" \t1\n2", 12},
+        {"12.6", 12.6},
+        {"-7", -7},
+        {"+3", 3},
+        {".5", 0.5},
+        {"1.5e2", 150},
+        {"2E", 2},
+        {"3e+", 3},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"000000015", 15},
+        {"1234,5", 1234},
+        {"25:", 25},
+        {"&H10", 16},
+        {"&HFFFF", -1},
+        {"&HFFFF&", 65535},
+        {"&H8000", -32768},
+        {"&H10000", 65536},
+        {"&HFFFFFFFF", -1},
+        {"&H1000&", 4096},
+        {"&hff", 255},
+        {"&H", 0},
+        {"&X1", 0},
+        {"&H3E8:", 1000},
+        {"&H 1 0", 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_DOUBLE_EQ(ReadNumber(c.input), c.expected);
+    }
+}
+
+TEST(ReadNumber, HexBeyondThirtyTwoBitsIsRefusedByConversions) {
+    EXPECT_FALSE(RoundToInt32(ReadNumber("&H123456789")).has_value());
+    EXPECT_EQ(RoundToInt32(ReadNumber("&H000000010")), 16);
+}
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+    const struct {
+        double input;
+        double expected;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {12.6, 13}, {0.49, 0}, {-0.5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_DOUBLE_EQ(RoundHalfEven(c.input), c.expected);
+    }
+}
+
+TEST(Rounding, CheckedConversionsReportValuesOutOfRange) {
+    EXPECT_EQ(RoundToInt16(32767.4), 32767);
+    EXPECT_EQ(RoundToInt16(32767.5), std::nullopt);
+    EXPECT_EQ(RoundToInt16(-32768), -32768);
+    EXPECT_EQ(RoundToInt16(-32769), std::nullopt);
+    EXPECT_EQ(RoundToInt32(2147483647.0), 2147483647);
+    EXPECT_EQ(RoundToInt32(2147483648.0), std::nullopt);
+    EXPECT_EQ(RoundToInt64(5e9), 5000000000);
+    EXPECT_EQ(RoundToInt64(1e19), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zentrask::core

@@ -1,0 +1,32 @@
+// A fresh folder for one test, removed with everything in it when the test ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zentrask::testing {
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    /// The folder's absolute path, without a trailing separator.
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    /// path() + "/" + relative.
+    [[nodiscard]] std::string Join(std::string_view relative) const;
+    /// Writes bytes to the relative path, creating missing folders; returns the full path.
+    std::string WriteFile(std::string_view relative, std::string_view bytes) const;
+    /// Creates the relative folder and its parents; returns the full path.
+    std::string MakeDir(std::string_view relative) const;
+
+  private:
+    std::string m_path;
+};
+
+/// The whole contents of a file as bytes; empty when it cannot be read.
+[[nodiscard]] std::string ReadFileBytes(const std::string& path);
+
+}  // namespace zentrask::testing
