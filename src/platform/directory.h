@@ -1,0 +1,35 @@
+// Directory enumeration and the file system queries that the listing needs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace zentrask::platform {
+
+struct DirEntry {
+    std::string name;  ///< as the file system holds it (real letter case)
+    bool isDirectory = false;
+};
+
+enum class EntryKinds { kFilesOnly, kFilesAndDirectories };
+
+/// The entries of dir whose names match the wildcard pattern, sorted by name. Hidden entries
+/// (names beginning with ".") are never returned, nor anything but regular files and
+/// directories. A link to a file counts as a file; a link to a directory is never returned as
+/// a directory, so a walk cannot follow it into a loop.
+[[nodiscard]] Result<std::vector<DirEntry>> ListEntries(const std::string& dir,
+                                                        std::string_view pattern, EntryKinds kinds);
+
+/// True when path names an existing directory (following links).
+[[nodiscard]] bool IsDirectory(const std::string& path);
+
+/// True when path names an existing regular file (following links).
+[[nodiscard]] bool IsRegularFile(const std::string& path);
+
+/// Creates the directory; one that exists already is no error.
+Result<void> CreateDirectory(const std::string& path);
+
+}  // namespace zentrask::platform
