@@ -109,7 +109,7 @@ TEST_F(ListDirectoryTest, WalksSubfoldersDepthFirstAfterTheFilesAndSkipsHiddenOn
     EXPECT_EQ(m_recorder.paths.back(), m_tmp.Join("Data/Sub/Deep/X.TXT"));
     // Before each entry of each enumeration: Data 1 file + 4 entries, A 1 + 2, Inner 1 + 1,
     // B 1 + 1, Sub 0 + 1, Deep 1 + 1.
-    EXPECT_EQ(m_recorder.events, 16);
+    EXPECT_EQ(m_recorder.events, 15);
     ExpectBusyOnce();
 }
 
