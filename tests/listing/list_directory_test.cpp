@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
+#include "listing/path_parts.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::listing {
@@ -109,7 +110,7 @@ TEST_F(ListDirectoryTest, WalksSubfoldersDepthFirstAfterTheFilesAndSkipsHiddenOn
     EXPECT_EQ(m_recorder.paths.back(), m_tmp.Join("Data/Sub/Deep/X.TXT"));
     // Before each entry of each enumeration: Data 1 file + 4 entries, A 1 + 2, Inner 1 + 1,
     // B 1 + 1, Sub 0 + 1, Deep 1 + 1.
-    EXPECT_EQ(m_recorder.events, 16);
+    EXPECT_EQ(m_recorder.events, 15);
     ExpectBusyOnce();
 }
 
@@ -167,6 +168,34 @@ TEST_F(ListDirectoryTest, ListsTheFolderTheLabelClickNames) {
 
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"w.txt\t00000001"}));
     EXPECT_EQ(m_recorder.paths, (std::vector<std::string>{m_tmp.Join("Work/w.txt")}));
+}
+
+TEST_F(ListDirectoryTest, TakesTheTypedNameWithItsSpacesAtTheTopOnly) {
+    m_tmp.WriteFile("Data/my file.txt", "x");
+    m_tmp.WriteFile("Data/Sub/my file.txt", "x");
+    m_tmp.WriteFile("Data/Sub/myfile.txt", "xy");
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/my file.txt"), true), WalkEnd::kFinished);
+
+    // Below the top the pattern is the space-free name.
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"my file.txt\t00000001", "Sub/myfile.txt\t00000002"}));
+    EXPECT_EQ(m_recorder.paths.front(), m_tmp.Join("Data/my file.txt"));
+}
+
+TEST_F(ListDirectoryTest, SpecWithoutFolderListsTheCurrentDirectory) {
+    m_tmp.WriteFile("Here/h.txt", "x");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(m_tmp.Join("Here"));
+
+    // The label set from the same spec by the Dir command's rule.
+    const WalkEnd end =
+        ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_state, m_recorder);
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(end, WalkEnd::kFinished);
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"h.txt\t00000001"}));
+    EXPECT_EQ(m_recorder.paths, (std::vector<std::string>{m_tmp.Join("Here/h.txt")}));
 }
 
 TEST_F(ListDirectoryTest, MissingFolderListsNothing) {
