@@ -104,6 +104,8 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
     }
 
     core::ReplaceAll(entry, " ", "%20");
+    core::ReplaceAll(entry, "\r", "%0D");
+    core::ReplaceAll(entry, "\n", "%0A");
     core::ReplaceAll(entryName, "=", "-");
     state.replacementSpec = Request(entryName) + "=" + entry;
     currentEntryName = entryName;

@@ -42,8 +42,8 @@ struct ReplacementMenu {
     int16_t entryCount = 0;
 };
 
-/// The results list of the main window. The file's names once went through it as a scratch
-/// list, so users know every load to leave it empty; a load therefore empties it.
+/// The main window's results list. Users know every load of the menu to leave it empty, so
+/// a load clears it through this.
 class ResultsList {
   public:
     virtual ~ResultsList() = default;
@@ -80,7 +80,8 @@ struct FindReplaceTexts {
 /// Stores boxes as an entry and reloads. An empty name is a run's call: in the default file
 /// the pair goes under "Previous" without asking, elsewhere nothing happens. Any other name
 /// is proposed in the naming prompt ("Previous" as the next "User-" number); an empty answer
-/// stores nothing. Spaces of the entry are written "%20", "=" of the name "-". On storing,
+/// stores nothing. Spaces of the entry are written "%20", CR and LF "%0D" and "%0A" (a line
+/// break would end the entry's line in the file), "=" of the name "-". On storing,
 /// currentEntryName becomes the stored name. Returns the reloaded menu, or nothing when
 /// nothing was stored and the menu stays as it was.
 [[nodiscard]] std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context,

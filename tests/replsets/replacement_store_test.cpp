@@ -208,6 +208,15 @@ TEST_F(ReplacementStoreTest, StoredEntryEscapesSpacesAndNameEquals) {
     EXPECT_EQ(results.clears, 1);
 }
 
+TEST_F(ReplacementStoreTest, LineBreaksInTheBoxesStayInsideTheirEntry) {
+    UseFile("zentrask.ini", "[Replacements]\r\nOne=1==>2\r\n");
+    std::string current;
+    const auto menu = SaveReplacement(context, "", {"a\r\nb=c", "\n"}, current);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Captions(*menu), (std::vector<std::string>{"One", "Previous", "-", "&New"}));
+    EXPECT_EQ(menu->items[1].tag, "a%0D%0Ab=c==>%0A");
+}
+
 TEST_F(ReplacementStoreTest, StoringAnExistingNameReplacesItsValueInPlace) {
     UseFile("zentrask.ini", "[Replacements]\r\nFirst=1\r\nKeep=k\r\nLast=2\r\n");
     std::string current = "Keep";
