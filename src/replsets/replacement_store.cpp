@@ -18,8 +18,8 @@ void RaiseLastUserNumber(core::AppState& state, std::string_view name) {
         state.lastUserNumber = *number;
 }
 
-// Counted in a wider type so that the proposal after User-32767 is User-32768, not a
-// negative number that would look like an old entry.
+// Counted in a wider type: after User-32767 the proposal is User-32768, not a wrapped
+// User--32768. Loads pass over that name, so the proposal stays User-32768 from then on.
 std::string NextUserName(int16_t lastUserNumber) {
     return "User-" + std::to_string(static_cast<int32_t>(lastUserNumber) + 1);
 }
