@@ -2,6 +2,7 @@
 // a small host that keeps a results list and runs the real engine for the viewer's find.
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +197,7 @@ class Form2Test : public QObject {
     void pageTextBoxKeepsEveryByte();
     void autoDetectOpensBinaryAndTextFiles();
     void closingKeepsAutoDetectAndRaisesTheMainWindow();
+    void comingBackFromAnotherWindowReadsThePageAgain();
     void modeSwitchKeepsAnEditedByteCodeForALaterSave();
     void ctrlBAlternatesTheBinaryModes();
     void widthBox();
@@ -390,6 +392,36 @@ void Form2Test::closingKeepsAutoDetectAndRaisesTheMainWindow() {
     v.OpenFile("a.txt");
     QCOMPARE(v.Combo1()->currentIndex(), core::kPureBinary);
     QCOMPARE(v.FirstRow(), std::string("000001: <70> <6C> <61> <69> <6E> <20> <74> <65> "));
+}
+
+void Form2Test::comingBackFromAnotherWindowReadsThePageAgain() {
+    Viewer v;
+    v.dir.WriteFile("a.txt", "first");
+    v.OpenFile("a.txt");
+    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    v.Type(0, 1, "F");
+    QCOMPARE(v.Page(), std::string("First"));
+
+    // A dialog of the program (or the mode list's popup) coming and going changes nothing.
+    QDialog dialog(v.form.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.hide();
+    v.form->activateWindow();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == v.form->windowHandle());
+    v.Settle();
+    QCOMPARE(v.Page(), std::string("First"));
+
+    // Back from the main window the page is read again, which drops the edit.
+    QWidget mainWindow;
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    v.dir.WriteFile("a.txt", "second");
+    v.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    QCOMPARE(v.Page(), std::string("second"));
+    QVERIFY(v.Text1()->isVisible());
 }
 
 void Form2Test::modeSwitchKeepsAnEditedByteCodeForALaterSave() {
