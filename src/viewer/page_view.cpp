@@ -5,8 +5,8 @@
 
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
+#include "engine/find_in_files.h"
 #include "platform/files.h"
-#include "viewer/open_checked.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -112,8 +112,8 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
     if (state.viewPageSize == 0)
         state.viewPageSize = kFallbackPageSize;
     start = std::max<int64_t>(start, 1);
-    const std::optional<platform::File> file =
-        detail::OpenChecked(path, platform::File::Access::kRead, dialogs);
+    const Result<platform::File> file =
+        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
     if (!file)
         return std::nullopt;
     Result<std::string> bytes = ReadPageBytes(*file, start, state.viewPageSize, mode);
