@@ -34,6 +34,7 @@ TEST(PageSize, FromTheTextBoxHeight) {
         {"text modes: half the height", 1845, 10, core::kPureText, 922},
         {"full text", 31.4, 10, core::kFullText, 15},
         {"text page at most 16 bits", 100000, 10, core::kPureText, 32767},
+        {"binary page at most 16 bits, still whole rows", 400000, 10, core::kPureBinary, 32760},
         {"negative height", -50, 10, core::kPureText, 0},
     };
     for (const auto& c : cases) {
