@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
@@ -354,6 +355,16 @@ void Form1::SetBusy(bool busy) {
     }
     m_busy = busy;
     const bool idle = !busy;
+    // The focus goes straight to Cancel and back: left to itself it would hop from box to box
+    // as each is disabled, and each box it passed would select its text and take the second in
+    // which the Enter chain selects the next box.
+    if (busy) {
+        m_cmd[3]->setEnabled(true);
+        m_focusBeforeBusy = QApplication::focusWidget();
+        if (m_focusBeforeBusy != nullptr && m_focusBeforeBusy->window() == this) {
+            m_cmd[3]->setFocus(Qt::OtherFocusReason);
+        }
+    }
     for (QAction* action :
          {m_mnuFile->menuAction(), m_mnuEdit, m_mnuopt->menuAction(), m_mnuRepl->menuAction()}) {
         action->setEnabled(idle);
@@ -363,7 +374,16 @@ void Form1::SetBusy(bool busy) {
                                          m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
         widget->setEnabled(idle);
     }
-    m_cmd[3]->setEnabled(busy);
+    if (idle) {
+        const bool cancelHadFocus = m_cmd[3]->hasFocus();
+        m_cmd[3]->setEnabled(false);
+        // A text box gets its focus back only through the Enter chain, which selects its text.
+        if (cancelHadFocus && m_focusBeforeBusy != nullptr &&
+            qobject_cast<TextBox*>(m_focusBeforeBusy) == nullptr) {
+            m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeBusy = nullptr;
+    }
 }
 
 void Form1::SetDirCaption(const std::string& caption) {

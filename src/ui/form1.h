@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -161,7 +162,8 @@ class Form1 : public QMainWindow,
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
     std::string m_dirCaption;
     bool m_busy = false;
-    bool m_ending = false;  ///< the program is ending: nothing new starts
+    QPointer<QWidget> m_focusBeforeBusy;  ///< where the focus was when the busy state began
+    bool m_ending = false;                ///< the program is ending: nothing new starts
     engine::Engine m_engine;
     replsets::ReplacementMenu m_menu;
     std::string m_currentEntryName;
