@@ -25,11 +25,11 @@
 #include "platform/files.h"
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
-#include "ui/viewer_placement.h"
 #include "viewer/modes.h"
 #include "viewer/navigation.h"
 #include "viewer/page_format.h"
 #include "viewer/page_save.h"
+#include "viewer/window_layout.h"
 
 namespace zentrask::ui {
 
@@ -39,14 +39,15 @@ constexpr int kTwipsPerPixel = 15;
 constexpr char kDesignLabelText[] = "Indicate space with <20>";
 constexpr char kDesignWidthText[] = "10";
 constexpr char kDesignReadoutText[] = "0000";
-// The design's margins around the page (150 and 710 twips of the window's outer size) are
-// mostly the window's borders, title and menu bar; on the client area a pixel is left.
-constexpr int kText1Margin = 1;
 constexpr Qt::KeyboardModifiers kAnyModifier =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 int Pixels(int twips) {
     return static_cast<int>(std::lround(double(twips) / kTwipsPerPixel));
+}
+
+int Twips(int pixels) {
+    return pixels * kTwipsPerPixel;
 }
 
 void Place(QWidget* widget, int left, int top, int width, int height) {
@@ -223,10 +224,17 @@ void Form2::Form_Load() {
         screen = QGuiApplication::primaryScreen();
     }
     if (screen != nullptr) {
-        const QRect place = PlaceViewer(host, screen->availableGeometry());
+        // Measured from the left edge of the main window's screen.
+        const QRect area = screen->availableGeometry();
+        const viewer::WindowPlace place =
+            viewer::PlaceViewer({Twips(host.x() - area.x()), Twips(host.y()), Twips(host.width()),
+                                 Twips(host.height())},
+                                Twips(area.width()));
+        // The platform window knows its border; the place is that of the outer frame.
+        create();
         const QSize frame = frameGeometry().size() - size();
-        move(place.topLeft());
-        resize(place.size() - frame);
+        move(area.x() + Pixels(place.left), Pixels(place.top));
+        resize(QSize(Pixels(place.width), Pixels(place.height)) - frame);
     }
     m_text1->setFocus();
 }
@@ -272,20 +280,19 @@ void Form2::resizeEvent(QResizeEvent* event) {
 }
 
 void Form2::Form_Resize() {
-    const QSize client = centralWidget()->size();
+    const QSize outer = frameGeometry().size();
+    const viewer::ViewerLayout layout = viewer::LayoutViewer(
+        Twips(outer.width()), Twips(outer.height()), Twips(m_text1->y()), Twips(m_frame1->width()));
     QRect page = m_text1->geometry();
-    const int width = client.width() - 2 * kText1Margin;
-    const int height = client.height() - page.top() - kText1Margin;
-    // A size the window is too small for leaves that side of the page as it was.
-    if (width > 0) {
-        page.setWidth(width);
+    if (layout.textWidth) {
+        page.setWidth(Pixels(*layout.textWidth));
     }
-    if (height > 0) {
-        page.setHeight(height);
+    if (layout.textHeight) {
+        page.setHeight(Pixels(*layout.textHeight));
     }
-    page.moveLeft(kText1Margin);
+    page.moveLeft(Pixels(layout.textLeft));
     m_text1->setGeometry(page);
-    m_frame1->move(client.width() - m_frame1->width(), m_frame1->y());
+    m_frame1->move(Pixels(layout.frameLeft), m_frame1->y());
 }
 
 void Form2::closeEvent(QCloseEvent* event) {

@@ -22,7 +22,6 @@
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
 #include "ui/viewer_opening.h"
-#include "ui/viewer_placement.h"
 
 using zentrask::core::AppState;
 using zentrask::testing::ReadFileBytes;
@@ -249,27 +248,33 @@ void Form2Test::controlsMenusAndFonts() {
              (QStringList{"Pure Binary", "Binary/Text", "Pure Text", "Full Text", "AutoDetect"}));
 
     // The frame sits at the right edge with its top border (and caption) above the window.
-    QWidget* client = v.Find<QWidget>("client");
     QFrame* frame = v.Find<QFrame>("Frame1");
     QCOMPARE(frame->y(), -7);
     QCOMPARE(frame->size(), QSize(305, 57));
-    QCOMPARE(frame->x() + frame->width(), client->width());
     QCOMPARE(v.Find<QLabel>("Label4")->parentWidget(), frame);
 
-    // The page fills the window below the labels.
+    // The page fills the window below the labels, within the design's margins of the outer
+    // size (150 twips across, 710 below).
     PageTextBox* text1 = v.Text1();
-    QCOMPARE(text1->y(), 56);
-    QCOMPARE(text1->x(), 1);
-    QCOMPARE(text1->x() + text1->width(), client->width() - 1);
-    QCOMPARE(text1->y() + text1->height(), client->height() - 1);
+    auto checkLayout = [&] {
+        const QSize outer = v.form->frameGeometry().size();
+        QCOMPARE(text1->geometry(), QRect(1, 56, outer.width() - 10,
+                                          qRound((outer.height() * 15 - 840 - 710) / 15.0)));
+        QCOMPARE(frame->x() + frame->width(), outer.width());
+    };
+    checkLayout();
     QVERIFY(!text1->isReadOnly());
     QVERIFY(text1->font().bold());
     QVERIFY(QFontInfo(text1->font()).fixedPitch());
     QCOMPARE(text1->font().pointSizeF(), 9.75);
     QVERIFY(v.form->font().bold());
     v.form->resize(700, 400);
-    QCOMPARE(frame->x() + frame->width(), client->width());
-    QCOMPARE(text1->x() + text1->width(), client->width() - 1);
+    checkLayout();
+    // Too low for the page: its height stays, its width follows.
+    const int height = text1->height();
+    v.form->resize(650, 80);
+    QCOMPARE(text1->height(), height);
+    QCOMPARE(text1->width(), v.form->frameGeometry().width() - 10);
 
     struct Item {
         const char* name;
@@ -302,25 +307,22 @@ void Form2Test::controlsMenusAndFonts() {
 
 void Form2Test::placementBesideTheMainWindow_data() {
     QTest::addColumn<QRect>("host");
-    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QRect>("viewer");
-    QTest::newRow("room to the right")
-        << QRect(0, 10, 457, 520) << QRect(0, 0, 1920, 1080) << QRect(457, 10, 1461, 520);
-    QTest::newRow("second screen")
-        << QRect(1920, 0, 457, 520) << QRect(1920, 0, 1280, 1024) << QRect(2377, 0, 821, 520);
-    QTest::newRow("main window at the right edge")
-        << QRect(1500, 10, 457, 520) << QRect(0, 0, 1920, 1080) << QRect(1317, 10, 601, 520);
-    QTest::newRow("main window past the edge")
-        << QRect(1800, 10, 457, 520) << QRect(0, 0, 1920, 1080) << QRect(1317, 10, 601, 520);
-    QTest::newRow("screen narrower than the viewer")
-        << QRect(100, 0, 457, 520) << QRect(0, 0, 500, 400) << QRect(0, 0, 498, 520);
+    // The offscreen screen is 800 pixels (12000 twips) wide.
+    QTest::newRow("room to the right") << QRect(0, 10, 200, 520) << QRect(200, 10, 598, 520);
+    QTest::newRow("main window near the right edge")
+        << QRect(0, 10, 457, 520) << QRect(355, 10, 443, 520);
 }
 
 void Form2Test::placementBesideTheMainWindow() {
     QFETCH(QRect, host);
-    QFETCH(QRect, screen);
     QFETCH(QRect, viewer);
-    QCOMPARE(ui::PlaceViewer(host, screen), viewer);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), 800);
+    Viewer v;
+    v.host.geometry = host;
+    v.dir.WriteFile("a.txt", "text");
+    v.OpenFile("a.txt");
+    QCOMPARE(v.form->frameGeometry(), viewer);
 }
 
 void Form2Test::pageTextBoxKeepsEveryByte() {
