@@ -769,6 +769,8 @@ void Form2Test::exitEndsTheProgramThroughTheMainWindow() {
 
 void Form2Test::screenshots() {
     Viewer v;
+    // A main window that leaves the viewer its room on the 800 pixels of the offscreen screen.
+    v.host.geometry = QRect(0, 0, 150, 520);
     std::string metafile;
     auto words = [&metafile](std::initializer_list<int> values) {
         for (const int value : values) {
