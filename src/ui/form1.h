@@ -1,0 +1,148 @@
+// The main window: the file box, the find and replace boxes, the run buttons, the two lists
+// and the menus.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/list_directory.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace zentrask::core {
+struct AppState;
+class Dialogs;
+}  // namespace zentrask::core
+
+namespace zentrask::ui {
+
+class TabStopDelegate;
+class TextBox;
+
+/// The data role of a file line that holds the real path (native bytes) of its file.
+inline constexpr int kRealPathRole = Qt::UserRole;
+
+class Form1 : public QMainWindow, private listing::ListingClient {
+    Q_OBJECT
+  public:
+    /// state and dialogs are owned by the caller and outlive the window.
+    Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// The number at the start of s, rounded half to even; s loses everything up to and
+    /// including the first ch (all of it when there is none). nullopt when the number does not
+    /// fit 16 bits, which ends the calling operation.
+    [[nodiscard]] static std::optional<int16_t> parsestringforinteger(std::string& s,
+                                                                      std::string_view ch);
+    /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
+    /// A number out of the 16-bit range leaves the list's stops as they were.
+    void SetTabStops(QListWidget* list, std::string_view spec);
+    /// The list's tab stops in dialog units.
+    [[nodiscard]] std::vector<int> TabStops(QListWidget* list) const;
+
+    /// Selects the box's first 1000 characters and gives it the focus, unless the last call
+    /// ran within the same second of the clock.
+    void SelectAllText(TextBox* box);
+
+    /// Enables the window's controls when idle; when busy only Cancel (and Help), and clears
+    /// the cancel request.
+    void SetBusy(bool busy) override;
+
+    /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
+    /// replaced; tests step it by hand).
+    void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+
+    /// The caption of lblDir as bytes: the directory every line of both lists is relative to.
+    [[nodiscard]] const std::string& dirCaption() const { return m_dirCaption; }
+
+    /// The Dir command: normalises the file box, sets lblDir and lists the matching files.
+    void DirCommand();
+
+  public slots:
+    void cmd_Click(int index);
+    void Text1_GotFocus();
+    void Text2_GotFocus();
+    void Text3_GotFocus();
+    void chkIncludeSubs_Click();
+    void lblDir_Click();
+
+    // Part of the viewer's issue (9): opening the viewer from either list.
+    void List1_DblClick();
+    void List2_Click();
+    void List2_DblClick();
+
+    // Part of the options and tools issue (10).
+    void mnuFile_Click();
+    void mnuopt_Click();
+    void mnuEdit_Click();
+    void mnuEdit2_Click();
+    void mnuConvertHex_Click();
+    void mnuOptLog_Click(int index);
+    void mnuOptViewLog_Click();
+    void mnuoptKillLog_Click();
+    void mnuDumpInt4_Click();
+    void mnuHelp_Click();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenus();
+    void SetTabOrder();
+    void SetDirCaption(const std::string& caption);
+    void SetStatus(const QString& text);
+
+    // listing::ListingClient
+    void AddLine(const std::string& line, const std::string& realPath) override;
+    void ProcessEvents() override;
+
+    core::AppState& m_state;
+    core::Dialogs& m_dialogs;
+    std::function<int64_t()> m_clock;
+    double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
+    std::string m_dirCaption;
+    bool m_busy = false;
+
+    TextBox* m_text1 = nullptr;
+    TextBox* m_text2 = nullptr;
+    TextBox* m_text3 = nullptr;
+    std::array<QPushButton*, 4> m_cmd{};
+    QCheckBox* m_chkIncludeSubs = nullptr;
+    QCheckBox* m_chkCase = nullptr;
+    QCheckBox* m_chkAsk = nullptr;
+    QLabel* m_lblDir = nullptr;
+    QLabel* m_label5 = nullptr;
+    QListWidget* m_list1 = nullptr;
+    QListWidget* m_list2 = nullptr;
+    TabStopDelegate* m_tabs1 = nullptr;
+    TabStopDelegate* m_tabs2 = nullptr;
+
+    QMenu* m_mnuFile = nullptr;
+    QAction* m_mnuOpenRepFile = nullptr;
+    QAction* m_mnuEdit = nullptr;
+    QAction* m_mnuEdit2 = nullptr;
+    QAction* m_mnuExit = nullptr;
+    QMenu* m_mnuopt = nullptr;
+    QAction* m_mnuConvertHex = nullptr;
+    std::array<QAction*, 2> m_mnuOptLog{};
+    QAction* m_mnuOptViewLog = nullptr;
+    QAction* m_mnuoptKillLog = nullptr;
+    QAction* m_mnuDumpInt4 = nullptr;
+    QMenu* m_mnuRepl = nullptr;
+    std::vector<QAction*> m_mnuRep;
+    QAction* m_mnuHelp = nullptr;
+};
+
+}  // namespace zentrask::ui
