@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "listing/list_directory.h"
+#include "ui/shell_services.h"
 
 class QAction;
 class QCheckBox;
@@ -69,6 +70,12 @@ class Form1 : public QMainWindow, private listing::ListingClient {
     /// The Dir command: normalises the file box, sets lblDir and lists the matching files.
     void DirCommand();
 
+    /// The desktop services the window opens files and starts the editor through: the
+    /// desktop's own unless replaced (tests record the calls). shell outlives the window.
+    void setShellServices(ShellServices& shell) { m_shell = &shell; }
+    /// Hands path to the desktop's "open" action; kShowMaximized asks for a maximised window.
+    void ShellOpen(const std::string& path, int16_t showCode);
+
   public slots:
     void cmd_Click(int index);
     void Text1_GotFocus();
@@ -114,6 +121,9 @@ class Form1 : public QMainWindow, private listing::ListingClient {
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
     std::string m_dirCaption;
     bool m_busy = false;
+    QtShellServices m_qtShell;
+    ShellServices* m_shell = &m_qtShell;
+    int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
 
     TextBox* m_text1 = nullptr;
     TextBox* m_text2 = nullptr;
