@@ -3,17 +3,21 @@
 #include "ui/form1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
@@ -22,8 +26,13 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/number_reader.h"
+#include "core/text_helpers.h"
 #include "listing/dir_command.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/work_folder.h"
+#include "replsets/rep_menu.h"
+#include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
 
@@ -81,15 +90,38 @@ std::string ToNative(const QString& text) {
     return QFile::encodeName(text).toStdString();
 }
 
+// The find and replace boxes hold bytes, one character each.
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+QString FromLatin1(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+constexpr int kEnter = 13;
+constexpr int kLastMenuIndex = 100;
+
+/// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
+std::string EditorName() {
+    const QFileInfo scrivlet(QFile::decodeName(
+        QByteArray::fromStdString(platform::JoinPath(platform::ProgramFolder(), "scrivlet"))));
+    if (scrivlet.isFile() && scrivlet.isExecutable()) {
+        return "scrivlet";
+    }
+    const QByteArray editor = qgetenv("ZENTRASK_EDITOR");
+    return editor.isEmpty() ? "xdg-open" : editor.toStdString();
+}
+
 }  // namespace
 
 Form1::Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent),
       m_state(state),
       m_dialogs(dialogs),
-      m_clock([] { return QDateTime::currentSecsSinceEpoch(); }) {
+      m_clock([] { return QDateTime::currentSecsSinceEpoch(); }),
+      m_engine(state, dialogs) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Zentrask for Windows"));
+    setWindowTitle(QString::fromLatin1(kDesignCaption.data(), kDesignCaption.size()));
     // The design's face where it exists, else the nearest in width: the design's columns and
     // captions were measured in it.
     QFont font;
@@ -197,6 +229,9 @@ void Form1::BuildControls() {
     connect(m_text1, &TextBox::gotFocus, this, &Form1::Text1_GotFocus);
     connect(m_text2, &TextBox::gotFocus, this, &Form1::Text2_GotFocus);
     connect(m_text3, &TextBox::gotFocus, this, &Form1::Text3_GotFocus);
+    connect(m_text1, &TextBox::keyPress, this, &Form1::Text1_KeyPress);
+    connect(m_text2, &TextBox::keyPress, this, &Form1::Text2_KeyPress);
+    connect(m_text3, &TextBox::keyPress, this, &Form1::Text3_KeyPress);
 }
 
 void Form1::BuildMenus() {
@@ -210,6 +245,8 @@ void Form1::BuildMenus() {
     m_mnuEdit2 = MakeAction(m_mnuFile, "mnuEdit2", "E&dit Using Notepad");
     m_mnuExit = MakeAction(m_mnuFile, "mnuExit", "E&xit");
     connect(m_mnuFile, &QMenu::aboutToShow, this, &Form1::mnuFile_Click);
+    connect(m_mnuOpenRepFile, &QAction::triggered, this, &Form1::mnuOpenRepFile_Click);
+    connect(m_mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
     connect(m_mnuEdit, &QAction::triggered, this, &Form1::mnuEdit_Click);
     connect(m_mnuEdit2, &QAction::triggered, this, &Form1::mnuEdit2_Click);
 
@@ -242,6 +279,7 @@ void Form1::BuildMenus() {
     m_mnuRepl->setObjectName(QStringLiteral("mnuRepl"));
     m_mnuRep.push_back(MakeAction(m_mnuRepl, "mnuRep", "&0"));
     m_mnuRep.front()->setProperty("index", 0);
+    connect(m_mnuRep.front(), &QAction::triggered, this, [this] { mnuRep_Click(0); });
 
     // A menu without entries: choosing the menu title itself is the command.
     m_mnuHelp = bar->addAction(QStringLiteral("&Help"));
@@ -317,6 +355,16 @@ void Form1::SetBusy(bool busy) {
     }
     m_busy = busy;
     const bool idle = !busy;
+    // The focus goes straight to Cancel and back: left to itself it would hop from box to box
+    // as each is disabled, and each box it passed would select its text and take the second in
+    // which the Enter chain selects the next box.
+    if (busy) {
+        m_cmd[3]->setEnabled(true);
+        m_focusBeforeBusy = QApplication::focusWidget();
+        if (m_focusBeforeBusy != nullptr && m_focusBeforeBusy->window() == this) {
+            m_cmd[3]->setFocus(Qt::OtherFocusReason);
+        }
+    }
     for (QAction* action :
          {m_mnuFile->menuAction(), m_mnuEdit, m_mnuopt->menuAction(), m_mnuRepl->menuAction()}) {
         action->setEnabled(idle);
@@ -326,7 +374,16 @@ void Form1::SetBusy(bool busy) {
                                          m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
         widget->setEnabled(idle);
     }
-    m_cmd[3]->setEnabled(busy);
+    if (idle) {
+        const bool cancelHadFocus = m_cmd[3]->hasFocus();
+        m_cmd[3]->setEnabled(false);
+        // A text box gets its focus back only through the Enter chain, which selects its text.
+        if (cancelHadFocus && m_focusBeforeBusy != nullptr &&
+            qobject_cast<TextBox*>(m_focusBeforeBusy) == nullptr) {
+            m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeBusy = nullptr;
+    }
 }
 
 void Form1::SetDirCaption(const std::string& caption) {
@@ -335,14 +392,56 @@ void Form1::SetDirCaption(const std::string& caption) {
     m_lblDir->adjustSize();
 }
 
-void Form1::SetStatus(const QString& text) {
-    m_label5->setText(text);
+void Form1::SetStatus(std::string_view text, bool repaintNow) {
+    m_label5->setText(DecodeForDisplay(text));
     m_label5->adjustSize();
-    m_label5->repaint();
+    if (repaintNow) {
+        m_label5->repaint();
+    }
+}
+
+void Form1::ClearResults() {
+    m_list2->clear();
+}
+void Form1::Clear() {
+    m_list2->clear();
+}
+
+void Form1::AddResult(std::string_view line) {
+    auto* item = new QListWidgetItem(DecodeForDisplay(line));
+    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    m_list2->addItem(item);
+}
+
+void Form1::SetFileLine(size_t index, std::string_view line) {
+    if (index >= static_cast<size_t>(m_list1->count())) {
+        return;
+    }
+    QListWidgetItem* item = m_list1->item(static_cast<int>(index));
+    item->setText(DecodeForDisplay(line));
+    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 void Form1::cmd_Click(int index) {
+    if (m_ending) {
+        return;
+    }
     switch (index) {
+        case 0:
+        case 1: {
+            if (auto menu = replsets::SaveReplacement(Store(), "", Boxes(), m_currentEntryName)) {
+                ShowReplacementsMenu(*menu);
+            }
+            if (m_list1->count() == 0) {
+                DirCommand();
+            }
+            if (m_ending) {
+                return;
+            }
+            const std::string findText = Latin1(m_text2->text());
+            FindInFiles(findText, index == 1);
+            break;
+        }
         case 2:
             DirCommand();
             break;
@@ -354,7 +453,51 @@ void Form1::cmd_Click(int index) {
     }
 }
 
+void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
+    engine::RunInputs inputs;
+    inputs.findText = findText;
+    inputs.replaceMode = replaceMode;
+    inputs.replaceText = Latin1(m_text3->text());
+    inputs.matchCase = m_chkCase->isChecked();
+    inputs.ask = m_chkAsk->isChecked();
+    inputs.directory = m_dirCaption;
+    inputs.workFolder = m_workFolder;
+    inputs.files.reserve(static_cast<size_t>(m_list1->count()));
+    for (int row = 0; row < m_list1->count(); ++row) {
+        const QListWidgetItem* item = m_list1->item(row);
+        inputs.files.push_back({item->data(kLineBytesRole).toByteArray().toStdString(),
+                                item->data(kRealPathRole).toByteArray().toStdString(),
+                                item->isSelected()});
+    }
+    m_engine.FindInFiles(inputs, *this, *this);
+}
+
+void Form1::Text1_KeyPress(int keyAscii) {
+    // The typed spec no longer matches what is listed.
+    m_list1->clear();
+    if (keyAscii == kEnter) {
+        cmd_Click(2);
+        SelectAllText(m_text2);
+    }
+}
+
+void Form1::Text2_KeyPress(int keyAscii) {
+    if (keyAscii == kEnter) {
+        cmd_Click(0);
+        SelectAllText(m_text3);
+    }
+}
+
+void Form1::Text3_KeyPress(int keyAscii) {
+    if (keyAscii == kEnter) {
+        cmd_Click(1);
+    }
+}
+
 void Form1::DirCommand() {
+    if (m_ending) {
+        return;
+    }
     m_list1->clear();
     const listing::DirSelection selection =
         listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
@@ -366,8 +509,9 @@ void Form1::DirCommand() {
 }
 
 void Form1::AddLine(const std::string& line, const std::string& realPath) {
-    auto* item = new QListWidgetItem(FromNative(line));
+    auto* item = new QListWidgetItem(DecodeForDisplay(line));
     item->setData(kRealPathRole, QByteArray::fromStdString(realPath));
+    item->setData(kLineBytesRole, QByteArray::fromStdString(line));
     // The file list keeps its lines sorted without regard to letter case; a line rewritten
     // later keeps its place, so a run walking the list by index is not disturbed.
     const QString text = item->text();
@@ -406,6 +550,139 @@ void Form1::lblDir_Click() {
     }
     m_text1->setText(FromNative(*text1));
     DirCommand();
+}
+
+void Form1::Form_Load(const std::string& argument) {
+    m_state.crlf = core::kCrLf;
+    setWindowTitle(windowTitle() + QStringLiteral(" Version ") +
+                   QString::fromLatin1(kVersion.data(), kVersion.size()));
+    m_state.iniPath = platform::DefaultIniPath();
+    m_state.editorName = EditorName();
+    m_state.viewMode = core::kAutoDetect;
+    m_currentEntryName = "user0";
+    m_state.convertAngleCodes = true;
+    // A work folder that cannot be trusted is not used: the log and the fallback copy of a
+    // replace run have no place then, and runs go on without them.
+    if (const Result<std::string> folder = platform::PrepareWorkFolder()) {
+        m_workFolder = *folder;
+        m_state.logPath = platform::LogFilePath(m_workFolder);
+        (void)platform::DeleteFile(m_state.logPath);
+    }
+    SetTabStops(m_list1, "180,190,200");
+    SetTabStops(m_list2, "180,190,200");
+    ShowReplacementsMenu(replsets::LoadReplacements(Store(), false));
+    if (!argument.empty()) {
+        CommandLineStart(argument);
+        return;
+    }
+    DirCommand();
+}
+
+void Form1::CommandLineStart(const std::string& argument) {
+    m_text1->setText(FromNative(argument));
+    DirCommand();
+    if (m_list1->count() == 0) {
+        chkIncludeSubs_Click();
+    }
+    if (m_list1->count() == 0) {
+        return;
+    }
+    // The focus mark only: selecting the line too would limit a following run to it.
+    m_list1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    List1_DblClick();
+}
+
+replsets::StoreContext Form1::Store() {
+    return {m_state, m_dialogs, *this};
+}
+
+replsets::FindReplaceTexts Form1::Boxes() const {
+    return {Latin1(m_text2->text()), Latin1(m_text3->text())};
+}
+
+void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
+    m_menu = menu;
+    while (m_mnuRep.size() > 1) {
+        delete m_mnuRep.back();
+        m_mnuRep.pop_back();
+    }
+    for (size_t index = 0; index < menu.items.size() && index <= kLastMenuIndex; ++index) {
+        const replsets::MenuItem& item = menu.items[index];
+        if (index > 0) {
+            QAction* action = MakeAction(m_mnuRepl, "mnuRep", "");
+            action->setProperty("index", static_cast<int>(index));
+            connect(action, &QAction::triggered, this,
+                    [this, index] { mnuRep_Click(static_cast<int>(index)); });
+            m_mnuRep.push_back(action);
+        }
+        QAction* action = m_mnuRep[index];
+        action->setSeparator(item.caption == "-");
+        action->setText(DecodeForDisplay(item.caption));
+        action->setData(QByteArray::fromStdString(item.tag));
+    }
+}
+
+void Form1::mnuOpenRepFile_Click() {
+    if (auto menu = replsets::OpenReplacementsFile(Store())) {
+        ShowReplacementsMenu(*menu);
+    }
+}
+
+void Form1::mnuRep_Click(int index) {
+    const replsets::MenuAction action =
+        replsets::DecideMenuAction(m_menu, static_cast<int16_t>(index), Latin1(m_text2->text()));
+    switch (action.kind) {
+        case replsets::MenuAction::Kind::kFillInFirst:
+            m_dialogs.Message(replsets::kFillInFirstMessage);
+            break;
+        case replsets::MenuAction::Kind::kNew:
+            if (auto menu = replsets::SaveReplacement(Store(), m_currentEntryName, Boxes(),
+                                                      m_currentEntryName)) {
+                ShowReplacementsMenu(*menu);
+            }
+            break;
+        case replsets::MenuAction::Kind::kRecall:
+            m_state.cancelRequested = false;
+            m_currentEntryName = action.name;
+            m_text2->setText(FromLatin1(action.texts.find));
+            m_text3->setText(FromLatin1(action.texts.replace));
+            break;
+        case replsets::MenuAction::Kind::kRunAll:
+            replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
+                                    [this, &action](const replsets::FindReplaceTexts& texts) {
+                                        m_text2->setText(FromLatin1(texts.find));
+                                        m_text3->setText(FromLatin1(texts.replace));
+                                        cmd_Click(action.command);
+                                    });
+            break;
+    }
+}
+
+void Form1::mnuExit_Click() {
+    EndProgram();
+}
+
+void Form1::Form_Unload() {
+    EndProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::EndProgram() {
+    // A run, listing or run-all loop in progress stops at its next look at the flag, leaving
+    // the file it was on as it was; then the main event loop returns and the program ends.
+    m_ending = true;
+    m_state.cancelRequested = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible()) {
+            window->close();
+        }
+    }
+    hide();
+    QCoreApplication::quit();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/find_in_files.h"
 #include "listing/list_directory.h"
+#include "replsets/replacement_store.h"
 #include "ui/shell_services.h"
 
 class QAction;
@@ -33,8 +36,19 @@ class TextBox;
 
 /// The data role of a file line that holds the real path (native bytes) of its file.
 inline constexpr int kRealPathRole = Qt::UserRole;
+/// The data role of a line of either list that holds its text as bytes (the shown text is
+/// decoded for display and need not give the bytes back).
+inline constexpr int kLineBytesRole = Qt::UserRole + 1;
 
-class Form1 : public QMainWindow, private listing::ListingClient {
+/// The caption the start-up gives the window.
+inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
+inline constexpr std::string_view kVersion = "2.0h";
+
+class Form1 : public QMainWindow,
+              private listing::ListingClient,
+              private engine::RunDisplay,
+              private engine::RunControl,
+              private replsets::ResultsList {
     Q_OBJECT
   public:
     /// state and dialogs are owned by the caller and outlive the window.
@@ -75,14 +89,35 @@ class Form1 : public QMainWindow, private listing::ListingClient {
     void setShellServices(ShellServices& shell) { m_shell = &shell; }
     /// Hands path to the desktop's "open" action; kShowMaximized asks for a maximised window.
     void ShellOpen(const std::string& path, int16_t showCode);
+    /// The start-up: defaults, work folder and log, tab stops, the Replacements menu, then the
+    /// command-line start with argument (everything after the program's name) or the Dir
+    /// command. No step's failure stops it.
+    void Form_Load(const std::string& argument);
+
+    /// A find-only or replace run over the file list with the window's other inputs.
+    void FindInFiles(const std::string& findText, bool replaceMode);
+
+    /// The engine all runs go through, the viewer's find included.
+    [[nodiscard]] engine::Engine& engine() { return m_engine; }
+    /// The tag of mnuRepl: the name of the entry last chosen or stored.
+    [[nodiscard]] const std::string& currentEntryName() const { return m_currentEntryName; }
+    /// The work folder made ready by the start-up; empty when it could not be.
+    [[nodiscard]] const std::string& workFolder() const { return m_workFolder; }
 
   public slots:
     void cmd_Click(int index);
+    void Text1_KeyPress(int keyAscii);
+    void Text2_KeyPress(int keyAscii);
+    void Text3_KeyPress(int keyAscii);
     void Text1_GotFocus();
     void Text2_GotFocus();
     void Text3_GotFocus();
     void chkIncludeSubs_Click();
     void lblDir_Click();
+    void mnuOpenRepFile_Click();
+    void mnuRep_Click(int index);
+    void mnuExit_Click();
+    void Form_Unload();
 
     // Part of the viewer's issue (9): opening the viewer from either list.
     void List1_DblClick();
@@ -103,17 +138,29 @@ class Form1 : public QMainWindow, private listing::ListingClient {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildControls();
     void BuildMenus();
     void SetTabOrder();
     void SetDirCaption(const std::string& caption);
-    void SetStatus(const QString& text);
+    void CommandLineStart(const std::string& argument);
+    void EndProgram();
+    [[nodiscard]] replsets::StoreContext Store();
+    [[nodiscard]] replsets::FindReplaceTexts Boxes() const;
+    void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
 
-    // listing::ListingClient
+    // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
     void AddLine(const std::string& line, const std::string& realPath) override;
     void ProcessEvents() override;
+    // engine::RunDisplay
+    void ClearResults() override;
+    void AddResult(std::string_view line) override;
+    void SetStatus(std::string_view text, bool repaintNow) override;
+    void SetFileLine(size_t index, std::string_view line) override;
+    // replsets::ResultsList
+    void Clear() override;
 
     core::AppState& m_state;
     core::Dialogs& m_dialogs;
@@ -124,6 +171,12 @@ class Form1 : public QMainWindow, private listing::ListingClient {
     QtShellServices m_qtShell;
     ShellServices* m_shell = &m_qtShell;
     int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
+    QPointer<QWidget> m_focusBeforeBusy;  ///< where the focus was when the busy state began
+    bool m_ending = false;                ///< the program is ending: nothing new starts
+    engine::Engine m_engine;
+    replsets::ReplacementMenu m_menu;
+    std::string m_currentEntryName;
+    std::string m_workFolder;
 
     TextBox* m_text1 = nullptr;
     TextBox* m_text2 = nullptr;
