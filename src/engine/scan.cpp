@@ -98,9 +98,10 @@ Result<void> Scanner::Refill(int64_t keepFrom) {
 void Scanner::Emit(std::string_view bytes) {
     if (m_result.writeFailed)
         return;
-    if (m_pending.size() + bytes.size() > kOutputBlock)
+    const bool large = bytes.size() >= kOutputBlock / 4;
+    if (large || m_pending.size() + bytes.size() > kOutputBlock)
         FlushOutput();
-    if (bytes.size() >= kOutputBlock / 4) {
+    if (large) {
         if (m_output->Write(bytes))
             m_result.bytesWritten += static_cast<int64_t>(bytes.size());
         else
@@ -244,6 +245,10 @@ Result<ScanResult> Scanner::Run() {
                     return go.error();
                 if (!*go)
                     return m_result;
+                if (!m_sink.AfterHit(m_result.hits)) {
+                    m_result.stopped = true;
+                    return m_result;
+                }
             } else {
                 ++m_result.hits;
                 auto go = Handle(

@@ -2,8 +2,8 @@
 
 #include "core/app_state.h"
 #include "core/number_reader.h"
+#include "engine/find_in_files.h"
 #include "platform/files.h"
-#include "viewer/open_checked.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -15,8 +15,8 @@ constexpr int16_t kMinimumWidth = 4;
 }  // namespace
 
 bool LooksBinary(const std::string& path, core::Dialogs& dialogs) {
-    const std::optional<platform::File> file =
-        detail::OpenChecked(path, platform::File::Access::kRead, dialogs);
+    const Result<platform::File> file =
+        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
     if (!file)
         return false;
     Result<std::string> head = file->ReadStringAt(0, kDetectBytes);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/text_helpers.h"
-#include "viewer/open_checked.h"
+#include "engine/find_in_files.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -95,8 +95,8 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         return SaveResult::kDeclined;
     }
     // Opened for writing although only read: a file the user may not write is not replaced.
-    const std::optional<platform::File> file =
-        detail::OpenChecked(state.viewPath, platform::File::Access::kReadWrite, dialogs);
+    const Result<platform::File> file = engine::OpenBinaryChecked(
+        state.viewPath, true, dialogs, platform::File::Access::kReadWrite);
     if (!file)
         return SaveResult::kFailed;
     Result<Replacement> replacement = BeginReplacement(state.viewPath, workFolder);

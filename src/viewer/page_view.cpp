@@ -5,8 +5,8 @@
 
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
+#include "engine/find_in_files.h"
 #include "platform/files.h"
-#include "viewer/open_checked.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -58,8 +58,9 @@ int16_t PageSize(double heightTwips, int16_t width, int16_t mode) {
     const int64_t height = std::max<int64_t>(core::RoundToInt64(heightTwips).value_or(0), 0);
     if (mode == core::kPureBinary || mode == core::kBinaryText) {
         const int64_t rowBytes = std::max<int16_t>(width, 1);
-        const int64_t quarter = height / 10 / 4;
-        return static_cast<int16_t>(std::min((quarter - quarter % rowBytes) * 4, kBarRange));
+        // Capped before it is lowered to whole rows, so that a step stays whole rows.
+        const int64_t quarter = std::min(height / 10 / 4, kBarRange / 4);
+        return static_cast<int16_t>((quarter - quarter % rowBytes) * 4);
     }
     return static_cast<int16_t>(std::min(height / 2, kBarRange));
 }
@@ -112,8 +113,8 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
     if (state.viewPageSize == 0)
         state.viewPageSize = kFallbackPageSize;
     start = std::max<int64_t>(start, 1);
-    const std::optional<platform::File> file =
-        detail::OpenChecked(path, platform::File::Access::kRead, dialogs);
+    const Result<platform::File> file =
+        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
     if (!file)
         return std::nullopt;
     Result<std::string> bytes = ReadPageBytes(*file, start, state.viewPageSize, mode);
