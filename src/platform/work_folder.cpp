@@ -56,7 +56,8 @@ std::string WorkFolderPath() {
 
 Result<std::string> PrepareWorkFolder() {
     const std::string folder = WorkFolderPath();
-    if (auto created = CreateDirectories(folder); !created)
+    // Something else under that name is reported by the checks below.
+    if (auto created = CreateDirectories(folder); !created && created.error().code != EEXIST)
         return created.error();
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0)
