@@ -127,11 +127,17 @@ void Form1::mnuDumpInt4_Click() {
     if (line.empty())
         return;
     const std::string inPath = CurrentLinePath(m_list1, m_dirCaption);
+    // The start-up refuses a work folder that cannot be trusted; a dump has no place then.
+    if (m_workFolder.empty()) {
+        m_dialogs.Message("Cannot dump: the work folder " + platform::WorkFolderPath() +
+                          " cannot be used.");
+        return;
+    }
     // The counter is 16 bits wide: past its last number no file can be named.
     if (m_dumpCounter == std::numeric_limits<int16_t>::max())
         return;
     ++m_dumpCounter;
-    const std::string outPath = platform::DumpFilePath(platform::WorkFolderPath(), m_dumpCounter);
+    const std::string outPath = platform::DumpFilePath(m_workFolder, m_dumpCounter);
     const std::optional<int16_t> size =
         dumps::ReadDumpSize(m_dialogs.Input(dumps::kSizePrompt, {}, "4"));
     if (!size)

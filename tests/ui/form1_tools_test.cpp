@@ -2,6 +2,7 @@
 // platform, with the desktop services recorded and the dialogs scripted.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -10,7 +11,6 @@
 #include <memory>
 
 #include "core/app_state.h"
-#include "engine/find_in_files.h"
 #include "recording_shell.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -39,22 +39,28 @@ std::string Bytes(const QString& text) {
 
 struct Window {
     TempDir dir;
+    QString previousFolder = QDir::currentPath();
     AppState state;
     ScriptedDialogs dialogs;
     RecordingShell shell;
     std::unique_ptr<Form1> form;
 
-    /// The state as the start-up leaves it; the work folder inside the test's folder.
-    Window() {
-        state.crlf = "\r\n";
-        state.convertAngleCodes = true;
-        state.editorName = "notepad";
-        const std::string work = dir.MakeDir("work");
-        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(work));
-        state.logPath = work + "/zentrask.log.txt";
+    /// A started program: its replacement file and work folder inside the test's folder, an
+    /// empty current folder, so the start-up lists nothing. Notepad is the editor unless a
+    /// test says otherwise.
+    /// usableWorkFolder false: a file stands where the work folder belongs.
+    explicit Window(bool usableWorkFolder = true) {
+        if (!usableWorkFolder)
+            dir.WriteFile("work", "");
+        qputenv("ZENTRASK_INI", QByteArray::fromStdString(dir.Join("zentrask.ini")));
+        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(dir.Join("work")));
+        QDir::setCurrent(Q(dir.MakeDir("start")));
         form = std::make_unique<Form1>(state, dialogs);
         form->setShellServices(shell);
+        form->Form_Load("");
+        state.editorName = "notepad";
     }
+    ~Window() { QDir::setCurrent(previousFolder); }
 
     template <typename T>
     T* Find(const char* name) const {
@@ -94,19 +100,8 @@ struct Window {
         List(2)->setCurrentRow(List(2)->count() - 1);
     }
     std::string DumpPath(int number) const {
-        return dir.Join("work/" + std::string(number < 10 ? "00" : "0") + std::to_string(number) +
-                        ".xls");
+        return dir.Join("work/00" + std::to_string(number) + ".xls");
     }
-};
-
-// The window's side of a run, for driving the engine with the window's options.
-struct RunSide : zentrask::engine::RunDisplay, zentrask::engine::RunControl {
-    void ClearResults() override {}
-    void AddResult(std::string_view) override {}
-    void SetStatus(std::string_view, bool) override {}
-    void SetFileLine(size_t, std::string_view) override {}
-    void SetBusy(bool) override {}
-    void ProcessEvents() override {}
 };
 
 }  // namespace
@@ -138,6 +133,7 @@ class Form1ToolsTest : public QObject {
     void refusedAnswerEndsTheDumpAndUsesTheNumber();
     void dumpWithoutCurrentLineAsksNothing();
     void dumpOfAMissingFileReportsAndStillOpens();
+    void dumpWithoutWorkFolderSaysSo();
     void commandLineTextQuotesSpacedWords();
 };
 
@@ -206,20 +202,12 @@ void Form1ToolsTest::bothLogsGiveMaskThree() {
 
 void Form1ToolsTest::findAllWithFindsLoggedWritesTheLog() {
     Window w;
-    const std::string path = w.dir.WriteFile("data/a.txt", "abcab");
+    w.dir.WriteFile("data/a.txt", "abcab");
     w.Open("mnuopt");
     w.OptLog(0)->trigger();
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("a.txt"));
-
-    // The run commands of the window are not wired to the engine yet: the engine runs with
-    // the window's state, as the Find All button will run it.
-    zentrask::engine::Engine engine(w.state, w.dialogs);
-    zentrask::engine::RunInputs inputs;
-    inputs.findText = "b";
-    inputs.directory = w.form->dirCaption();
-    inputs.files.push_back({Bytes(w.List(1)->item(0)->text()), path, false});
-    RunSide side;
-    engine.FindInFiles(inputs, side, side);
+    w.Dir(w.dir.Join("data"));
+    w.Find<zentrask::ui::TextBox>("Text2")->setText(QStringLiteral("b"));
+    w.form->cmd_Click(0);
 
     const QStringList lines =
         QString::fromLatin1(QByteArray::fromStdString(ReadFileBytes(w.state.logPath)))
@@ -548,6 +536,18 @@ void Form1ToolsTest::dumpOfAMissingFileReportsAndStillOpens() {
     // The shell is asked all the same: an older file of that name may open.
     const std::vector<RecordingShell::Opened> expected = {{w.DumpPath(1), 3}};
     QVERIFY(w.shell.opened() == expected);
+}
+
+void Form1ToolsTest::dumpWithoutWorkFolderSaysSo() {
+    Window w(false);
+    w.dir.WriteFile("data/in.bin", "abcd");
+    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("in.bin"));
+    w.form->mnuDumpInt4_Click();
+    QCOMPARE(w.dialogs.messages(),
+             std::vector<std::string>{"Cannot dump: the work folder " + w.dir.Join("work") +
+                                      " cannot be used."});
+    QCOMPARE(w.dialogs.calls().size(), size_t(1));
+    QVERIFY(w.shell.opened().empty());
 }
 
 void Form1ToolsTest::commandLineTextQuotesSpacedWords() {
