@@ -28,6 +28,7 @@
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/work_folder.h"
@@ -557,6 +558,12 @@ void Form1::Form_Load(const std::string& argument) {
     setWindowTitle(windowTitle() + QStringLiteral(" Version ") +
                    QString::fromLatin1(kVersion.data(), kVersion.size()));
     m_state.iniPath = platform::DefaultIniPath();
+    // The default place is a folder of the user's configuration that may not exist yet;
+    // without it the default entry and "Previous" could never be stored.
+    if (const size_t cut = m_state.iniPath.find_last_of(platform::kSeparator);
+        cut != std::string::npos && cut > 0) {
+        (void)platform::CreateDirectories(m_state.iniPath.substr(0, cut));
+    }
     m_state.editorName = EditorName();
     m_state.viewMode = core::kAutoDetect;
     m_currentEntryName = "user0";

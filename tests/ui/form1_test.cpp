@@ -471,6 +471,8 @@ void Form1Test::subdirectoriesKeepTheirCaseAndRealPaths() {
     dir.WriteFile(".git/c.txt", "1");
     dir.WriteFile("top.txt", "1");
     dir.WriteFile("Top.TXT", "22");
+    // A link back up the tree is not walked into.
+    std::filesystem::create_directory_symlink(dir.path(), dir.Join("alpha/loop"));
     Window w;
     w.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
     w.Dir(dir.path() + "/*.txt");
