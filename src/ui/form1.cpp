@@ -389,7 +389,7 @@ void Form1::SetBusy(bool busy) {
 
 void Form1::SetDirCaption(const std::string& caption) {
     m_dirCaption = caption;
-    m_lblDir->setText(FromNative(caption));
+    m_lblDir->setText(DecodeForDisplay(caption));
     m_lblDir->adjustSize();
 }
 

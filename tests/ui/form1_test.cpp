@@ -532,19 +532,35 @@ void Form1Test::busyStateDuringAWalk() {
     TempDir dir;
     MakeTree(dir, 3, 5);
     Window w;
+    w.Text(1)->setText(QString::fromStdString(dir.path() + "/*.*"));
     const QList<bool> idle = w.BusyTable();
     QVERIFY(!idle.contains(false));
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.cmd(2)->setFocus();
     QList<QList<bool>> seen;
     QList<bool> cancelSeen;
+    QList<QWidget*> focusSeen;
     QTimer probe;
     connect(&probe, &QTimer::timeout, [&] {
         seen << w.BusyTable();
         cancelSeen << w.cmd(3)->isEnabled();
+        focusSeen << QApplication::focusWidget();
+        // The directory label is no control of the busy state, but a click on it while
+        // busy must not start a listing in the middle of this one (no dialog is queued).
+        QTest::mouseClick(w.Find<QLabel>("lblDir"), Qt::LeftButton);
     });
     probe.start(0);
     w.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
-    w.Dir(dir.path() + "/*.*");
+    QTest::mouseClick(w.cmd(2), Qt::LeftButton);
     probe.stop();
+    QVERIFY(w.dialogs.calls().empty());
+    // The focus waits on Cancel and comes back to the button that started the listing.
+    QVERIFY(!focusSeen.isEmpty());
+    for (QWidget* focus : focusSeen) {
+        QCOMPARE(focus, w.cmd(3));
+    }
+    QCOMPARE(QApplication::focusWidget(), w.cmd(2));
     QCOMPARE(w.List1()->count(), 15);
     QVERIFY(seen.size() > 5);
     for (const QList<bool>& table : seen) {
