@@ -3,7 +3,6 @@
 #include "ui/form1.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 #include <limits>
@@ -15,6 +14,7 @@
 #include "dumps/integer_dump.h"
 #include "listing/file_line.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/work_folder.h"
 #include "ui/main_tools.h"
 
@@ -48,8 +48,8 @@ std::string CurrentLinePath(const QListWidget* list, const std::string& dirCapti
 /// Starts the editor on path; a program that cannot be started is named with the reason.
 void StartEditor(const core::AppState& state, core::Dialogs& dialogs, ShellServices& shell,
                  const std::string& path, std::optional<int64_t> position) {
-    const ProgramStart start = EditorCommand(state.editorName, path, position,
-                                             ToNative(QCoreApplication::applicationDirPath()));
+    const ProgramStart start =
+        EditorCommand(state.editorName, path, position, platform::ProgramFolder());
     if (Result<void> started = shell.StartProgram(start); !started) {
         dialogs.Message("Cannot start " + CommandLineText(start) + std::string(core::kCrLf) +
                         started.error().message);
