@@ -189,8 +189,6 @@ class Form1 : public QMainWindow,
     QLabel* m_label5 = nullptr;
     QListWidget* m_list1 = nullptr;
     QListWidget* m_list2 = nullptr;
-    TabStopDelegate* m_tabs1 = nullptr;
-    TabStopDelegate* m_tabs2 = nullptr;
 
     QMenu* m_mnuFile = nullptr;
     QAction* m_mnuOpenRepFile = nullptr;
