@@ -31,7 +31,6 @@ class Dialogs;
 
 namespace zentrask::ui {
 
-class TabStopDelegate;
 class TextBox;
 
 /// The data role of a file line that holds the real path (native bytes) of its file.
