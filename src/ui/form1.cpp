@@ -807,16 +807,4 @@ void Form1::ExitProgram() {
     EndProgram();
 }
 
-// Filled by the options and tools issue (10).
-void Form1::mnuFile_Click() {}
-void Form1::mnuopt_Click() {}
-void Form1::mnuEdit_Click() {}
-void Form1::mnuEdit2_Click() {}
-void Form1::mnuConvertHex_Click() {}
-void Form1::mnuOptLog_Click(int /*index*/) {}
-void Form1::mnuOptViewLog_Click() {}
-void Form1::mnuoptKillLog_Click() {}
-void Form1::mnuDumpInt4_Click() {}
-void Form1::mnuHelp_Click() {}
-
 }  // namespace zentrask::ui

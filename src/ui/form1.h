@@ -16,6 +16,7 @@
 #include "engine/find_in_files.h"
 #include "listing/list_directory.h"
 #include "replsets/replacement_store.h"
+#include "ui/shell_services.h"
 #include "ui/viewer_host.h"
 
 class QAction;
@@ -33,7 +34,6 @@ class Dialogs;
 namespace zentrask::ui {
 
 class Form2;
-class TabStopDelegate;
 class TextBox;
 
 /// The data role of a file line that holds the real path (native bytes) of its file.
@@ -87,6 +87,11 @@ class Form1 : public QMainWindow,
     /// The Dir command: normalises the file box, sets lblDir and lists the matching files.
     void DirCommand();
 
+    /// The desktop services the window opens files and starts the editor through: the
+    /// desktop's own unless replaced (tests record the calls). shell outlives the window.
+    void setShellServices(ShellServices& shell) { m_shell = &shell; }
+    /// Hands path to the desktop's "open" action; kShowMaximized asks for a maximised window.
+    void ShellOpen(const std::string& path, int16_t showCode);
     /// The start-up: defaults, work folder and log, tab stops, the Replacements menu, then the
     /// command-line start with argument (everything after the program's name) or the Dir
     /// command. No step's failure stops it.
@@ -180,6 +185,9 @@ class Form1 : public QMainWindow,
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
     std::string m_dirCaption;
     bool m_busy = false;
+    QtShellServices m_qtShell;
+    ShellServices* m_shell = &m_qtShell;
+    int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
     QPointer<QWidget> m_focusBeforeBusy;  ///< where the focus was when the busy state began
     bool m_ending = false;                ///< the program is ending: nothing new starts
     engine::Engine m_engine;
@@ -201,8 +209,6 @@ class Form1 : public QMainWindow,
     QLabel* m_label5 = nullptr;
     QListWidget* m_list1 = nullptr;
     QListWidget* m_list2 = nullptr;
-    TabStopDelegate* m_tabs1 = nullptr;
-    TabStopDelegate* m_tabs2 = nullptr;
 
     QMenu* m_mnuFile = nullptr;
     QAction* m_mnuOpenRepFile = nullptr;
