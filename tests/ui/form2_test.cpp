@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +211,7 @@ class Form2Test : public QObject {
     void readoutOfAClickedByte();
     void fullTextShowsTheWholeFileUpToTheLimit();
     void exitEndsTheProgramThroughTheMainWindow();
+    void aFileThatCannotBeOpenedShowsAnEmptyPage();
     void screenshots();
 };
 
@@ -765,6 +767,24 @@ void Form2Test::exitEndsTheProgramThroughTheMainWindow() {
     QCOMPARE(v.host.exits, 1);
     QCOMPARE(v.host.raised, 0);
     QCOMPARE(ReadFileBytes(v.Path("a.txt")), std::string("abc"));
+}
+
+void Form2Test::aFileThatCannotBeOpenedShowsAnEmptyPage() {
+    Viewer v;
+    v.dir.WriteFile("gone.txt", "text");
+    v.OpenFile("gone.txt");
+    std::filesystem::remove(v.Path("gone.txt"));
+    const size_t before = v.dialogs.messages().size();
+    v.Action("mnuHex")->trigger();
+    const std::vector<std::string> messages = v.dialogs.messages();
+    QVERIFY(messages.size() > before);
+    for (size_t i = before; i < messages.size(); ++i) {
+        QCOMPARE(messages[i].substr(0, 14 + v.Path("gone.txt").size()),
+                 "Error opening " + v.Path("gone.txt"));
+    }
+    QCOMPARE(v.Page(), std::string());
+    QCOMPARE(v.Label("Label2"), QStringLiteral("0x00000001-0x00000000 (1-0)"));
+    QVERIFY(v.form->isVisible());
 }
 
 void Form2Test::screenshots() {
