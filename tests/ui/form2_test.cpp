@@ -23,6 +23,7 @@
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
 #include "ui/viewer_opening.h"
+#include "viewer/page_format.h"
 
 using zentrask::core::AppState;
 using zentrask::testing::ReadFileBytes;
@@ -199,6 +200,8 @@ class Form2Test : public QObject {
     void closingKeepsAutoDetectAndRaisesTheMainWindow();
     void comingBackFromAnotherWindowReadsThePageAgain();
     void modeSwitchKeepsAnEditedByteCodeForALaterSave();
+    void modeChoiceKeepsOrDropsTheEdits_data();
+    void modeChoiceKeepsOrDropsTheEdits();
     void ctrlBAlternatesTheBinaryModes();
     void widthBox();
     void gotoThroughTheInputBox();
@@ -446,6 +449,48 @@ void Form2Test::modeSwitchKeepsAnEditedByteCodeForALaterSave() {
     v.Action("mnuSave")->trigger();
     QCOMPARE(ReadFileBytes(path), std::string("AAC") + '\0' + "DEFGH");
     QVERIFY(v.dialogs.calls().empty());
+}
+
+void Form2Test::modeChoiceKeepsOrDropsTheEdits_data() {
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("fromMode");
+    QTest::addColumn<int>("toIndex");
+    QTest::addColumn<int>("shownMode");
+    QTest::addColumn<bool>("editKept");
+    QTest::newRow("AutoDetect, text of 10000 bytes") << 10000 << 0 << 4 << 2 << true;
+    QTest::newRow("AutoDetect, text of 10001 bytes") << 10001 << 0 << 4 << 2 << false;
+    QTest::newRow("into Full Text") << 3000 << 0 << 3 << 3 << false;
+    QTest::newRow("out of Full Text") << 3000 << 3 << 0 << 0 << false;
+    QTest::newRow("Pure Text to Pure Binary") << 3000 << 2 << 0 << 0 << true;
+    QTest::newRow("Pure Binary to Pure Text") << 3000 << 0 << 2 << 2 << true;
+}
+
+void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
+    QFETCH(int, fileSize);
+    QFETCH(int, fromMode);
+    QFETCH(int, toIndex);
+    QFETCH(int, shownMode);
+    QFETCH(bool, editKept);
+    Viewer v;
+    v.dir.WriteFile("t.txt", TextBytes(static_cast<size_t>(fileSize)));
+    v.state.viewMode = static_cast<int16_t>(fromMode);
+    v.OpenFile("t.txt");
+    const auto pageBytes = [&v] {
+        return v.state.viewMode < core::kPureText ? zentrask::viewer::DecodePage(v.Page())
+                                                  : v.Page();
+    };
+    if (fromMode < core::kPureText) {
+        v.Type(static_cast<int64_t>(v.Page().find("<61>")), 4, "<5A>");
+    } else {
+        v.Type(0, 1, "Z");
+    }
+    QCOMPARE(pageBytes()[0], 'Z');
+
+    v.Combo1()->setCurrentIndex(toIndex);
+    v.form->Combo1_Click();
+    QCOMPARE(int{v.state.viewMode}, shownMode);
+    QCOMPARE(pageBytes()[0], editKept ? 'Z' : 'a');
+    QCOMPARE(v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()), shownMode < core::kPureText);
 }
 
 void Form2Test::ctrlBAlternatesTheBinaryModes() {
