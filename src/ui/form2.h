@@ -28,9 +28,11 @@ namespace zentrask::ui {
 class PageTextBox;
 class ViewerHost;
 
-/// Full Text holds the whole file in the text box; a larger file would keep the window busy
-/// for many seconds, so it is refused with a message and shown in Pure Text instead.
-inline constexpr int64_t kFullTextLimit = 4 * 1024 * 1024;
+/// Full Text holds the whole file in the text box, which lays a long line out slowly (about
+/// half a second a mebibyte when the file has no line breaks, and the page is rendered up to
+/// three times when the viewer opens); a larger file is refused with a message and shown in
+/// Pure Text instead.
+inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
 
 class Form2 : public QMainWindow {
     Q_OBJECT

@@ -793,7 +793,14 @@ void Form2Test::fullTextShowsTheWholeFileUpToTheLimit() {
     QCOMPARE(v.state.viewStart, 1);
     QVERIFY(!v.Bar()->isVisibleTo(v.form.get()));
 
-    v.dir.WriteFile("big.txt", std::string(static_cast<size_t>(ui::kFullTextLimit) + 1, 'a'));
+    const std::string atLimit = TextBytes(static_cast<size_t>(ui::kFullTextLimit));
+    v.dir.WriteFile("at-limit.txt", atLimit);
+    v.OpenFile("at-limit.txt");
+    QCOMPARE(v.state.viewMode, core::kFullText);
+    QCOMPARE(v.Page().size(), atLimit.size());
+    QVERIFY(v.dialogs.messages().empty());
+
+    v.dir.WriteFile("big.txt", atLimit + "a");
     v.OpenFile("big.txt");
     QCOMPARE(v.dialogs.messages().size(), size_t{1});
     QVERIFY(v.dialogs.messages()[0].find("too many for Full Text") != std::string::npos);
