@@ -240,7 +240,7 @@ void Form2::Form_Load() {
 }
 
 void Form2::Form_Activate() {
-    const bool hadFocus = m_text1->hasFocus();
+    const bool hadFocus = focusWidget() == m_text1;
     m_text1->hide();
     if (m_combo1->currentIndex() == core::kAutoDetect) {
         m_state.viewMode = viewer::ResolveAutoDetect(m_state.viewPath, m_dialogs);
