@@ -227,6 +227,9 @@ void Form1::BuildControls() {
     }
     connect(m_list1, &QListWidget::itemDoubleClicked, this, &Form1::List1_DblClick);
     connect(m_list2, &QListWidget::currentRowChanged, this, &Form1::List2_Click);
+    // A click on the line that is current already changes no row and must open its hit too
+    // (a click on another line opens it twice, which shows the same page).
+    connect(m_list2, &QListWidget::itemClicked, this, &Form1::List2_Click);
     connect(m_list2, &QListWidget::itemDoubleClicked, this, &Form1::List2_DblClick);
 
     connect(m_text1, &TextBox::gotFocus, this, &Form1::Text1_GotFocus);
