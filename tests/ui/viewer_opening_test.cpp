@@ -168,6 +168,13 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
         QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), p.List(2));
     }
+
+    // A click on the current line reopens a closed viewer at its hit.
+    p.Viewer()->close();
+    const QRect last = p.List(2)->visualItemRect(p.List(2)->item(2));
+    QTest::mouseClick(p.List(2)->viewport(), Qt::LeftButton, {}, last.center());
+    QVERIFY(p.Viewer()->isVisible());
+    QCOMPARE(p.state.foundOffset, 19);
 }
 
 void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
