@@ -31,7 +31,6 @@ class Dialogs;
 
 namespace zentrask::ui {
 
-class TabStopDelegate;
 class TextBox;
 
 /// The data role of a file line that holds the real path (native bytes) of its file.
@@ -189,8 +188,6 @@ class Form1 : public QMainWindow,
     QLabel* m_label5 = nullptr;
     QListWidget* m_list1 = nullptr;
     QListWidget* m_list2 = nullptr;
-    TabStopDelegate* m_tabs1 = nullptr;
-    TabStopDelegate* m_tabs2 = nullptr;
 
     QMenu* m_mnuFile = nullptr;
     QAction* m_mnuOpenRepFile = nullptr;

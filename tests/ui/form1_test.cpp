@@ -120,6 +120,7 @@ class Form1Test : public QObject {
     void subdirectoriesKeepTheirCaseAndRealPaths();
     void sizesArePaddedToEightDigits();
     void directoryLabelClickChangesTheFolder();
+    void listsSelectExtendedAndKeepTheCurrentLineApart();
     void busyStateDuringAWalk();
     void cancelEndsALongWalk();
     void screenshot();
@@ -433,6 +434,10 @@ void Form1Test::dirCommandNormalisesAndLists_data() {
     QTest::newRow("relative to the current folder")
         << "*.TXT"
         << "@/*.txt" << QStringList({"a.txt\t00000003", "c.txt\t00000002"});
+    QTest::newRow("empty box") << ""
+                               << "@/*.*" << all;
+    QTest::newRow("bare drive") << "d:"
+                                << "@/*.*" << all;
     QTest::newRow("no match") << "@/*.bin"
                               << "@/*.bin" << QStringList();
     QTest::newRow("missing folder") << "@/nowhere/*.*"
@@ -526,6 +531,46 @@ void Form1Test::directoryLabelClickChangesTheFolder() {
     w.dialogs.QueueInput("");
     w.form->lblDir_Click();
     QCOMPARE(w.Lines1(), QStringList({"b.txt\t00000001"}));
+}
+
+void Form1Test::listsSelectExtendedAndKeepTheCurrentLineApart() {
+    Window w;
+    auto* list2 = w.Find<QListWidget>("List2");
+    for (QListWidget* list : {w.List1(), list2}) {
+        list->addItem(QStringLiteral("a"));
+        list->addItem(QStringLiteral("b"));
+        list->addItem(QStringLiteral("c"));
+        list->addItem(QStringLiteral("d"));
+    }
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    for (QListWidget* list : {w.List1(), list2}) {
+        auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                              list->visualItemRect(list->item(row)).center());
+        };
+        auto selectedRows = [&] {
+            QList<int> rows;
+            for (int row = 0; row < list->count(); ++row) {
+                if (list->item(row)->isSelected()) {
+                    rows << row;
+                }
+            }
+            return rows;
+        };
+        click(0, Qt::NoModifier);
+        click(2, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(), QList<int>({0, 1, 2}));
+        click(3, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), QList<int>({0, 1, 2, 3}));
+        // Ctrl-click on a selected line unselects it and still makes it the current line.
+        click(1, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), QList<int>({0, 2, 3}));
+        QCOMPARE(list->currentRow(), 1);
+        // A plain click selects that line alone.
+        click(2, Qt::NoModifier);
+        QCOMPARE(selectedRows(), QList<int>({2}));
+    }
 }
 
 void Form1Test::busyStateDuringAWalk() {
