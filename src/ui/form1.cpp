@@ -33,9 +33,11 @@
 #include "platform/paths.h"
 #include "platform/work_folder.h"
 #include "replsets/rep_menu.h"
+#include "ui/form2.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
+#include "ui/viewer_opening.h"
 
 namespace zentrask::ui {
 
@@ -225,6 +227,9 @@ void Form1::BuildControls() {
     }
     connect(m_list1, &QListWidget::itemDoubleClicked, this, &Form1::List1_DblClick);
     connect(m_list2, &QListWidget::currentRowChanged, this, &Form1::List2_Click);
+    // A click on the line that is current already changes no row and must open its hit too
+    // (a click on another line opens it twice, which shows the same page).
+    connect(m_list2, &QListWidget::itemClicked, this, &Form1::List2_Click);
     connect(m_list2, &QListWidget::itemDoubleClicked, this, &Form1::List2_DblClick);
 
     connect(m_text1, &TextBox::gotFocus, this, &Form1::Text1_GotFocus);
@@ -701,9 +706,108 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Filled by the viewer's issue (9).
-void Form1::List1_DblClick() {}
-void Form1::List2_Click() {}
-void Form1::List2_DblClick() {}
+void Form1::List1_DblClick() {
+    const QListWidgetItem* item = m_list1->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    std::string path = item->data(kRealPathRole).toByteArray().toStdString();
+    if (path.empty()) {
+        path = m_dirCaption + FileLineName(item->data(kLineBytesRole).toByteArray().toStdString());
+    }
+    PrepareFileOpening(m_state, std::move(path));
+    OpenViewer();
+}
+
+void Form1::OpenViewerAtHit() {
+    const QListWidgetItem* item = m_list2->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    const ResultsLineParts parts =
+        SplitResultsLine(item->data(kLineBytesRole).toByteArray().toStdString());
+    PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
+    OpenViewer();
+}
+
+void Form1::List2_Click() {
+    if (m_list2->currentItem() == nullptr) {
+        return;
+    }
+    OpenViewerAtHit();
+    // So that the arrow keys walk from hit to hit while the viewer follows; a hit chosen from
+    // the viewer (F3) leaves the keyboard there, so that F3 can be pressed again.
+    if (!m_selectingForViewer) {
+        activateWindow();
+        m_list2->setFocus();
+    }
+}
+
+void Form1::List2_DblClick() {
+    if (m_list2->currentItem() != nullptr) {
+        OpenViewerAtHit();
+    }
+}
+
+std::string Form1::ResultPath(const std::string& name) const {
+    for (int row = 0; row < m_list1->count(); ++row) {
+        const QListWidgetItem* item = m_list1->item(row);
+        if (FileLineName(item->data(kLineBytesRole).toByteArray().toStdString()) == name) {
+            const QByteArray real = item->data(kRealPathRole).toByteArray();
+            if (!real.isEmpty()) {
+                return real.toStdString();
+            }
+        }
+    }
+    return platform::ResolveCaseInsensitive(m_dirCaption + name);
+}
+
+void Form1::OpenViewer() {
+    if (!m_form2) {
+        ViewerHost& host = *this;
+        m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
+    }
+    m_form2->Open();
+}
+
+QRect Form1::HostGeometry() const {
+    return frameGeometry();
+}
+
+int Form1::ResultCount() const {
+    return m_list2->count();
+}
+
+int Form1::CurrentResult() const {
+    return m_list2->currentRow();
+}
+
+void Form1::SelectResult(int index) {
+    if (index < -1 || index >= m_list2->count()) {
+        return;
+    }
+    if (index == -1) {
+        m_list2->clearSelection();
+        m_list2->setCurrentRow(-1);
+        return;
+    }
+    m_selectingForViewer = true;
+    m_list2->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    m_selectingForViewer = false;
+}
+
+void Form1::FindFromViewer(const std::string& text) {
+    m_text2->setText(FromLatin1(text));
+    FindInFiles(text, false);
+}
+
+void Form1::RaiseHost() {
+    raise();
+    activateWindow();
+}
+
+void Form1::ExitProgram() {
+    EndProgram();
+}
 
 }  // namespace zentrask::ui

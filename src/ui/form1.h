@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "listing/list_directory.h"
 #include "replsets/replacement_store.h"
 #include "ui/shell_services.h"
+#include "ui/viewer_host.h"
 
 class QAction;
 class QCheckBox;
@@ -31,6 +33,7 @@ class Dialogs;
 
 namespace zentrask::ui {
 
+class Form2;
 class TextBox;
 
 /// The data role of a file line that holds the real path (native bytes) of its file.
@@ -47,7 +50,8 @@ class Form1 : public QMainWindow,
               private listing::ListingClient,
               private engine::RunDisplay,
               private engine::RunControl,
-              private replsets::ResultsList {
+              private replsets::ResultsList,
+              private ViewerHost {
     Q_OBJECT
   public:
     /// state and dialogs are owned by the caller and outlive the window.
@@ -118,10 +122,11 @@ class Form1 : public QMainWindow,
     void mnuExit_Click();
     void Form_Unload();
 
-    // Part of the viewer's issue (9): opening the viewer from either list.
     void List1_DblClick();
     void List2_Click();
     void List2_DblClick();
+    /// Opens the viewer at the hit of the results list's current line.
+    void OpenViewerAtHit();
 
     // Part of the options and tools issue (10).
     void mnuFile_Click();
@@ -160,6 +165,19 @@ class Form1 : public QMainWindow,
     void SetFileLine(size_t index, std::string_view line) override;
     // replsets::ResultsList
     void Clear() override;
+    // ViewerHost
+    [[nodiscard]] QRect HostGeometry() const override;
+    [[nodiscard]] int ResultCount() const override;
+    [[nodiscard]] int CurrentResult() const override;
+    void SelectResult(int index) override;
+    void FindFromViewer(const std::string& text) override;
+    void RaiseHost() override;
+    void ExitProgram() override;
+    /// Creates the viewer on first use and shows it on the file and position set in AppState.
+    void OpenViewer();
+    /// The file a results line's relative name stands for: the real path of the file line of
+    /// that name, else the directory caption followed by the name.
+    [[nodiscard]] std::string ResultPath(const std::string& name) const;
 
     core::AppState& m_state;
     core::Dialogs& m_dialogs;
@@ -176,6 +194,9 @@ class Form1 : public QMainWindow,
     replsets::ReplacementMenu m_menu;
     std::string m_currentEntryName;
     std::string m_workFolder;
+    std::unique_ptr<Form2> m_form2;
+    /// The viewer is selecting a hit (F3, its find): the keyboard stays with the viewer.
+    bool m_selectingForViewer = false;
 
     TextBox* m_text1 = nullptr;
     TextBox* m_text2 = nullptr;
