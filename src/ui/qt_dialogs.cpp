@@ -1,6 +1,7 @@
 // The dialogs of the desktop program: message boxes, input boxes and the file-open dialog.
 #include "ui/qt_dialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -37,10 +38,16 @@ QString QtNameFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+QWidget* QtDialogs::Owner() const {
+    // A question asked from the viewer belongs over the viewer, not over the main window.
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active : m_owner;
+}
+
 core::Answer QtDialogs::Message(std::string_view text, core::Buttons buttons, core::Icon icon,
                                 std::string_view title) {
     QMessageBox box(icon == core::Icon::kQuestion ? QMessageBox::Question : QMessageBox::NoIcon,
-                    TitleOrDefault(title), DecodeForDisplay(text), QMessageBox::NoButton, m_owner);
+                    TitleOrDefault(title), DecodeForDisplay(text), QMessageBox::NoButton, Owner());
     switch (buttons) {
         case core::Buttons::kOk:
             box.setStandardButtons(QMessageBox::Ok);
@@ -68,7 +75,7 @@ core::Answer QtDialogs::Message(std::string_view text, core::Buttons buttons, co
 
 std::string QtDialogs::Input(std::string_view prompt, std::string_view title,
                              std::string_view defaultText) {
-    QInputDialog dialog(m_owner);
+    QInputDialog dialog(Owner());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(TitleOrDefault(title));
     dialog.setLabelText(DecodeForDisplay(prompt));
@@ -82,7 +89,7 @@ std::string QtDialogs::Input(std::string_view prompt, std::string_view title,
 std::string QtDialogs::OpenFile(std::string_view fileName, std::string_view filter,
                                 std::string_view defaultExtension) {
     const std::string preset(fileName);
-    QFileDialog dialog(m_owner, TitleOrDefault({}));
+    QFileDialog dialog(Owner(), TitleOrDefault({}));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A name that does not exist yet is accepted: loading it writes the default entry.
     dialog.setFileMode(QFileDialog::AnyFile);

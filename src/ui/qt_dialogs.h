@@ -30,6 +30,8 @@ class QtDialogs : public core::Dialogs {
                          std::string_view defaultExtension) override;
 
   private:
+    [[nodiscard]] QWidget* Owner() const;
+
     QWidget* m_owner = nullptr;
 };
 

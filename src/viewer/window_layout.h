@@ -13,9 +13,9 @@ struct WindowPlace {
     int height = 0;
 };
 
-/// The narrowest viewer placed beside the main window: the design width of its page box and
-/// the box's margin.
-inline constexpr int kMinimumViewerWidth = 6495 + 150;
+/// The narrowest viewer placed beside the main window: wide enough that Frame1, kept at the
+/// right edge, stays clear of the labels on the left (its design right edge).
+inline constexpr int kMinimumViewerWidth = 4440 + 4575;
 
 /// Opening: the viewer's top and height are the main window's; it starts at the main window's
 /// right edge and reaches 25 twips short of the screen's right edge. When that leaves less than
