@@ -314,9 +314,9 @@ void Form2Test::placementBesideTheMainWindow_data() {
     QTest::addColumn<QRect>("host");
     QTest::addColumn<QRect>("viewer");
     // The offscreen screen is 800 pixels (12000 twips) wide.
-    QTest::newRow("room to the right") << QRect(0, 10, 200, 520) << QRect(200, 10, 598, 520);
+    QTest::newRow("room to the right") << QRect(0, 10, 150, 520) << QRect(150, 10, 648, 520);
     QTest::newRow("main window near the right edge")
-        << QRect(0, 10, 457, 520) << QRect(355, 10, 443, 520);
+        << QRect(0, 10, 457, 520) << QRect(197, 10, 601, 520);
 }
 
 void Form2Test::placementBesideTheMainWindow() {
