@@ -99,6 +99,7 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         return outcome;
     }
     outcome.scan = *scan;
+    outcome.newLength = scan->fileLength;
     if (scan->stopped) {
         outcome.kind = FileOutcome::Kind::kStopped;
         return outcome;
