@@ -54,7 +54,7 @@ hyperfine --warmup 2 --runs 10 --output=pipe --export-json find.json \
 hyperfine --warmup 2 --runs 10 --output=pipe --export-json count.json \
     -n "engine find %0A" "$bench find text.txt %0A" \
     -n "wc -l" "wc -l text.txt"
-hyperfine --warmup 1 --runs 7 --output=pipe --prepare "cp base.txt text.txt && sync" \
+hyperfine --warmup 1 --runs 9 --output=pipe --prepare "cp base.txt text.txt && sync" \
     --export-json replace.json \
     -n "engine replace %0A by %0D%0A" "$bench replace text.txt %0A %0D%0A work" \
     -n "cp f f.new && mv f.new f" "cp text.txt text.txt.new && mv text.txt.new text.txt" \
