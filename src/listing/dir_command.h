@@ -16,10 +16,10 @@ struct DirSelection {
                              ///< typed, so the folder the user named is found first
 };
 
-/// The Dir command from the text of the file box: an empty text or a bare "name:" empties the
-/// box (there are no drives here); a text without a separator is taken relative to
-/// currentDirectory; an existing folder (found without regard to letter case) gets "/*.*";
-/// doubled separators become one.
+/// The Dir command from the text of the file box: an empty text, or a drive such as "d:" (no
+/// separator, the first ":" the last character), empties the box, as there are no drives here; a
+/// text without a separator is taken relative to currentDirectory; an existing folder (found
+/// without regard to letter case) gets "/*.*"; doubled separators become one.
 [[nodiscard]] DirSelection PrepareDirCommand(std::string_view text1,
                                              std::string_view currentDirectory);
 
