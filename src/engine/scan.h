@@ -60,6 +60,12 @@ class HitSink {
         (void)hitsSoFar;
         return true;
     }
+    /// Called once when the whole file has been scanned (not after a stop); returning false
+    /// stops the scan there: in a replace run nothing is put in place.
+    virtual bool OnEnd(int64_t hits) {
+        (void)hits;
+        return true;
+    }
 };
 
 /// Where a replace scan writes the new file, in large pieces. Not called before the first
@@ -76,7 +82,7 @@ struct ScanResult {
     int64_t fileLength = 0;    ///< length of the file when the scan began
     int64_t lengthDelta = 0;   ///< sum over written hits of written length minus find length
     int64_t bytesWritten = 0;  ///< bytes accepted by the output
-    bool stopped = false;      ///< ended by kStop or by OnProgress
+    bool stopped = false;      ///< ended by kStop, OnProgress or OnEnd
     bool writeFailed = false;  ///< the output refused some bytes
 };
 
