@@ -30,8 +30,9 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         "Read FIND and REPLACE as percent codes only");
     if (rewrites) {
         command.add_flag("-n,--dry-run", options.dryRun, "Report the hits, write nothing");
-        command.add_option("--backup", options.backupSuffix,
-                           "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
+        command
+            .add_option("--backup", options.backupSuffix,
+                        "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
             ->type_name("SUFFIX");
     }
     command

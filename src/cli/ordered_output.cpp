@@ -13,7 +13,8 @@ void OrderedOutput::Append(size_t index, Stream stream, std::string_view text) {
         return;
     }
     std::unique_lock lock(m_mutex);
-    m_headMoved.wait(lock, [&] { return index == m_head || m_slots[index].heldBytes < m_holdLimit; });
+    m_headMoved.wait(lock,
+                     [&] { return index == m_head || m_slots[index].heldBytes < m_holdLimit; });
     if (index == m_head) {
         m_write(stream, text);
         return;

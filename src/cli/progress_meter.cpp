@@ -44,7 +44,9 @@ ProgressMeter::ProgressMeter(int64_t totalBytes, Draw draw)
       m_start(std::chrono::steady_clock::now()),
       m_thread([this] { Loop(); }) {}
 
-ProgressMeter::~ProgressMeter() { Stop(); }
+ProgressMeter::~ProgressMeter() {
+    Stop();
+}
 
 void ProgressMeter::Stop() {
     {
@@ -61,10 +63,10 @@ void ProgressMeter::Stop() {
 
 void ProgressMeter::Loop() {
     std::unique_lock lock(m_mutex);
-    while (!m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; })) {
+    do {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_start;
         m_draw(ProgressText(m_done.load(std::memory_order_relaxed), m_total, elapsed.count()));
-    }
+    } while (!m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; }));
 }
 
 }  // namespace zentrask::cli

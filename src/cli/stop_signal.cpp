@@ -2,8 +2,8 @@
 // file being rewritten is then left unrenamed, holding its old bytes.
 #include "cli/stop_signal.h"
 
-#include <atomic>
 #include <signal.h>
+#include <atomic>
 
 #include <csignal>
 
@@ -39,10 +39,16 @@ void InstallStopHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool StopRequested() { return g_stop.load(std::memory_order_relaxed); }
+bool StopRequested() {
+    return g_stop.load(std::memory_order_relaxed);
+}
 
-void RequestStop() { g_stop.store(true, std::memory_order_relaxed); }
+void RequestStop() {
+    g_stop.store(true, std::memory_order_relaxed);
+}
 
-bool StoppedBySignal() { return g_signalled != 0; }
+bool StoppedBySignal() {
+    return g_signalled != 0;
+}
 
 }  // namespace zentrask::cli
