@@ -1,5 +1,6 @@
 // zentrask-batch: the batch find and replace, the replacement scripts and the dumps of the
 // desktop program, for scripts, cron jobs and CI.
+#include "cli/dump_commands.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
@@ -19,8 +20,9 @@ int main(int argc, char* argv[]) {
         case Command::kRun:
             return RunSearchCommand(options);
         case Command::kDump:
+            return RunDumpCommand(options);
         case Command::kWmf:
-            break;
+            return RunWmfCommand(options);
     }
     return kExitError;
 }

@@ -357,3 +357,49 @@ TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
 
 }  // namespace
 }  // namespace zentrask::testing
+
+namespace zentrask::testing {
+namespace {
+
+TEST(BatchDump, WritesTheIntegerTableToAFileOrStandardOutput) {
+    TempDir dir;
+    const std::string input = dir.WriteFile("in.bin", std::string("\x01\x00\xFF\xFF\x10\x00", 6));
+    const std::string table = dir.Join("table.xls");
+
+    const BatchRun toFile = RunBatch({"dump", "--size", "2", "--columns", "2", input, table});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFileBytes(table), " 1 \t1\t-1\r\n 2 \t16\t\r\n");
+
+    const BatchRun toOut = RunBatch({"dump", input});
+    EXPECT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, " 1 \t-65535\r\n 2 \t\r\n");
+
+    const BatchRun missing = RunBatch({"dump", dir.Join("nope.bin")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_THAT(missing.err, HasSubstr("nope.bin: No such file or directory"));
+    const BatchRun unwritable = RunBatch({"dump", input, dir.Join("no/such/folder.xls")});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_THAT(unwritable.err, HasSubstr("No such file or directory"));
+}
+
+TEST(BatchWmf, ListsTheRecordsOfTheWholeFile) {
+    TempDir dir;
+    // The record starts in the second row (file position 101 = 65 hexadecimal).
+    std::string bytes(150, 'x');
+    bytes += std::string("\x05\x00\x00\x00\x13\x02\x0A\x00\x14\x00", 10);
+    const std::string path = dir.WriteFile("draw.wmf", bytes);
+    const BatchRun run = RunBatch({"wmf", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "000065 = 05 LINETO    000010    000020    : "
+              "<05> <00> <00> <00> <13> <02> <0A> <00> <14> <00> ");
+    EXPECT_THAT(run.out, Not(HasSubstr("\r")));
+
+    EXPECT_EQ(RunBatch({"wmf", dir.Join("none.wmf")}).status, 2);
+}
+
+}  // namespace
+}  // namespace zentrask::testing
