@@ -79,7 +79,8 @@ class FileReporter : public engine::HitSink {
     // Before the first byte of a file is replaced, its old bytes are copied aside, so that
     // the backup exists before the new file can take the old one's place.
     bool KeepBackup() {
-        if (m_settings.mode != PassMode::kReplace || m_settings.backupSuffix.empty()) {
+        if (m_settings.mode != PassMode::kReplace || m_settings.backupSuffix.empty() ||
+            (m_settings.backedUp != nullptr && (*m_settings.backedUp)[m_index] != 0)) {
             return true;
         }
         const std::string backup = m_file.path + m_settings.backupSuffix;
@@ -88,6 +89,10 @@ class FileReporter : public engine::HitSink {
             m_backupError = "cannot keep the old bytes of " + m_file.path + " as " + backup + ": " +
                             copied.error().message;
             return false;
+        }
+        if (m_settings.backedUp != nullptr) {
+            // Only this file's worker touches its flag, and passes follow one another.
+            (*m_settings.backedUp)[m_index] = 1;
         }
         return true;
     }

@@ -20,10 +20,13 @@ struct PassSettings {
     engine::ScanOptions scan;  ///< replaceMode is set from mode
     PassMode mode = PassMode::kFind;
     std::string backupSuffix;  ///< replace: keep the old bytes as NAME+SUFFIX; empty: none
-    bool quiet = false;        ///< no hit lines
-    bool json = false;         ///< hits as JSON objects
-    bool log = false;          ///< log lines go to the log stream
-    std::string entryName;     ///< run: the script entry, named in the JSON objects
+    /// One flag per selected file, set once its backup exists: a script's later entries must
+    /// not overwrite the backup of the bytes the command started from.
+    std::vector<char>* backedUp = nullptr;
+    bool quiet = false;     ///< no hit lines
+    bool json = false;      ///< hits as JSON objects
+    bool log = false;       ///< log lines go to the log stream
+    std::string entryName;  ///< run: the script entry, named in the JSON objects
     unsigned jobs = 1;
 };
 

@@ -19,7 +19,7 @@ Standard output: one line per hit, NAME<TAB>POSITION (1-based, at least 9 digits
 relative to the listed folder. Standard error: errors, one per line, and a closing count.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
 rewritten; the other files are still processed), 130 stopped by Ctrl+C (every file holds
-either its old or its new bytes).)";
+either its old or its new bytes). dump and wmf: 0 done, 2 an error.)";
 
 /// The options that find, replace and run share.
 void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
@@ -54,14 +54,22 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         "Never draw the progress bar");
     command.add_option("-j,--jobs", options.jobs, "Files worked on at once (default: processors)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1u, 4096u));
 }
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     BatchOptions options;
-    CLI::App app{"Finds and replaces bytes in files, runs replacement scripts, and dumps files.",
+    CLI::App app{R"(Finds and replaces bytes in files, runs replacement scripts, and dumps files.
+
+  zentrask-batch find    [options] SPEC FIND
+  zentrask-batch replace [options] SPEC FIND REPLACE
+  zentrask-batch run     [options] SCRIPT.ini SPEC
+  zentrask-batch dump    [--size 2|4] [--columns N] FILE [OUT]
+  zentrask-batch wmf     FILE
+
+"zentrask-batch COMMAND --help" names the options of each command.)",
                  "zentrask-batch"};
     app.set_version_flag("--version", std::string("zentrask-batch ") + ZENTRASK_VERSION);
     app.require_subcommand(1);

@@ -128,10 +128,14 @@ void OutputChannels::FlushOut() {
     }
     ClearBar();
     if (!WriteAll(STDOUT_FILENO, m_out)) {
+        const int code = errno;
         m_outFailed = true;
         m_failed = true;
         m_out.clear();
-        ErrorLocked("standard output: " + platform::LastSystemError().message);
+        // A reader that has had enough (a pipe into head) needs no message, only the stop.
+        if (code != EPIPE) {
+            ErrorLocked("standard output: " + platform::SystemError(code).message);
+        }
         RequestStop();
     }
     m_out.clear();

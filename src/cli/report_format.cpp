@@ -16,8 +16,8 @@ std::string LogText(std::string_view bytes) {
 
 // File names are bytes in the system's encoding; JSON wants UTF-8, so a name that is not
 // valid UTF-8 gets U+FFFD in place of its bad bytes rather than failing the whole output.
-std::string Line(const nlohmann::json& object) {
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+std::string Line(const nlohmann::ordered_json& object) {
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string Count(int64_t count, const char* one, const char* many) {
@@ -28,7 +28,7 @@ std::string Count(int64_t count, const char* one, const char* many) {
 
 std::string HitJson(std::string_view file, int64_t position, std::string_view fromHit,
                     std::string_view before, std::string_view entry) {
-    nlohmann::json object = {
+    nlohmann::ordered_json object = {
         {"type", "hit"},
         {"file", file},
         {"position", position},
@@ -43,7 +43,7 @@ std::string HitJson(std::string_view file, int64_t position, std::string_view fr
 }
 
 std::string SummaryJson(const Totals& totals) {
-    nlohmann::json skipped = nlohmann::json::array();
+    nlohmann::ordered_json skipped = nlohmann::ordered_json::array();
     for (const Totals::Skipped& file : totals.skipped) {
         skipped.push_back({{"file", file.file}, {"reason", file.reason}});
     }

@@ -138,6 +138,7 @@ int RunSearchCommand(const BatchOptions& options) {
 
     // What became of each file over all passes: a file counts once however many entries hit it.
     std::vector<FileRecord> overall(files.size());
+    std::vector<char> backedUp(files.size(), 0);
     bool failed = false;
     for (const Entry& entry : entries) {
         if (totals.stopped) {
@@ -153,6 +154,7 @@ int RunSearchCommand(const BatchOptions& options) {
                                     mode != PassMode::kFind, options.angleCodes);
         settings.mode = mode;
         settings.backupSuffix = options.backupSuffix;
+        settings.backedUp = &backedUp;
         settings.quiet = options.quiet;
         settings.json = options.json;
         settings.log = !options.logPath.empty();

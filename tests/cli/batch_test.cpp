@@ -186,6 +186,13 @@ TEST(BatchReplace, BackupKeepsTheOldBytesOfRewrittenFilesOnly) {
     EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt")), "one 2");
     EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt~")), "one two");
     EXPECT_FALSE(std::filesystem::exists(dir.Join("miss.txt~")));
+
+    // A script rewrites a file once per entry; the backup keeps the bytes it started from.
+    const std::string script = dir.WriteFile("s.ini", "[Replacements]\na=one==>1\nb=1==>uno\n");
+    const BatchRun twice = RunBatch({"run", "--backup", ".orig", script, dir.Join("hit.txt")});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt")), "uno 2");
+    EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt.orig")), "one 2");
 }
 
 TEST(BatchErrors, UnreadableFileGivesStatus2AndTheOthersAreStillDone) {
