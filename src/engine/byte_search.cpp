@@ -111,6 +111,28 @@ Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCas
     }
 }
 
+uint64_t Needle::Mask64(const char* p) const {
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(static_cast<char>(m_rareFolded ? 0x20 : 0));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(m_rareByte));
+    uint64_t mask = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * lane));
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted)));
+        mask |= static_cast<uint64_t>(bits) << (16 * lane);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (ByteMatches(p[i]))
+            mask |= uint64_t{1} << i;
+    }
+    return mask;
+#endif
+}
+
 bool Needle::MatchesAt(const char* p) const {
     if (m_matchCase)
         return std::memcmp(p, m_find.data(), m_find.size()) == 0;

@@ -69,15 +69,23 @@ class WindowSink : public HitSink {
             m_s.display.AddResult(ResultsLine(m_name, hit.position));
             ++m_s.resultLines;
         }
-        if (m_s.eventInterval.count() == 0 || asking || Due())
+        m_eventsDue = m_s.eventInterval.count() == 0 || asking || Due();
+        if (action == HitAction::kStop) {
+            // The hit is listed and shown like every other before the run ends.
             LetEventsRun(m_hits);
-        if (action == HitAction::kStop || m_s.state.cancelRequested)
             return HitAction::kStop;
+        }
         // Nothing more to show one by one: the scan only needs to count (and replace).
         if (m_s.eventInterval.count() > 0 && m_s.resultLines >= kMaxResultLines && !logFinds &&
             !logReplaces && !asking)
             return action == HitAction::kReplace ? HitAction::kReplaceRest : HitAction::kKeepRest;
         return action;
+    }
+
+    bool AfterHit(int64_t hitsSoFar) override {
+        if (m_eventsDue)
+            LetEventsRun(hitsSoFar);
+        return !m_s.state.cancelRequested;
     }
 
     bool OnProgress(int64_t hitsSoFar) override {
@@ -108,6 +116,7 @@ class WindowSink : public HitSink {
     std::string_view m_name;
     std::string_view m_shownPath;
     int64_t m_hits = 0;
+    bool m_eventsDue = false;
     std::string m_text;
 };
 

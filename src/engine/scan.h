@@ -54,6 +54,12 @@ class HitSink {
     virtual ~HitSink() = default;
     /// Called for every hit in rising position until a *Rest action is returned.
     virtual HitAction OnHit(const Hit& hit) = 0;
+    /// Called after a hit that OnHit did not stop has been handled (written, in a replace
+    /// scan) with the hits counted so far; returning false stops the scan there.
+    virtual bool AfterHit(int64_t hitsSoFar) {
+        (void)hitsSoFar;
+        return true;
+    }
     /// Called between large blocks of work with the hits counted so far (also while no hit
     /// is reported one by one); returning false stops the scan as kStop does.
     virtual bool OnProgress(int64_t hitsSoFar) {
@@ -82,7 +88,7 @@ struct ScanResult {
     int64_t fileLength = 0;    ///< length of the file when the scan began
     int64_t lengthDelta = 0;   ///< sum over written hits of written length minus find length
     int64_t bytesWritten = 0;  ///< bytes accepted by the output
-    bool stopped = false;      ///< ended by kStop, OnProgress or OnEnd
+    bool stopped = false;      ///< ended by kStop, AfterHit, OnProgress or OnEnd
     bool writeFailed = false;  ///< the output refused some bytes
 };
 
