@@ -3,7 +3,7 @@
 #include "cli/batch_pass.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "cli/ordered_output.h"
@@ -80,7 +80,7 @@ class FileReporter : public engine::HitSink {
     // the backup exists before the new file can take the old one's place.
     bool KeepBackup() {
         if (m_settings.mode != PassMode::kReplace || m_settings.backupSuffix.empty() ||
-            (m_settings.backedUp != nullptr && (*m_settings.backedUp)[m_index] != 0)) {
+            RewrittenBefore()) {
             return true;
         }
         const std::string backup = m_file.path + m_settings.backupSuffix;
@@ -90,11 +90,12 @@ class FileReporter : public engine::HitSink {
                             copied.error().message;
             return false;
         }
-        if (m_settings.backedUp != nullptr) {
-            // Only this file's worker touches its flag, and passes follow one another.
-            (*m_settings.backedUp)[m_index] = 1;
-        }
         return true;
+    }
+
+    [[nodiscard]] bool RewrittenBefore() const {
+        const std::vector<char>* flags = m_settings.rewrittenBefore;
+        return flags != nullptr && m_index < flags->size() && (*flags)[m_index] != 0;
     }
 
     void LogHit(const engine::Hit& hit) {
@@ -206,41 +207,48 @@ std::string PassLogHeader(const PassSettings& settings) {
     return header;
 }
 
-PassResult RunPass(const FileSelection& selection, const PassSettings& settings,
-                   OutputChannels& out, ProgressMeter* progress) {
-    const std::vector<ListedFile>& files = selection.files;
-    PassResult result;
-    result.files.resize(files.size());
+PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels& out,
+                   ProgressMeter* progress) {
     OrderedOutput ordered(
-        files.size(), [&out](Stream stream, std::string_view text) { out.Write(stream, text); });
-    std::atomic<size_t> next{0};
+        [&out](Stream stream, std::string_view text) { out.Write(stream, text); });
+    std::mutex recordsMutex;
+    std::vector<FileRecord> records;
+    const unsigned workers = std::max(settings.jobs, 1u);
+    feed.Rewind(workers);
     auto work = [&] {
-        for (;;) {
-            if (StopRequested()) {
+        while (!StopRequested()) {
+            const std::optional<FileFeed::Claim> claim = feed.Next();
+            if (!claim) {
                 return;
             }
-            const size_t index = next.fetch_add(1);
-            if (index >= files.size()) {
-                return;
+            const size_t index = claim->index;
+            FileRecord record = ProcessFile(index, *claim->file, settings, ordered, progress);
+            {
+                std::lock_guard lock(recordsMutex);
+                if (records.size() <= index) {
+                    records.resize(index + 1);
+                }
+                records[index] = std::move(record);
             }
-            result.files[index] = ProcessFile(index, files[index], settings, ordered, progress);
             ordered.Finish(index);
         }
     };
 
-    const size_t workers = std::min<size_t>(std::max(settings.jobs, 1u), files.size());
-    if (workers <= 1) {
+    if (workers == 1) {
         work();
     } else {
         std::vector<std::thread> threads;
         threads.reserve(workers);
-        for (size_t i = 0; i < workers; ++i) {
+        for (unsigned i = 0; i < workers; ++i) {
             threads.emplace_back(work);
         }
         for (std::thread& thread : threads) {
             thread.join();
         }
     }
+    PassResult result;
+    result.files = std::move(records);
+    result.files.resize(feed.size());
     result.stopped = StopRequested();
     return result;
 }

@@ -20,9 +20,9 @@ struct PassSettings {
     engine::ScanOptions scan;  ///< replaceMode is set from mode
     PassMode mode = PassMode::kFind;
     std::string backupSuffix;  ///< replace: keep the old bytes as NAME+SUFFIX; empty: none
-    /// One flag per selected file, set once its backup exists: a script's later entries must
-    /// not overwrite the backup of the bytes the command started from.
-    std::vector<char>* backedUp = nullptr;
+    /// One flag per file that an earlier pass of the command rewrote (may be shorter than the
+    /// listing): the backup of such a file already holds the bytes the command started from.
+    const std::vector<char>* rewrittenBefore = nullptr;
     bool quiet = false;     ///< no hit lines
     bool json = false;      ///< hits as JSON objects
     bool log = false;       ///< log lines go to the log stream
@@ -47,9 +47,10 @@ struct PassResult {
 /// The log's header lines of a pass, for the log stream.
 [[nodiscard]] std::string PassLogHeader(const PassSettings& settings);
 
-/// Runs the pass. Hit lines, JSON objects, error lines and log lines go to out in listing
-/// order; progress (when given) counts the bytes done.
-[[nodiscard]] PassResult RunPass(const FileSelection& selection, const PassSettings& settings,
-                                 OutputChannels& out, ProgressMeter* progress);
+/// Runs the pass over every file of the feed, taking them as the walk lists them. Hit lines,
+/// JSON objects, error lines and log lines go to out in listing order; progress (when given)
+/// counts the bytes done.
+[[nodiscard]] PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels& out,
+                                 ProgressMeter* progress);
 
 }  // namespace zentrask::cli

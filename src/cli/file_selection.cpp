@@ -45,14 +45,17 @@ int64_t LineSize(const std::string& line) {
 
 class Collector : public listing::ListingClient {
   public:
-    Collector(core::AppState& state, const std::vector<std::string>& excludes,
-              std::vector<ListedFile>& files)
-        : m_state(state), m_excludes(excludes), m_files(files) {}
+    Collector(core::AppState& state, const std::vector<std::string>& excludes, FileFeed& feed,
+              const std::function<void(const ListedFile&)>& onFile)
+        : m_state(state), m_excludes(excludes), m_feed(feed), m_onFile(onFile) {}
 
     void AddLine(const std::string& line, const std::string& realPath) override {
         std::string name = RealRelativeName(listing::RelativeName(line), realPath);
         if (!IsExcluded(name, m_excludes)) {
-            m_files.push_back(ListedFile{std::move(name), realPath, LineSize(line)});
+            ListedFile file{std::move(name), realPath, LineSize(line)};
+            m_onFile(file);
+            m_feed.Add(std::move(file));
+            ++m_count;
         }
     }
     void ProcessEvents() override {
@@ -62,10 +65,14 @@ class Collector : public listing::ListingClient {
     }
     void SetBusy(bool) override {}
 
+    [[nodiscard]] size_t count() const { return m_count; }
+
   private:
     core::AppState& m_state;
     const std::vector<std::string>& m_excludes;
-    std::vector<ListedFile>& m_files;
+    FileFeed& m_feed;
+    const std::function<void(const ListedFile&)>& m_onFile;
+    size_t m_count = 0;
 };
 
 Error PathError(const std::string& path, int code) {
@@ -75,6 +82,60 @@ Error PathError(const std::string& path, int code) {
 }
 
 }  // namespace
+
+// Waking a waiting worker costs more than searching a small file, so a sleeping worker is
+// woken only when a few files wait for it, or when every worker sleeps; the workers that are
+// awake take the files on their own.
+constexpr size_t kFilesPerWakeUp = 64;
+
+void FileFeed::Add(ListedFile file) {
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.push_back(std::move(file));
+        const size_t waitingFiles = m_files.size() - m_taken;
+        wake = m_waiting > 0 && (waitingFiles >= kFilesPerWakeUp || m_waiting >= m_workers);
+    }
+    if (wake) {
+        m_grown.notify_one();
+    }
+}
+
+void FileFeed::Close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_grown.notify_all();
+}
+
+std::optional<FileFeed::Claim> FileFeed::Next() {
+    std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    m_grown.wait(lock, [&] { return m_taken < m_files.size() || m_closed; });
+    --m_waiting;
+    if (m_taken >= m_files.size()) {
+        return std::nullopt;
+    }
+    const size_t index = m_taken++;
+    return Claim{index, &m_files[index]};
+}
+
+void FileFeed::Rewind(size_t workers) {
+    std::lock_guard lock(m_mutex);
+    m_taken = 0;
+    m_workers = workers;
+}
+
+const ListedFile* FileFeed::At(size_t index) {
+    std::lock_guard lock(m_mutex);
+    return index < m_files.size() ? &m_files[index] : nullptr;
+}
+
+size_t FileFeed::size() {
+    std::lock_guard lock(m_mutex);
+    return m_files.size();
+}
 
 bool IsExcluded(const std::string& relativeName, const std::vector<std::string>& globs) {
     if (globs.empty()) {
@@ -100,9 +161,8 @@ bool IsExcluded(const std::string& relativeName, const std::vector<std::string>&
     }
 }
 
-Result<FileSelection> SelectFiles(const std::string& spec, bool includeSubdirs,
-                                  const std::vector<std::string>& excludes) {
-    const listing::DirSelection selection =
+Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
+    listing::DirSelection selection =
         listing::PrepareDirCommand(spec, platform::CurrentDirectory());
     const std::string folderPart = listing::DirectoryPart(selection.spec);
     const std::string folder = platform::ResolveCaseInsensitive(
@@ -114,35 +174,38 @@ Result<FileSelection> SelectFiles(const std::string& spec, bool includeSubdirs,
     if (!S_ISDIR(st.st_mode)) {
         return PathError(spec, ENOTDIR);
     }
+    return selection;
+}
 
-    FileSelection result;
-    result.dirCaption = selection.dirCaption;
+WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
+                          bool includeSubdirs, const std::vector<std::string>& excludes,
+                          FileFeed& feed, const std::function<void(const ListedFile&)>& onFile) {
     core::AppState state;
-    Collector collector(state, excludes, result.files);
+    Collector collector(state, excludes, feed, onFile);
     const listing::WalkEnd end = listing::ListDirectory(
         selection.spec, listing::ListingOptions{includeSubdirs, selection.dirCaption}, state,
         collector);
-    if (end == listing::WalkEnd::kCancelled) {
-        result.stopped = true;
-    } else if (end == listing::WalkEnd::kFailed) {
-        return Error{0, spec +
-                            ": the listing ended early: a folder could not be read or a "
-                            "file vanished while it was listed"};
-    }
+    feed.Close();
 
-    // A name without wildcards that lists nothing is a file that is not there: say why.
-    const std::string pattern = listing::FileNamePart(selection.spec);
-    if (result.files.empty() && !result.stopped &&
-        pattern.find_first_of("*?") == std::string::npos) {
+    WalkOutcome outcome;
+    if (end == listing::WalkEnd::kCancelled) {
+        outcome.stopped = true;
+    } else if (end == listing::WalkEnd::kFailed) {
+        outcome.error = Error{0, spec +
+                                     ": the listing ended early: a folder could not be read "
+                                     "or a file vanished while it was listed"};
+    } else if (collector.count() == 0 &&
+               listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
+        // A name without wildcards that lists nothing is a file that is not there: say why.
         const std::string path = platform::ResolveCaseInsensitive(selection.spec);
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
-            return PathError(spec, errno);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            return PathError(spec, EINVAL);
+            outcome.error = PathError(spec, errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            outcome.error = PathError(spec, EINVAL);
         }
     }
-    return result;
+    return outcome;
 }
 
 }  // namespace zentrask::cli

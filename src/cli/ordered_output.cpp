@@ -5,8 +5,15 @@
 
 namespace zentrask::cli {
 
-OrderedOutput::OrderedOutput(size_t fileCount, Writer write, size_t holdLimit)
-    : m_slots(fileCount), m_write(std::move(write)), m_holdLimit(holdLimit) {}
+OrderedOutput::OrderedOutput(Writer write, size_t holdLimit)
+    : m_write(std::move(write)), m_holdLimit(holdLimit) {}
+
+OrderedOutput::Slot& OrderedOutput::SlotLocked(size_t index) {
+    while (m_slots.size() <= index) {
+        m_slots.emplace_back();
+    }
+    return m_slots[index];
+}
 
 void OrderedOutput::Append(size_t index, Stream stream, std::string_view text) {
     if (text.empty()) {
@@ -14,19 +21,19 @@ void OrderedOutput::Append(size_t index, Stream stream, std::string_view text) {
     }
     std::unique_lock lock(m_mutex);
     m_headMoved.wait(lock,
-                     [&] { return index == m_head || m_slots[index].heldBytes < m_holdLimit; });
+                     [&] { return index == m_head || SlotLocked(index).heldBytes < m_holdLimit; });
     if (index == m_head) {
         m_write(stream, text);
         return;
     }
-    Slot& slot = m_slots[index];
+    Slot& slot = SlotLocked(index);
     slot.held[static_cast<int>(stream)].append(text);
     slot.heldBytes += text.size();
 }
 
 void OrderedOutput::Finish(size_t index) {
     std::lock_guard lock(m_mutex);
-    m_slots[index].finished = true;
+    SlotLocked(index).finished = true;
     AdvanceLocked();
 }
 

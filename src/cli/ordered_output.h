@@ -3,11 +3,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zentrask::cli {
 
@@ -25,7 +25,8 @@ class OrderedOutput {
     /// from two threads at once.
     using Writer = std::function<void(Stream, std::string_view)>;
 
-    OrderedOutput(size_t fileCount, Writer write, size_t holdLimit = size_t{64} << 20);
+    /// The number of files need not be known: reports may come for any index.
+    explicit OrderedOutput(Writer write, size_t holdLimit = size_t{64} << 20);
 
     /// Adds text to the report of file index.
     void Append(size_t index, Stream stream, std::string_view text);
@@ -41,10 +42,11 @@ class OrderedOutput {
         bool finished = false;
     };
     void AdvanceLocked();
+    Slot& SlotLocked(size_t index);
 
     std::mutex m_mutex;
     std::condition_variable m_headMoved;
-    std::vector<Slot> m_slots;
+    std::deque<Slot> m_slots;
     size_t m_head = 0;
     Writer m_write;
     size_t m_holdLimit;

@@ -25,7 +25,7 @@ std::string ProgressText(int64_t done, int64_t total, double seconds) {
     constexpr int kWidth = 30;
     const double fraction =
         total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0)
-                  : 1.0;
+                  : 0.0;
     const int filled = static_cast<int>(fraction * kWidth);
     std::string text = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] ";
     char percent[8];
@@ -65,7 +65,8 @@ void ProgressMeter::Loop() {
     std::unique_lock lock(m_mutex);
     do {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_start;
-        m_draw(ProgressText(m_done.load(std::memory_order_relaxed), m_total, elapsed.count()));
+        m_draw(ProgressText(m_done.load(std::memory_order_relaxed),
+                            m_total.load(std::memory_order_relaxed), elapsed.count()));
     } while (!m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; }));
 }
 

@@ -28,13 +28,15 @@ class ProgressMeter {
     ProgressMeter& operator=(const ProgressMeter&) = delete;
 
     void Add(int64_t bytes) { m_done.fetch_add(bytes, std::memory_order_relaxed); }
+    /// Raises the total while the walk still finds files.
+    void AddTotal(int64_t bytes) { m_total.fetch_add(bytes, std::memory_order_relaxed); }
     /// Stops the thread and clears the bar; called by the destructor when not called before.
     void Stop();
 
   private:
     void Loop();
 
-    int64_t m_total;
+    std::atomic<int64_t> m_total;
     std::atomic<int64_t> m_done{0};
     Draw m_draw;
     std::chrono::steady_clock::time_point m_start;

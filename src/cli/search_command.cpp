@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <numeric>
 #include <thread>
 
 #include "cli/batch_pass.h"
@@ -111,34 +110,40 @@ int RunSearchCommand(const BatchOptions& options) {
         entries.push_back(Entry{{}, {options.findText, options.replaceText}});
     }
 
-    Result<FileSelection> selection =
-        SelectFiles(options.spec, options.includeSubdirs, options.excludes);
+    Result<listing::DirSelection> selection = PrepareSelection(options.spec);
     if (!selection) {
         out.Error(selection.error().message);
         return kExitError;
     }
-    const std::vector<ListedFile>& files = selection->files;
 
     const PassMode mode = ModeOf(options);
     Totals totals;
     totals.rewrites = mode == PassMode::kReplace;
     totals.dryRun = mode == PassMode::kDryRun;
-    totals.stopped = selection->stopped;
 
     std::unique_ptr<ProgressMeter> progress;
     if (options.progress == ProgressMode::kOn ||
         (options.progress == ProgressMode::kAuto && ::isatty(STDERR_FILENO) == 1)) {
-        const int64_t bytes =
-            std::accumulate(files.begin(), files.end(), int64_t{0},
-                            [](int64_t sum, const ListedFile& file) { return sum + file.size; });
         progress = std::make_unique<ProgressMeter>(
-            bytes * static_cast<int64_t>(entries.size()),
-            [&out](const std::string& line) { out.DrawProgress(line); });
+            0, [&out](const std::string& line) { out.DrawProgress(line); });
     }
 
+    // The first pass searches the files while the walk is still listing the later ones.
+    FileFeed feed;
+    WalkOutcome walk;
+    std::thread walker([&] {
+        walk = WalkSelection(
+            *selection, options.spec, options.includeSubdirs, options.excludes, feed,
+            [&](const ListedFile& file) {
+                if (progress) {
+                    progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
+                }
+            });
+    });
+
     // What became of each file over all passes: a file counts once however many entries hit it.
-    std::vector<FileRecord> overall(files.size());
-    std::vector<char> backedUp(files.size(), 0);
+    std::vector<FileRecord> overall;
+    std::vector<char> rewrittenBefore;
     bool failed = false;
     for (const Entry& entry : entries) {
         if (totals.stopped) {
@@ -154,7 +159,7 @@ int RunSearchCommand(const BatchOptions& options) {
                                     mode != PassMode::kFind, options.angleCodes);
         settings.mode = mode;
         settings.backupSuffix = options.backupSuffix;
-        settings.backedUp = &backedUp;
+        settings.rewrittenBefore = &rewrittenBefore;
         settings.quiet = options.quiet;
         settings.json = options.json;
         settings.log = !options.logPath.empty();
@@ -165,14 +170,17 @@ int RunSearchCommand(const BatchOptions& options) {
             out.Write(Stream::kLog, PassLogHeader(settings));
         }
 
-        const PassResult pass = RunPass(*selection, settings, out, progress.get());
-        for (size_t i = 0; i < files.size(); ++i) {
+        const PassResult pass = RunPass(feed, settings, out, progress.get());
+        overall.resize(pass.files.size());
+        rewrittenBefore.resize(pass.files.size());
+        for (size_t i = 0; i < pass.files.size(); ++i) {
             const FileRecord& file = pass.files[i];
             FileRecord& sum = overall[i];
             totals.hits += file.hits;
             sum.searched = sum.searched || file.searched;
             sum.hits += file.hits;
             sum.rewritten = sum.rewritten || file.rewritten;
+            rewrittenBefore[i] = sum.rewritten ? 1 : 0;
             failed = failed || file.failed;
             if (sum.skipReason.empty()) {
                 sum.skipReason = file.skipReason;
@@ -180,17 +188,25 @@ int RunSearchCommand(const BatchOptions& options) {
         }
         totals.stopped = pass.stopped;
     }
+    walker.join();
     if (progress) {
         progress->Stop();
     }
+    if (walk.error) {
+        out.Error(walk.error->message);
+        failed = true;
+    }
+    totals.stopped = totals.stopped || walk.stopped;
 
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < overall.size(); ++i) {
         const FileRecord& file = overall[i];
         totals.filesSearched += file.searched ? 1 : 0;
         totals.filesWithHits += file.hits > 0 ? 1 : 0;
         totals.filesRewritten += file.rewritten ? 1 : 0;
         if (!file.skipReason.empty()) {
-            totals.skipped.push_back({files[i].name, file.skipReason});
+            const ListedFile* listed = feed.At(i);
+            totals.skipped.push_back(
+                {listed != nullptr ? listed->name : std::string(), file.skipReason});
         }
     }
     if (options.json) {
