@@ -343,23 +343,39 @@ TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
     const std::string path = dir.WriteFile("big.txt", text);
     const std::string out = dir.Join("out");
     const std::string err = dir.Join("err");
-    const int pid = StartBatch({"replace", "-q", path, "%0A", "%0D%0A"}, out, err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ::kill(pid, SIGINT);
-    const int status = WaitBatch(pid);
+    auto others = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "big.txt" && name != "out" && name != "err") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+
+    // Ctrl+C while the new file is being written beside the old one.
+    const int pid = StartBatch({"replace", "-q", "-j1", path, "%0A", "%0D%0A"}, out, err);
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(status = PollBatch(pid)) && others().empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!status) {
+        ::kill(pid, SIGINT);
+        status = WaitBatch(pid);
+    }
 
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == text || now == WithCrLf(text)) << "the file is neither old nor new";
-    if (status == 130) {
+    if (*status == 130) {
         EXPECT_EQ(now, text);
         EXPECT_THAT(ReadFileBytes(err), HasSubstr("stopped"));
     } else {
-        EXPECT_EQ(status, 0) << ReadFileBytes(err);
+        EXPECT_EQ(*status, 0) << ReadFileBytes(err);
     }
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "big.txt" || name == "out" || name == "err") << name << " left over";
-    }
+    EXPECT_THAT(others(), ::testing::IsEmpty()) << "left over beside the file";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -59,14 +60,31 @@ std::string BatchProgram() {
     return ZENTRASK_BATCH_PROGRAM;
 }
 
+namespace {
+
+int StatusOf(int status) {
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+}  // namespace
+
 int WaitBatch(int pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error("waitpid failed");
+        }
     }
-    if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
+    return StatusOf(status);
+}
+
+std::optional<int> PollBatch(int pid) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done < 0 && errno != EINTR) {
+        throw std::runtime_error("waitpid failed");
     }
-    return WEXITSTATUS(status);
+    return done == pid ? std::optional<int>(StatusOf(status)) : std::nullopt;
 }
 
 int StartBatch(const std::vector<std::string>& args, const std::string& outPath,

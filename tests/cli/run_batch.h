@@ -1,6 +1,7 @@
 // Runs the built zentrask-batch as a process and collects what it put out.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,7 @@ int StartBatch(const std::vector<std::string>& args, const std::string& outPath,
                const std::string& errPath);
 /// Waits for pid and returns its exit status as RunBatch does.
 int WaitBatch(int pid);
+/// The exit status of pid when it has ended, else nothing (it goes on running).
+[[nodiscard]] std::optional<int> PollBatch(int pid);
 
 }  // namespace zentrask::testing
