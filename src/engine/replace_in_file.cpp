@@ -94,7 +94,7 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
     FileOutcome outcome;
     auto scan = ScanFile(file, replacing, sink, &output);
     if (!scan) {
-        outcome.kind = FileOutcome::Kind::kLengthMismatch;
+        outcome.kind = FileOutcome::Kind::kReadFailed;
         outcome.error = scan.error();
         return outcome;
     }

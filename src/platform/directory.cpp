@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/wildcard.h"
 
 namespace zentrask::platform {
@@ -92,6 +93,24 @@ Result<void> CreateDirectory(const std::string& path) {
     if (code == EEXIST && IsDirectory(path))
         return {};
     return SystemError(code);
+}
+
+Result<void> CreateDirectories(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path)))
+        return {};
+    if (errno != ENOENT)
+        return LastSystemError();
+    std::string_view parent = path;
+    while (!parent.empty() && IsSeparator(parent.back()))
+        parent.remove_suffix(1);
+    const size_t cut = parent.find_last_of(kSeparator);
+    if (cut == std::string_view::npos || cut == 0)
+        return SystemError(ENOENT);
+    if (auto made = CreateDirectories(std::string(parent.substr(0, cut))); !made)
+        return made;
+    if (::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path)))
+        return {};
+    return LastSystemError();
 }
 
 }  // namespace zentrask::platform

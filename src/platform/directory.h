@@ -33,4 +33,8 @@ enum class EntryKinds { kFilesOnly, kFilesAndDirectories };
 /// Creates the directory; one that exists already is no error.
 Result<void> CreateDirectory(const std::string& path);
 
+/// Creates the directory and its missing parents, each new one private to this user (mode
+/// 0700), as the program's own folders under the home folder are; existing ones are no error.
+Result<void> CreateDirectories(const std::string& path);
+
 }  // namespace zentrask::platform

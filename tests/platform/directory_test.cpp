@@ -82,6 +82,14 @@ TEST(FileSystemQueries, KindsAndCreatingFolders) {
     EXPECT_TRUE(CreateDirectory(dir.Join("new")).ok());
     EXPECT_EQ(CreateDirectory(file).error().message, std::strerror(EEXIST));
     EXPECT_EQ(CreateDirectory(dir.Join("a/b")).error().message, std::strerror(ENOENT));
+
+    EXPECT_TRUE(CreateDirectories(dir.Join("p/q/r/")).ok());
+    EXPECT_TRUE(IsDirectory(dir.Join("p/q/r")));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Join("p/q").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(CreateDirectories(dir.Join("p/q/r")).ok());
+    EXPECT_EQ(CreateDirectories(file + "/sub/deeper").error().message, std::strerror(ENOTDIR));
 }
 
 TEST(ResolveCaseInsensitive, FindsTheEntryALowerCasedPathNames) {
