@@ -11,7 +11,6 @@
 #include "cli/progress_meter.h"
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
-#include "core/byte_notation.h"
 #include "engine/hit_report.h"
 #include "platform/files.h"
 
@@ -170,6 +169,10 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     record.hits = outcome.scan.hits;
     using Kind = engine::FileOutcome::Kind;
     switch (outcome.kind) {
+        case Kind::kReadFailed:
+            record.skipReason = "cannot read: " + outcome.error.message;
+            reporter.Fail(record, "cannot read " + file.path + ": " + outcome.error.message);
+            break;
         case Kind::kNoHits:
             break;
         case Kind::kRewritten:
@@ -185,7 +188,10 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             break;
         case Kind::kLengthMismatch:
             record.skipReason = "length check failed";
-            reporter.Fail(record, "Cannot replace! ERROR in file lengths for " + file.path);
+            reporter.Fail(
+                record,
+                "Cannot replace! ERROR in file lengths for " + file.path +
+                    (outcome.error.message.empty() ? std::string() : ": " + outcome.error.message));
             break;
         case Kind::kNotWritable:
         case Kind::kCommitFailed:

@@ -203,32 +203,39 @@ TEST(BatchErrors, UnreadableFileGivesStatus2AndTheOthersAreStillDone) {
     dir.WriteFile("a.txt", "x needle");
     const std::string locked = dir.WriteFile("b.txt", "needle");
     dir.WriteFile("c.txt", "needle x");
+    const std::string readOnly = dir.WriteFile("d.txt", "needle");
     ::chmod(locked.c_str(), 0);
+    ::chmod(readOnly.c_str(), 0444);
 
-    for (const bool replace : {false, true}) {
-        SCOPED_TRACE(replace ? "replace" : "find");
-        std::vector<std::string> args = {replace ? "replace" : "find", "--json", dir.path(),
-                                         "needle"};
-        if (replace) {
-            args.push_back("pin");
-        }
-        const BatchRun run = RunBatch(BatchCall{args, {}, true});
-        EXPECT_EQ(run.status, 2);
-        EXPECT_THAT(run.err, HasSubstr(locked + ": Permission denied"));
-        const std::vector<std::string> lines = Lines(run.out);
-        ASSERT_EQ(lines.size(), replace ? 3u : 3u);
-        EXPECT_EQ(nlohmann::json::parse(lines[0])["file"], "a.txt");
-        EXPECT_EQ(nlohmann::json::parse(lines[1])["file"], "c.txt");
-        const nlohmann::json summary = nlohmann::json::parse(lines[2]);
-        EXPECT_EQ(summary["type"], "summary");
-        EXPECT_EQ(summary["files_searched"], 2);
-        ASSERT_EQ(summary["files_skipped"].size(), 1u);
-        EXPECT_EQ(summary["files_skipped"][0]["file"], "b.txt");
-        EXPECT_THAT(summary["files_skipped"][0]["reason"].get<std::string>(),
-                    HasSubstr("Permission denied"));
-    }
+    const BatchRun find = RunBatch(BatchCall{{"find", dir.path(), "needle"}, {}, true});
+    EXPECT_EQ(find.status, 2);
+    EXPECT_EQ(find.err, "zentrask-batch: cannot open " + locked +
+                            ": Permission denied\n3 hits in 3 files (3 files searched, 1 file "
+                            "skipped)\n");
+    EXPECT_EQ(find.out, "a.txt\t000000003\nc.txt\t000000001\nd.txt\t000000001\n");
+
+    const BatchRun replace =
+        RunBatch(BatchCall{{"replace", "--json", dir.path(), "needle", "pin"}, {}, true});
+    EXPECT_EQ(replace.status, 2);
+    EXPECT_THAT(replace.err, HasSubstr(locked + ": Permission denied"));
+    EXPECT_THAT(replace.err, HasSubstr(readOnly + ": Permission denied"));
+    const std::vector<std::string> lines = Lines(replace.out);
+    ASSERT_EQ(lines.size(), 4u) << replace.out;
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["file"], "a.txt");
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["file"], "c.txt");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["file"], "d.txt");
+    const nlohmann::json summary = nlohmann::json::parse(lines[3]);
+    EXPECT_EQ(summary["type"], "summary");
+    EXPECT_EQ(summary["files_searched"], 3);
+    EXPECT_EQ(summary["files_rewritten"], 2);
+    ASSERT_EQ(summary["files_skipped"].size(), 2u);
+    EXPECT_EQ(summary["files_skipped"][0]["file"], "b.txt");
+    EXPECT_THAT(summary["files_skipped"][0]["reason"].get<std::string>(),
+                HasSubstr("Permission denied"));
+    EXPECT_EQ(summary["files_skipped"][1]["file"], "d.txt");
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "x pin");
     EXPECT_EQ(ReadFileBytes(dir.Join("c.txt")), "pin x");
+    EXPECT_EQ(ReadFileBytes(readOnly), "needle");
 }
 
 TEST(BatchRun, RunsTheEntriesOfAScriptInFileOrder) {
