@@ -59,6 +59,7 @@ replacement="PIN-7Q3Z-XYZ"  # as long as the needle plus one
 
 time_group lf-to-crlf --prepare 'cp text.orig text' \
     -n 'cp f f.new && mv f.new f' 'cp text text.new && mv text.new text' \
+    -n 'cp, sync f.new, mv (durable floor)' 'cp text text.new && sync text.new && mv text.new text' \
     -n "sed -i" "sed -i 's/\$/\\r/' text" \
     -n "perl -pi" "perl -pi -e 's/\\n/\\r\\n/' text" \
     -n "unix2dos" "unix2dos -q text" \

@@ -53,7 +53,16 @@ class FileReporter : public engine::HitSink {
         if (m_text[0].size() >= kPieceSize || m_text[1].size() >= kPieceSize) {
             HandOn();
         }
-        return StopRequested() ? engine::HitAction::kStop : engine::HitAction::kReplace;
+        if (StopRequested()) {
+            return engine::HitAction::kStop;
+        }
+        // When nothing is shown of a single hit, the engine counts and replaces the rest of the
+        // file without calling back for each one; OnProgress still sees a stop request.
+        if (m_settings.quiet && !m_settings.log && m_progress == nullptr) {
+            return m_settings.mode == PassMode::kReplace ? engine::HitAction::kReplaceRest
+                                                         : engine::HitAction::kKeepRest;
+        }
+        return engine::HitAction::kReplace;
     }
 
     bool OnProgress(int64_t) override { return !StopRequested(); }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -327,6 +328,41 @@ TEST(BatchOptions, LogHoldsTheLinesOfTheLogFormat) {
                   " 0000003:   A    b    c  <0D> <0A> \r\n"
                   "replaced " +
                   path + " 0000003:   Q    c  <0D> <0A> \r\n");
+}
+
+TEST(BatchOptions, QuietCountsWhatTheHitLinesCount) {
+    // Quiet runs let the engine count the rest of a file on its own: the counts and the new
+    // bytes must be those of a run that reports every hit.
+    TempDir dir;
+    const std::string text = "aaaa aaa\n" + GeneratedText(400000, 5);
+    for (const char* name : {"loud/a.txt", "quiet/a.txt"}) {
+        dir.WriteFile(name, text);
+    }
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"find overlapping", {"find", "SPEC", "aa"}},
+        {"find line ends", {"find", "SPEC", "%0A"}},
+        {"dry run", {"replace", "-n", "SPEC", "aa", "b"}},
+        {"replace", {"replace", "SPEC", "aa", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> loud = c.args;
+        std::vector<std::string> quiet = c.args;
+        std::replace(loud.begin(), loud.end(), std::string("SPEC"), dir.Join("loud"));
+        std::replace(quiet.begin(), quiet.end(), std::string("SPEC"), dir.Join("quiet"));
+        quiet.insert(quiet.begin() + 1, "-q");
+        const BatchRun a = RunBatch(loud);
+        const BatchRun b = RunBatch(quiet);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(a.err, b.err);
+        EXPECT_EQ(b.out, "");
+        EXPECT_THAT(a.err, HasSubstr(std::to_string(Lines(a.out).size()) + " hits"));
+        EXPECT_EQ(ReadFileBytes(dir.Join("loud/a.txt")), ReadFileBytes(dir.Join("quiet/a.txt")));
+    }
 }
 
 TEST(BatchOptions, QuietAndProgress) {
