@@ -101,8 +101,6 @@ class WindowSink : public HitSink {
         return !m_s.state.cancelRequested;
     }
 
-    [[nodiscard]] int64_t hits() const { return m_hits; }
-
   private:
     [[nodiscard]] bool Due() const { return Clock::now() - m_s.lastEvents >= m_s.eventInterval; }
 

@@ -66,7 +66,8 @@ class ReplacementOutput : public ByteOutput {
         if (handedOver - m_writebackFrom < kWritebackStep)
             return;
         if (m_writebackFd < 0)
-            m_writebackFd = ::open(m_replacement->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+            m_writebackFd =
+                ::open(m_replacement->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (m_writebackFd >= 0)
             (void)::sync_file_range(m_writebackFd, m_writebackFrom, handedOver - m_writebackFrom,
                                     SYNC_FILE_RANGE_WRITE);
@@ -99,6 +100,7 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         return outcome;
     }
     outcome.scan = *scan;
+    outcome.newLength = scan->fileLength;
     if (scan->stopped) {
         outcome.kind = FileOutcome::Kind::kStopped;
         return outcome;
