@@ -37,11 +37,6 @@ void OrderedOutput::Finish(size_t index) {
     AdvanceLocked();
 }
 
-void OrderedOutput::WithLock(const std::function<void()>& f) {
-    std::lock_guard lock(m_mutex);
-    f();
-}
-
 void OrderedOutput::AdvanceLocked() {
     bool moved = false;
     while (m_head < m_slots.size() && m_slots[m_head].finished) {

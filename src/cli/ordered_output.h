@@ -32,8 +32,6 @@ class OrderedOutput {
     void Append(size_t index, Stream stream, std::string_view text);
     /// Marks the report of file index as complete; reports after it may then move on.
     void Finish(size_t index);
-    /// Runs f under the lock, between two pieces of output (the progress bar draws itself so).
-    void WithLock(const std::function<void()>& f);
 
   private:
     struct Slot {
