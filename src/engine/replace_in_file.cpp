@@ -201,6 +201,16 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         outcome.temporaryPath = output.replacement()->temporaryPath();
     auto oldLength = platform::FileLength(path);
     outcome.newLength = oldLength ? *oldLength : 0;
+    // The platform refuses to start replacing a file its permissions keep from being written;
+    // that is the failed copy back of a read-only file, not a fault of the new file.
+    if (!started) {
+        if (auto writable = platform::File::Open(path, platform::File::Access::kReadWrite);
+            !writable) {
+            outcome.kind = FileOutcome::Kind::kNotWritable;
+            outcome.error = writable.error();
+            return outcome;
+        }
+    }
     if (!started || !allWritten || scan->writeFailed || !oldLength ||
         scan->bytesWritten - *oldLength != scan->lengthDelta) {
         outcome.kind = FileOutcome::Kind::kLengthMismatch;
