@@ -65,7 +65,10 @@ class FileReporter : public engine::HitSink {
         return engine::HitAction::kReplace;
     }
 
-    bool OnProgress(int64_t) override { return !StopRequested(); }
+    bool OnProgress(int64_t, int64_t bytesSearched) override {
+        Advance(bytesSearched);
+        return !StopRequested();
+    }
 
     /// Reports a failure of this file on standard error.
     void Fail(FileRecord& record, const std::string& text) {

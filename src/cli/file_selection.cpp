@@ -182,9 +182,15 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
                           FileFeed& feed, const std::function<void(const ListedFile&)>& onFile) {
     core::AppState state;
     Collector collector(state, excludes, feed, onFile);
-    const listing::WalkEnd end = listing::ListDirectory(
-        selection.spec, listing::ListingOptions{includeSubdirs, selection.dirCaption}, state,
-        collector);
+    listing::ListingOptions options{includeSubdirs, selection.dirCaption};
+    if (!excludes.empty()) {
+        // A folder that is left out leaves out every file in it: it is not read at all.
+        options.skipFolder = [&excludes](const std::string& relDir, const std::string& realPath) {
+            const std::string shown = relDir.substr(0, relDir.size() - 1);
+            return IsExcluded(RealRelativeName(shown, realPath), excludes);
+        };
+    }
+    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);
     feed.Close();
 
     WalkOutcome outcome;

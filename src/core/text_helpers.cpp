@@ -1,6 +1,8 @@
 #include "core/text_helpers.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 namespace zentrask::core {
@@ -102,14 +104,28 @@ std::string LowerCaseAscii(std::string_view text) {
     return out;
 }
 
+// Called for every hit line a batch run prints: digits into a local buffer and one string
+// built at its final size, without the temporaries of to_string and insert.
 std::string ZeroPadded(long long value, int minDigits) {
     const bool negative = value < 0;
-    std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(value)
-                                                 : static_cast<unsigned long long>(value));
-    if (static_cast<int>(digits.size()) < minDigits) {
-        digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const auto count = static_cast<size_t>(end - first);
+    const size_t padding =
+        minDigits > static_cast<int>(count) ? static_cast<size_t>(minDigits) - count : 0;
+    std::string text(padding + count + (negative ? 1 : 0), '0');
+    if (negative) {
+        text[0] = '-';
     }
-    return negative ? "-" + digits : digits;
+    std::copy(first, end, text.end() - static_cast<std::ptrdiff_t>(count));
+    return text;
 }
 
 }  // namespace zentrask::core

@@ -302,6 +302,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       m_fd(std::exchange(other.m_fd, -1)),
       m_buffer(std::move(other.m_buffer)),
       m_written(other.m_written),
+      m_writebackFrom(other.m_writebackFrom),
       m_beside(other.m_beside),
       m_committed(other.m_committed),
       m_keepTemporary(other.m_keepTemporary) {}
@@ -314,6 +315,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_buffer = std::move(other.m_buffer);
         m_written = other.m_written;
+        m_writebackFrom = other.m_writebackFrom;
         m_beside = other.m_beside;
         m_committed = other.m_committed;
         m_keepTemporary = other.m_keepTemporary;
@@ -348,6 +350,19 @@ Result<void> FileReplacement::Write(std::string_view bytes) {
     }
     m_written += static_cast<int64_t>(bytes.size());
     return {};
+}
+
+void FileReplacement::StartWriteback() {
+    constexpr int64_t kStep = int64_t{8} << 20;
+    if (m_fd < 0)
+        return;
+    // Whole steps only: a partly filled last page would be written twice.
+    const int64_t handedOver = (m_written - static_cast<int64_t>(m_buffer.size())) / kStep * kStep;
+    if (handedOver <= m_writebackFrom)
+        return;
+    (void)::sync_file_range(m_fd, m_writebackFrom, handedOver - m_writebackFrom,
+                            SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = handedOver;
 }
 
 Result<void> FileReplacement::Flush() {
