@@ -179,10 +179,12 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           bool includeSubdirs, const std::vector<std::string>& excludes,
-                          FileFeed& feed, const std::function<void(const ListedFile&)>& onFile) {
+                          bool readSizes, FileFeed& feed,
+                          const std::function<void(const ListedFile&)>& onFile) {
     core::AppState state;
     Collector collector(state, excludes, feed, onFile);
     listing::ListingOptions options{includeSubdirs, selection.dirCaption};
+    options.readLengths = readSizes;
     if (!excludes.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
         options.skipFolder = [&excludes](const std::string& relDir, const std::string& realPath) {

@@ -68,12 +68,15 @@ struct WalkOutcome {
     std::optional<Error> error;  ///< the walk failed, or a single file named is not there
 };
 
-/// Walks selection into feed (closing it at the end), leaving out the excluded files;
-/// onFile sees each file added. Called on a thread of its own, so that the workers search
-/// the first files while later folders are read.
+/// Walks selection into feed (closing it at the end), leaving out the excluded files and
+/// never entering an excluded folder; onFile sees each file added. Called on a thread of its
+/// own, so that the workers search the first files while later folders are read. Without
+/// readSizes every size stays 0 and the walk looks at no file itself (the workers learn each
+/// length when they open the file; one that vanished is theirs to report).
 [[nodiscard]] WalkOutcome WalkSelection(const listing::DirSelection& selection,
                                         const std::string& spec, bool includeSubdirs,
-                                        const std::vector<std::string>& excludes, FileFeed& feed,
+                                        const std::vector<std::string>& excludes, bool readSizes,
+                                        FileFeed& feed,
                                         const std::function<void(const ListedFile&)>& onFile);
 
 }  // namespace zentrask::cli

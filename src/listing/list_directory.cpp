@@ -23,6 +23,7 @@ class Walk {
          ListingClient& client)
         : m_includeSubs(options.includeSubs),
           m_skipFolder(options.skipFolder),
+          m_readLengths(options.readLengths),
           m_pattern(std::move(pattern)),
           m_state(state),
           m_client(client) {}
@@ -64,10 +65,14 @@ class Walk {
                 continue;
             if (CancelSeen())
                 return WalkEnd::kCancelled;
-            const auto length = folder->FileLength(entry.name);
-            if (!length)
-                return WalkEnd::kFailed;
-            m_client.AddLine(FileLineText(relDir, entry.name, *length),
+            int64_t length = 0;
+            if (m_readLengths) {
+                const auto read = folder->FileLength(entry.name);
+                if (!read)
+                    return WalkEnd::kFailed;
+                length = *read;
+            }
+            m_client.AddLine(FileLineText(relDir, entry.name, length),
                              platform::JoinPath(realFolder, entry.name));
         }
         if (!m_includeSubs)
@@ -92,6 +97,7 @@ class Walk {
 
     bool m_includeSubs;
     const std::function<bool(const std::string&, const std::string&)>& m_skipFolder;
+    bool m_readLengths;
     std::string m_pattern;
     core::AppState& m_state;
     ListingClient& m_client;

@@ -32,6 +32,10 @@ struct ListingOptions {
     /// real letter case below the caption) and its real path; true leaves it and everything in
     /// it out of the walk, unread. Unset: every subdirectory is entered.
     std::function<bool(const std::string& relDir, const std::string& realPath)> skipFolder = {};
+    /// False: the lines carry the length 0 and a file is known by its folder entry alone, for
+    /// a caller that learns each length when it opens the file (a vanished file is then its
+    /// caller's to report; it does not end the walk).
+    bool readLengths = true;
 };
 
 /// How a walk ended.
