@@ -1,8 +1,6 @@
 #include "core/text_helpers.h"
 
-#include <algorithm>
 #include <cassert>
-#include <cstddef>
 #include <cstring>
 
 namespace zentrask::core {
@@ -104,28 +102,45 @@ std::string LowerCaseAscii(std::string_view text) {
     return out;
 }
 
-// Called for every hit line a batch run prints: digits into a local buffer and one string
-// built at its final size, without the temporaries of to_string and insert.
+// Called for every hit line a batch run prints: two digits at a time into a local buffer,
+// padded there, and one string made of it, without the temporaries of to_string and insert.
 std::string ZeroPadded(long long value, int minDigits) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     const bool negative = value < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                             : static_cast<unsigned long long>(value);
-    char digits[20];
-    char* const end = digits + sizeof digits;
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
     char* first = end;
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const auto count = static_cast<size_t>(end - first);
-    const size_t padding =
-        minDigits > static_cast<int>(count) ? static_cast<size_t>(minDigits) - count : 0;
-    std::string text(padding + count + (negative ? 1 : 0), '0');
-    if (negative) {
-        text[0] = '-';
+    while (magnitude >= 100) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
     }
-    std::copy(first, end, text.end() - static_cast<std::ptrdiff_t>(count));
-    return text;
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * magnitude, 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    const auto count = static_cast<int>(end - first);
+    const int padding = minDigits > count ? minDigits - count : 0;
+    if (padding > first - buffer - 1) {
+        // Wider than the buffer: rare enough to build the slow way.
+        std::string text(negative ? "-" : "");
+        text.append(static_cast<size_t>(padding), '0');
+        text.append(first, end);
+        return text;
+    }
+    first -= padding;
+    std::memset(first, '0', static_cast<size_t>(padding));
+    if (negative) {
+        *--first = '-';
+    }
+    return std::string(first, end);
 }
 
 }  // namespace zentrask::core
