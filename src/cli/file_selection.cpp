@@ -54,24 +54,51 @@ class Collector : public listing::ListingClient {
         if (!IsExcluded(name, m_excludes)) {
             ListedFile file{std::move(name), realPath, LineSize(line)};
             m_onFile(file);
-            m_feed.Add(std::move(file));
+            m_pending.push_back(std::move(file));
             ++m_count;
+            if (m_pending.size() >= kFilesPerHandOver) {
+                HandOver();
+            }
         }
     }
     void ProcessEvents() override {
         if (StopRequested()) {
             m_state.cancelRequested = true;
         }
+        // A walk through many entries that match little still hands on what it found.
+        if (!m_pending.empty() && ++m_entriesSinceFound >= kEntriesPerHandOver) {
+            HandOver();
+        }
     }
-    void SetBusy(bool) override {}
+    // Leaving the busy state ends the walk, however it ends.
+    void SetBusy(bool busy) override {
+        if (!busy) {
+            HandOver();
+        }
+    }
 
     [[nodiscard]] size_t count() const { return m_count; }
 
   private:
+    // The files go to the workers a few at a time: each hand-over takes the feed's lock, which
+    // the workers keep taking, and may wake one of them, and both would slow the walk down.
+    static constexpr size_t kFilesPerHandOver = 32;
+    static constexpr int kEntriesPerHandOver = 64;
+
+    void HandOver() {
+        if (!m_pending.empty()) {
+            m_feed.Add(m_pending);
+            m_pending.clear();
+        }
+        m_entriesSinceFound = 0;
+    }
+
     core::AppState& m_state;
     const std::vector<std::string>& m_excludes;
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
+    std::vector<ListedFile> m_pending;
+    int m_entriesSinceFound = 0;
     size_t m_count = 0;
 };
 
@@ -88,11 +115,13 @@ Error PathError(const std::string& path, int code) {
 // awake take the files on their own.
 constexpr size_t kFilesPerWakeUp = 64;
 
-void FileFeed::Add(ListedFile file) {
+void FileFeed::Add(std::vector<ListedFile>& files) {
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        m_files.push_back(std::move(file));
+        for (ListedFile& file : files) {
+            m_files.push_back(std::move(file));
+        }
         const size_t waitingFiles = m_files.size() - m_taken;
         wake = m_waiting > 0 && (waitingFiles >= kFilesPerWakeUp || m_waiting >= m_workers);
     }

@@ -31,7 +31,8 @@ class FileFeed {
         const ListedFile* file = nullptr;  ///< stays where it is while the feed lives
     };
 
-    void Add(ListedFile file);
+    /// Adds the files (moved out of files) in their order.
+    void Add(std::vector<ListedFile>& files);
     /// Ends the listing: no file is added after it.
     void Close();
     /// Takes the next file nobody has taken in this round; waits while the walk is behind.
