@@ -164,7 +164,8 @@ Result<File> File::Open(const std::string& path, Access access) {
         return LastSystemError();
     if (!S_ISREG(st.st_mode))
         return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    // The status flags are the ones opened with: no need to ask for them first.
+    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return LastSystemError();
     return file;
 }
