@@ -42,7 +42,7 @@ class FileReporter : public engine::HitSink {
                 m_text[0] +=
                     HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName);
             } else {
-                m_text[0] += engine::ResultsLine(m_file.name, hit.position);
+                engine::AppendResultsLine(m_text[0], m_file.name, hit.position);
                 m_text[0] += '\n';
             }
         }

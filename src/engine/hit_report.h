@@ -33,6 +33,8 @@ inline constexpr std::string_view kRunRefused = "another run is in progress: run
 
 /// name, TAB, position with at least 9 digits.
 [[nodiscard]] std::string ResultsLine(std::string_view name, int64_t position);
+/// ResultsLine added to the end of out, for a caller that writes many lines into one buffer.
+void AppendResultsLine(std::string& out, std::string_view name, int64_t position);
 
 /// The final status: the number of results lines, or "more than 1000" when it is 1000.
 [[nodiscard]] std::string FinalStatus(int resultLines);
