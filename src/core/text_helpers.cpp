@@ -1,6 +1,5 @@
 #include "core/text_helpers.h"
 
-#include <cassert>
 #include <cstring>
 
 namespace zentrask::core {
@@ -68,7 +67,9 @@ std::string PopToken(std::string& source, std::string_view delimiter) {
 }
 
 void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement) {
-    assert(!find.empty());
+    // An empty find text occurs everywhere and would be replaced for ever.
+    if (find.empty())
+        return;
     if (replacement.find(find) != std::string_view::npos) {
         // A replacement holding the find text would be found again for ever: go through a
         // placeholder byte that neither contains.

@@ -16,7 +16,7 @@ std::string PopToken(std::string& source, std::string_view delimiter);
 
 /// Replaces find by replacement until find no longer occurs anywhere in text, so occurrences
 /// that arise where a replacement meets its neighbours are replaced too ("aab", "ab" -> "b"
-/// gives "b"). find must not be empty; neither text may contain byte 31.
+/// gives "b"). An empty find leaves text as it is. Neither text may contain byte 31.
 void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement);
 
 /// Removes spaces (not tabs) at both ends.

@@ -103,6 +103,8 @@ TEST(BytesToDisplay, WritesFiveCharacterCells) {
         {"line break after width", "abc", 2, false, "<61> <62> \r\n<63> "},
         {"ends with break at multiple", "ab", 2, true, "  a    b  \r\n"},
         {"zero byte", "\0"s, 100, true, "<00> "},
+        {"width 0 breaks no line", "ab", 0, false, "<61> <62> "},
+        {"negative width breaks no line", "ab", -3, false, "<61> <62> "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
