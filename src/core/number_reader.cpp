@@ -1,7 +1,8 @@
 #include "core/number_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -50,6 +51,46 @@ double ReadHex(const std::string& s, size_t i) {
     return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value)));
 }
 
+// A value beyond the range of double: infinite when its first digit stands at or above the
+// units, zero when it stands below them (the exponent counted in).
+double OutOfRange(std::string_view number) {
+    const size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    int64_t order = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view exponent = number.substr(exponentAt + 1);
+        const bool negative = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+            exponent.remove_prefix(1);
+        for (char c : exponent)
+            order = std::min<int64_t>(order * 10 + (c - '0'), 1'000'000'000);
+        if (negative)
+            order = -order;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string_view::npos)
+        return 0;
+    order += firstDigit < point ? static_cast<int64_t>(point - firstDigit)
+                                : -static_cast<int64_t>(firstDigit - point - 1);
+    return order > 0 ? std::numeric_limits<double>::infinity() : 0;
+}
+
+// The value of a checked decimal number (sign, digits, fraction, exponent). Read the same way
+// whatever the locale's decimal separator: the desktop toolkit switches the C library to the
+// user's locale, where strtod would stop at the "." of "12.6".
+double DecimalValue(std::string_view number) {
+    const bool negative = number.front() == '-';
+    if (number.front() == '-' || number.front() == '+')
+        number.remove_prefix(1);
+    double value = 0;
+    const std::from_chars_result read =
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec == std::errc::result_out_of_range)
+        value = OutOfRange(number);
+    return negative ? -value : value;
+}
+
 double ReadDecimal(const std::string& s, size_t i) {
     const size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -74,8 +115,7 @@ double ReadDecimal(const std::string& s, size_t i) {
             i = j;
         }
     }
-    const std::string number = s.substr(start, i - start);
-    return std::strtod(number.c_str(), nullptr);
+    return DecimalValue(std::string_view(s).substr(start, i - start));
 }
 
 template <typename Int>
