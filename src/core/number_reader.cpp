@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "core/byte_notation.h"
+
 namespace zentrask::core {
 namespace {
 
@@ -16,22 +18,12 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 double ReadHex(const std::string& s, size_t i) {
     uint64_t value = 0;
     size_t written = 0;
     size_t significant = 0;
     for (; i < s.size(); ++i) {
-        const int digit = HexDigit(s[i]);
+        const int digit = HexDigitValue(s[i]);
         if (digit < 0)
             break;
         ++written;

@@ -22,6 +22,9 @@ void ReplaceAll(std::string& text, std::string_view find, std::string_view repla
 /// Removes spaces (not tabs) at both ends.
 [[nodiscard]] std::string TrimSpaces(std::string_view text);
 
+/// TrimSpaces without a copy: the part of text between its leading and trailing spaces.
+[[nodiscard]] std::string_view TrimSpacesView(std::string_view text);
+
 /// ASCII a-z to A-Z; every other byte unchanged.
 [[nodiscard]] std::string UpperCaseAscii(std::string_view text);
 

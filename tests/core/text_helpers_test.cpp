@@ -114,6 +114,8 @@ TEST(TextHelpers, CaseAndPadding) {
     EXPECT_EQ(ZeroPadded(-5, 6), "-000005");
     EXPECT_EQ(TrimSpaces("  a b  "), "a b");
     EXPECT_EQ(TrimSpaces("   "), "");
+    EXPECT_EQ(TrimSpacesView(" \ta\t "), "\ta\t");
+    EXPECT_EQ(TrimSpacesView(""), "");
 }
 
 }  // namespace
