@@ -34,8 +34,9 @@ void ForEachRow(std::string_view text, Visit visit) {
     }
 }
 
+// Byte 31 is the placeholder through which the splitting rewrites "<", so it splits like "<".
 bool SplitsTokens(char c) {
-    return c == ' ' || c == '<' || c == '>';
+    return c == ' ' || c == '<' || c == '>' || c == '\x1f';
 }
 
 // The cell splitting of DecodeAngleCodes puts a break before every "<" and after every ">",
