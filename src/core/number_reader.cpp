@@ -29,14 +29,15 @@ double ReadHex(const std::string& s, size_t i) {
         ++written;
         if (significant > 0 || digit != 0)
             ++significant;
-        if (significant <= 16)
-            value = value * 16 + static_cast<uint64_t>(digit);
+        value = value * 16 + static_cast<uint64_t>(digit);
     }
     const bool typeMark = i < s.size() && s[i] == '&';
-    if (significant > 8) {
-        // Too wide for any integer the program holds: the checked conversions refuse it.
+    // Wider than 32 bits: the value as it stands, which only a 64-bit file position takes;
+    // wider than 64 bits: infinite, which every checked conversion refuses.
+    if (significant > 16)
+        return std::numeric_limits<double>::infinity();
+    if (significant > 8)
         return static_cast<double>(value);
-    }
     if (written <= 4 && !typeMark) {
         return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
     }

@@ -123,6 +123,11 @@ TEST(ReadNumber, NumbersBeyondTheRangeOfDoubleAreInfiniteOrZero) {
 TEST(ReadNumber, HexBeyondThirtyTwoBitsIsRefusedByConversions) {
     EXPECT_FALSE(RoundToInt32(ReadNumber("&H123456789")).has_value());
     EXPECT_EQ(RoundToInt32(ReadNumber("&H000000010")), 16);
+    // A file position may be wider than 32 bits; nothing is wider than 64.
+    EXPECT_EQ(RoundToInt64(ReadNumber("&H123456789")), 0x123456789);
+    EXPECT_EQ(RoundToInt64(ReadNumber("&H0000000000000000123456789")), 0x123456789);
+    EXPECT_FALSE(RoundToInt64(ReadNumber("&H10000000000000000")).has_value());
+    EXPECT_FALSE(RoundToInt64(ReadNumber("&H123456789ABCDEF012")).has_value());
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
