@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ and runs each one in turn.
+#   bash scripts/fuzz.sh            a few seconds per target (CI)
+#   bash scripts/fuzz.sh 600        ten minutes per target
+# The corpus each run finds is kept in build-fuzz/corpus/NAME and grows from run to run; an
+# input that breaks an invariant is written to build-fuzz/crashes/ and fails the script.
+# Needs the Debian packages clang and libclang-rt-14-dev.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+seconds="${1:-5}"
+build_dir="${ZENTRASK_FUZZ_BUILD_DIR:-build-fuzz}"
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++
+fi
+cmake --build "$build_dir" --parallel "$(nproc)"
+
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+mkdir -p "$build_dir/crashes"
+total=0
+while read -r name; do
+    [ -n "$name" ] || continue
+    corpus="$build_dir/corpus/$name"
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+    log="$build_dir/$name.log"
+    if ! "$build_dir/$name" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build_dir/crashes/$name-" \
+        "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "fuzz: $name FAILED (input in $build_dir/crashes/)" >&2
+        exit 1
+    fi
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+    total=$((total + ${runs:-0}))
+    echo "fuzz: $name ok, ${runs:-0} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l) files"
+done <"$build_dir/fuzzers.txt"
+echo "fuzz: all targets ok, $total inputs"
