@@ -51,10 +51,13 @@ Result<void> CopyFileOver(const std::string& from, const std::string& to);
 /// The new file has a unique hidden name in the target's folder, is created exclusively with
 /// mode 0600 (no other user can plant or read it) and is removed when not committed.
 /// A symbolic link target is followed: the link stays and the file it points to is replaced.
+/// A target that does not exist yet is created (mode 0600); its folder must exist.
 class FileReplacement {
   public:
-    /// Starts a replacement of target. Fails with kNoRoomBeside when nothing can be created in
-    /// the target's folder (the caller may then fall back to a copy through the work folder).
+    /// Starts a replacement of target. Fails with kNoRoomBeside (and the system's text) when the
+    /// target's folder refuses a new file (no permission, read-only file system), so the caller
+    /// may fall back to a copy through the work folder. A full disk is an ordinary error: a copy
+    /// over the target would then cut it short halfway.
     static Result<FileReplacement> Begin(const std::string& target);
     /// The fallback when Begin fails with kNoRoomBeside: the new file is written in workFolder
     /// (unique name, exclusive, 0600) and Commit copies it over the target. Not atomic; the
@@ -74,7 +77,9 @@ class FileReplacement {
     /// Bytes written so far.
     [[nodiscard]] int64_t Length() const { return m_written; }
     /// Flushes to disk, gives the new file the target's permission bits (and owner where
-    /// permitted), and renames it over the target.
+    /// permitted), and renames it over the target. After BeginInFolder it copies the new file
+    /// over the target instead; when that copy fails the target may be left part-written, and
+    /// the new file is kept at temporaryPath() so that its bytes are not lost.
     Result<void> Commit();
     /// The path of the new file while it is being written.
     [[nodiscard]] const std::string& temporaryPath() const { return m_tempPath; }
@@ -91,6 +96,7 @@ class FileReplacement {
     int64_t m_written = 0;
     bool m_beside = true;  ///< false: written elsewhere, committed by a copy
     bool m_committed = false;
+    bool m_keepTemporary = false;  ///< a failed copy left the only full version here
 };
 
 /// A file written sequentially through a buffer: the log (appended to), dumps (truncated).

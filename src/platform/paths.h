@@ -19,7 +19,7 @@ inline constexpr std::string_view kSeparatorText = "/";
 /// The folder that holds the running program's executable.
 [[nodiscard]] std::string ProgramFolder();
 
-/// The process's current directory.
+/// The process's current directory (empty when it no longer exists).
 [[nodiscard]] std::string CurrentDirectory();
 
 /// The path of an existing entry that the given path names without regard to letter case,

@@ -1,0 +1,443 @@
+// File access: open files, lengths, deletion, copies, and the safe replacement of a file.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+
+namespace zentrask::platform {
+namespace {
+
+// The engine streams whole files through a replacement; large writes keep the system calls few.
+constexpr size_t kReplacementBuffer = size_t{1} << 20;
+constexpr size_t kOutputBuffer = size_t{64} << 10;
+constexpr size_t kCopyBuffer = size_t{1} << 20;
+
+Result<void> WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastSystemError();
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+Result<void> CopyBytes(int from, int to) {
+    std::string buffer(kCopyBuffer, '\0');
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastSystemError();
+        }
+        if (n == 0)
+            return {};
+        if (auto written = WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(n)));
+            !written)
+            return written;
+    }
+}
+
+Result<void> CloseChecked(int fd) {
+    // Some file systems report a failed write only at close; such a file must not count as saved.
+    if (::close(fd) != 0 && errno != EINTR)
+        return LastSystemError();
+    return {};
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of(kSeparator);
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? std::string(kSeparatorText) : path.substr(0, cut);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t cut = path.find_last_of(kSeparator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The target with its links followed. A target that does not exist yet is resolved through its
+// folder, so the new file still lands where the caller expects.
+Result<std::string> ResolveTarget(const std::string& target) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        struct stat st {};
+        if (::stat(resolved.c_str(), &st) != 0)
+            return LastSystemError();
+        if (!S_ISREG(st.st_mode))
+            return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return resolved;
+    }
+    if (errno != ENOENT)
+        return LastSystemError();
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0)
+        return SystemError(ENOENT);  // a dangling link: where it points is no place to write
+    char* folder = ::realpath(FolderOf(target).c_str(), nullptr);
+    if (folder == nullptr)
+        return LastSystemError();
+    std::string resolved = JoinPath(folder, NameOf(target));
+    std::free(folder);
+    return resolved;
+}
+
+// Creates a new file in folder under a hidden name nobody can predict or plant beforehand.
+Result<std::pair<int, std::string>> CreateUniqueFile(const std::string& folder,
+                                                     const std::string& baseName) {
+    std::random_device seed;
+    std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed() ^
+                           static_cast<uint64_t>(::getpid()));
+    // Leave room for the suffix within the longest name a folder takes.
+    const std::string stem = "." + baseName.substr(0, 200) + ".";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem;
+        uint64_t bits = random();
+        for (int i = 0; i < 12; ++i, bits >>= 4)
+            name += kDigits[bits & 15];
+        name += ".tmp";
+        std::string path = JoinPath(folder, name);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return std::make_pair(fd, std::move(path));
+        if (errno != EEXIST)
+            return LastSystemError();
+    }
+    return SystemError(EEXIST);
+}
+
+bool IsRefusedByFolder(int code) {
+    return code == EACCES || code == EPERM || code == EROFS;
+}
+
+// Gives the new file the target's owner and permission bits, as far as this user may.
+void CopyOwnerAndMode(int fd, const struct stat& target) {
+    bool ownerKept = ::fchown(fd, target.st_uid, target.st_gid) == 0;
+    if (!ownerKept)
+        (void)::fchown(fd, static_cast<uid_t>(-1), target.st_gid);
+    mode_t mode = target.st_mode & 07777;
+    // A set-id bit on a file now owned by someone else would hand out the wrong identity.
+    if (!ownerKept)
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    (void)::fchmod(fd, mode);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Some file systems cannot sync a folder; the rename itself has happened either way.
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+Result<File> File::Open(const std::string& path, Access access) {
+    const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below.
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return LastSystemError();
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastSystemError();
+    if (!S_ISREG(st.st_mode))
+        return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return LastSystemError();
+    return file;
+}
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+File::~File() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Result<size_t> File::ReadAt(int64_t offset, char* buffer, size_t count) const {
+    if (offset < 0)
+        return SystemError(EINVAL);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(offset) + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastSystemError();
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+Result<std::string> File::ReadStringAt(int64_t offset, size_t count) const {
+    std::string bytes(count, '\0');
+    auto read = ReadAt(offset, bytes.data(), count);
+    if (!read)
+        return read.error();
+    bytes.resize(*read);
+    return bytes;
+}
+
+Result<int64_t> File::Length() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return LastSystemError();
+    return static_cast<int64_t>(st.st_size);
+}
+
+Result<int64_t> FileLength(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastSystemError();
+    if (S_ISDIR(st.st_mode))
+        return SystemError(EISDIR);
+    return static_cast<int64_t>(st.st_size);
+}
+
+Result<void> DeleteFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return LastSystemError();
+    return {};
+}
+
+Result<void> CopyFileOver(const std::string& from, const std::string& to) {
+    auto source = File::Open(from, File::Access::kRead);
+    if (!source)
+        return source.error();
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (out < 0)
+        return LastSystemError();
+    struct stat in {
+    }, st{};
+    if (::fstat(source->descriptor(), &in) != 0 || ::fstat(out, &st) != 0) {
+        const Error error = LastSystemError();
+        ::close(out);
+        return error;
+    }
+    // Truncating a file copied onto itself would destroy it; the copy is already in place.
+    if (in.st_dev == st.st_dev && in.st_ino == st.st_ino)
+        return CloseChecked(out);
+    Result<void> copied =
+        ::ftruncate(out, 0) == 0 ? CopyBytes(source->descriptor(), out) : LastSystemError();
+    if (copied && ::fsync(out) != 0)
+        copied = LastSystemError();
+    Result<void> closed = CloseChecked(out);
+    return copied ? closed : copied;
+}
+
+Result<FileReplacement> FileReplacement::Begin(const std::string& target) {
+    auto resolved = ResolveTarget(target);
+    if (!resolved)
+        return resolved.error();
+    auto created = CreateUniqueFile(FolderOf(*resolved), NameOf(*resolved));
+    if (!created) {
+        Error error = created.error();
+        if (IsRefusedByFolder(error.code))
+            error.code = kNoRoomBeside;
+        return error;
+    }
+    FileReplacement replacement;
+    replacement.m_target = std::move(resolved.value());
+    replacement.m_fd = created->first;
+    replacement.m_tempPath = std::move(created->second);
+    replacement.m_buffer.reserve(kReplacementBuffer);
+    return replacement;
+}
+
+Result<FileReplacement> FileReplacement::BeginInFolder(const std::string& target,
+                                                       const std::string& workFolder) {
+    auto resolved = ResolveTarget(target);
+    if (!resolved)
+        return resolved.error();
+    auto created = CreateUniqueFile(workFolder, NameOf(*resolved));
+    if (!created)
+        return created.error();
+    FileReplacement replacement;
+    replacement.m_target = std::move(resolved.value());
+    replacement.m_fd = created->first;
+    replacement.m_tempPath = std::move(created->second);
+    replacement.m_buffer.reserve(kReplacementBuffer);
+    replacement.m_beside = false;
+    return replacement;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : m_target(std::move(other.m_target)),
+      m_tempPath(std::exchange(other.m_tempPath, {})),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_buffer(std::move(other.m_buffer)),
+      m_written(other.m_written),
+      m_beside(other.m_beside),
+      m_committed(other.m_committed),
+      m_keepTemporary(other.m_keepTemporary) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        m_target = std::move(other.m_target);
+        m_tempPath = std::exchange(other.m_tempPath, {});
+        m_fd = std::exchange(other.m_fd, -1);
+        m_buffer = std::move(other.m_buffer);
+        m_written = other.m_written;
+        m_beside = other.m_beside;
+        m_committed = other.m_committed;
+        m_keepTemporary = other.m_keepTemporary;
+    }
+    return *this;
+}
+
+FileReplacement::~FileReplacement() {
+    Discard();
+}
+
+void FileReplacement::Discard() {
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_committed && !m_keepTemporary && !m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
+Result<void> FileReplacement::Write(std::string_view bytes) {
+    if (m_fd < 0)
+        return SystemError(EBADF);
+    if (m_buffer.size() + bytes.size() > kReplacementBuffer) {
+        if (auto flushed = Flush(); !flushed)
+            return flushed;
+    }
+    if (bytes.size() >= kReplacementBuffer) {
+        if (auto written = WriteAll(m_fd, bytes); !written)
+            return written;
+    } else {
+        m_buffer.append(bytes);
+    }
+    m_written += static_cast<int64_t>(bytes.size());
+    return {};
+}
+
+Result<void> FileReplacement::Flush() {
+    auto written = WriteAll(m_fd, m_buffer);
+    m_buffer.clear();
+    return written;
+}
+
+Result<void> FileReplacement::Commit() {
+    if (m_fd < 0 || m_committed)
+        return SystemError(EBADF);
+    if (auto flushed = Flush(); !flushed)
+        return flushed;
+    if (::fsync(m_fd) != 0)
+        return LastSystemError();
+    if (!m_beside) {
+        if (auto closed = CloseChecked(std::exchange(m_fd, -1)); !closed)
+            return closed;
+        auto copied = CopyFileOver(m_tempPath, m_target);
+        if (!copied) {
+            // The target may now be cut short; the new bytes stay where the caller can find them.
+            m_keepTemporary = true;
+            return copied;
+        }
+        ::unlink(m_tempPath.c_str());
+        m_committed = true;
+        return {};
+    }
+    struct stat st {};
+    if (::stat(m_target.c_str(), &st) == 0)
+        CopyOwnerAndMode(m_fd, st);
+    else if (errno != ENOENT)
+        return LastSystemError();
+    if (auto closed = CloseChecked(std::exchange(m_fd, -1)); !closed)
+        return closed;
+    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        return LastSystemError();
+    m_committed = true;
+    SyncFolder(FolderOf(m_target));
+    return {};
+}
+
+Result<OutputFile> OutputFile::Open(const std::string& path, Mode mode) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::kAppend ? O_APPEND : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0)
+        return LastSystemError();
+    OutputFile file(fd);
+    file.m_buffer.reserve(kOutputBuffer);
+    return file;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) {
+            (void)Flush();
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+        m_buffer = std::move(other.m_buffer);
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() {
+    if (m_fd >= 0) {
+        (void)Flush();
+        ::close(m_fd);
+    }
+}
+
+Result<void> OutputFile::Write(std::string_view bytes) {
+    if (m_fd < 0)
+        return SystemError(EBADF);
+    if (m_buffer.size() + bytes.size() > kOutputBuffer) {
+        if (auto flushed = Flush(); !flushed)
+            return flushed;
+    }
+    if (bytes.size() >= kOutputBuffer)
+        return WriteAll(m_fd, bytes);
+    m_buffer.append(bytes);
+    return {};
+}
+
+Result<void> OutputFile::Flush() {
+    if (m_fd < 0)
+        return SystemError(EBADF);
+    auto written = WriteAll(m_fd, m_buffer);
+    m_buffer.clear();
+    return written;
+}
+
+}  // namespace zentrask::platform

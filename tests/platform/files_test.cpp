@@ -1,0 +1,240 @@
+// Open files, lengths, copies and the safe replacement of a file, on real files.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace zentrask::platform {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_ino;
+}
+
+void ExpectSystemError(const Error& error, int code) {
+    EXPECT_EQ(error.code, code);
+    EXPECT_EQ(error.message, std::strerror(code));
+}
+
+TEST(File, ReadsAtOffsetsAndReportsLength) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("data.bin", std::string("ab\0cdef", 7));
+    auto file = File::Open(path, File::Access::kRead);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    EXPECT_EQ(*file->ReadStringAt(2, 3), std::string("\0cd", 3));
+    EXPECT_EQ(*file->ReadStringAt(5, 100), "ef");
+    EXPECT_EQ(*file->ReadStringAt(7, 10), "");
+    EXPECT_EQ(*file->Length(), 7);
+    EXPECT_EQ(*FileLength(path), 7);
+}
+
+TEST(File, FailuresCarryTheSystemText) {
+    TempDir dir;
+    dir.MakeDir("folder");
+    ExpectSystemError(File::Open(dir.Join("missing"), File::Access::kRead).error(), ENOENT);
+    ExpectSystemError(File::Open(dir.Join("folder"), File::Access::kRead).error(), EISDIR);
+    ExpectSystemError(File::Open(dir.Join("folder"), File::Access::kReadWrite).error(), EISDIR);
+    ExpectSystemError(FileLength(dir.Join("missing")).error(), ENOENT);
+    ExpectSystemError(CopyFileOver(dir.Join("missing"), dir.Join("to")).error(), ENOENT);
+    ExpectSystemError(DeleteFile(dir.Join("folder")).error(), EISDIR);
+}
+
+TEST(File, NamedPipeIsRefusedWithoutBlocking) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Join("pipe").c_str(), 0600), 0);
+    ExpectSystemError(File::Open(dir.Join("pipe"), File::Access::kRead).error(), EINVAL);
+}
+
+TEST(DeleteFile, RemovesAFileAndTakesAMissingOneCalmly) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("a", "x");
+    EXPECT_TRUE(DeleteFile(path).ok());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(DeleteFile(path).ok());
+}
+
+TEST(CopyFileOver, CreatesOrTruncatesAndSurvivesCopyOntoItself) {
+    TempDir dir;
+    const std::string from = dir.WriteFile("from", "new");
+    const std::string to = dir.WriteFile("to", "much longer old contents");
+    ASSERT_TRUE(CopyFileOver(from, to).ok());
+    EXPECT_EQ(ReadFileBytes(to), "new");
+    ASSERT_TRUE(CopyFileOver(from, dir.Join("created")).ok());
+    EXPECT_EQ(ReadFileBytes(dir.Join("created")), "new");
+    ASSERT_EQ(::symlink(from.c_str(), dir.Join("alias").c_str()), 0);
+    ASSERT_TRUE(CopyFileOver(from, dir.Join("alias")).ok());
+    EXPECT_EQ(ReadFileBytes(from), "new");
+}
+
+TEST(FileReplacement, ReplacesContentsKeepingModeAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("target.txt", "old contents");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    auto replacement = FileReplacement::Begin(target);
+    ASSERT_TRUE(replacement.ok()) << replacement.error().message;
+    const std::string temp = replacement->temporaryPath();
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path());
+    EXPECT_EQ(std::filesystem::path(temp).filename().string().front(), '.');
+    EXPECT_EQ(ModeOf(temp), 0600u);
+    ASSERT_TRUE(replacement->Write("new ").ok());
+    ASSERT_TRUE(replacement->Write("bytes").ok());
+    EXPECT_EQ(replacement->Length(), 9);
+    EXPECT_EQ(ReadFileBytes(target), "old contents");
+    ASSERT_TRUE(replacement->Commit().ok());
+    EXPECT_EQ(ReadFileBytes(target), "new bytes");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"target.txt"});
+}
+
+TEST(FileReplacement, StreamsLargeContentsInOrder) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("big", "");
+    auto replacement = FileReplacement::Begin(target);
+    ASSERT_TRUE(replacement.ok());
+    std::string expected;
+    // Chunks below, at and above the buffer size, so every path through Write is taken.
+    for (size_t size :
+         {size_t{1000}, size_t{1} << 20, size_t{3} << 20, size_t{7}, size_t{999999}}) {
+        std::string chunk(size, static_cast<char>('a' + expected.size() % 26));
+        expected += chunk;
+        ASSERT_TRUE(replacement->Write(chunk).ok());
+    }
+    ASSERT_TRUE(replacement->Commit().ok());
+    EXPECT_EQ(ReadFileBytes(target), expected);
+}
+
+TEST(FileReplacement, FollowsALinkSoTheLinkStays) {
+    TempDir dir;
+    const std::string real = dir.WriteFile("sub/real.txt", "old");
+    const std::string link = dir.Join("link.txt");
+    ASSERT_EQ(::symlink("sub/real.txt", link.c_str()), 0);
+    auto replacement = FileReplacement::Begin(link);
+    ASSERT_TRUE(replacement.ok());
+    EXPECT_EQ(std::filesystem::path(replacement->temporaryPath()).parent_path(), dir.Join("sub"));
+    ASSERT_TRUE(replacement->Write("new").ok());
+    ASSERT_TRUE(replacement->Commit().ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(real), "new");
+    EXPECT_EQ(NamesIn(dir.Join("sub")), std::set<std::string>{"real.txt"});
+}
+
+TEST(FileReplacement, CreatesAMissingTargetInAnExistingFolder) {
+    TempDir dir;
+    auto replacement = FileReplacement::Begin(dir.Join("fresh.ini"));
+    ASSERT_TRUE(replacement.ok());
+    ASSERT_TRUE(replacement->Write("x").ok());
+    ASSERT_TRUE(replacement->Commit().ok());
+    EXPECT_EQ(ReadFileBytes(dir.Join("fresh.ini")), "x");
+    ExpectSystemError(FileReplacement::Begin(dir.Join("no/such/folder/f")).error(), ENOENT);
+}
+
+TEST(FileReplacement, UncommittedOrFailedReplacementLeavesTargetAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("t", "old");
+    {
+        auto replacement = FileReplacement::Begin(target);
+        ASSERT_TRUE(replacement.ok());
+        ASSERT_TRUE(replacement->Write("never committed").ok());
+    }
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"t"});
+    {
+        auto replacement = FileReplacement::Begin(target);
+        ASSERT_TRUE(replacement.ok());
+        ASSERT_TRUE(replacement->Write("x").ok());
+        // The target turns into a folder meanwhile: the rename must fail and say why.
+        std::filesystem::remove(target);
+        std::filesystem::create_directory(target);
+        std::filesystem::create_directory(target + "/inside");
+        const Result<void> committed = replacement->Commit();
+        ASSERT_FALSE(committed.ok());
+        EXPECT_EQ(committed.error().message, std::strerror(committed.error().code));
+    }
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"t"});
+}
+
+TEST(FileReplacement, BeginFailuresCarryTheSystemText) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("plain", "x");
+    ExpectSystemError(FileReplacement::Begin(file + "/under-a-file").error(), ENOTDIR);
+    ExpectSystemError(FileReplacement::Begin(dir.path()).error(), EISDIR);
+    ExpectSystemError(FileReplacement::BeginInFolder(file, dir.Join("missing")).error(), ENOENT);
+}
+
+TEST(FileReplacement, ReadOnlyFolderAsksForTheFallback) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    const std::string target = dir.WriteFile("locked/t", "old");
+    ASSERT_EQ(::chmod(dir.Join("locked").c_str(), 0500), 0);
+    const Error error = FileReplacement::Begin(target).error();
+    EXPECT_EQ(error.code, kNoRoomBeside);
+    EXPECT_EQ(error.message, std::strerror(EACCES));
+}
+
+TEST(FileReplacement, InFolderCopiesOverTheSameTargetFile) {
+    TempDir dir;
+    const std::string work = dir.MakeDir("work");
+    const std::string target = dir.WriteFile("data/t", "old contents");
+    const ino_t inode = InodeOf(target);
+    auto replacement = FileReplacement::BeginInFolder(target, work);
+    ASSERT_TRUE(replacement.ok());
+    EXPECT_EQ(std::filesystem::path(replacement->temporaryPath()).parent_path(), work);
+    ASSERT_TRUE(replacement->Write("new").ok());
+    ASSERT_TRUE(replacement->Commit().ok());
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    EXPECT_EQ(InodeOf(target), inode);
+    EXPECT_TRUE(NamesIn(work).empty());
+}
+
+TEST(OutputFile, AppendsOrTruncatesAndCreatesPrivately) {
+    TempDir dir;
+    const std::string path = dir.Join("log.txt");
+    for (const char* line : {"one\r\n", "two\r\n"}) {
+        auto out = OutputFile::Open(path, OutputFile::Mode::kAppend);
+        ASSERT_TRUE(out.ok());
+        ASSERT_TRUE(out->Write(line).ok());
+    }
+    EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    {
+        auto out = OutputFile::Open(path, OutputFile::Mode::kTruncate);
+        ASSERT_TRUE(out.ok());
+        ASSERT_TRUE(out->Write(std::string(100000, 'z')).ok());
+        ASSERT_TRUE(out->Write("end").ok());
+        ASSERT_TRUE(out->Flush().ok());
+        EXPECT_EQ(ReadFileBytes(path), std::string(100000, 'z') + "end");
+    }
+    ExpectSystemError(OutputFile::Open(dir.Join("missing/x"), OutputFile::Mode::kAppend).error(),
+                      ENOENT);
+}
+
+}  // namespace
+}  // namespace zentrask::platform
