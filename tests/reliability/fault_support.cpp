@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -218,6 +221,35 @@ void GiveTreeTo(const std::string& folder, uid_t uid, gid_t gid) {
         if (::lchown(entry.path().c_str(), uid, gid) != 0)
             throw std::runtime_error("cannot chown " + entry.path().string());
     }
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& folder, uint64_t bytes) : m_folder(folder) {
+    static bool ownNamespace = false;
+    if (!ownNamespace) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            m_why = std::string("no mount namespace: ") + std::strerror(errno);
+            return;
+        }
+        // Mounts made from here on must not travel back to the machine's namespace.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            m_why = std::string("cannot make mounts private: ") + std::strerror(errno);
+            return;
+        }
+        ownNamespace = true;
+    }
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (::mount("zentrask-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        m_why = std::string("cannot mount tmpfs: ") + std::strerror(errno);
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (ok())
+        ::umount2(m_folder.c_str(), MNT_DETACH);
+}
+
+void OpenToEveryone(const std::string& folder) {
+    if (::chmod(folder.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot chmod " + folder);
 }
 
 uid_t NobodyUser() {

@@ -83,6 +83,28 @@ struct TreeState {
 /// Makes the folder and everything in it belong to uid and gid.
 void GiveTreeTo(const std::string& folder, uid_t uid, gid_t gid);
 
+/// A tmpfs of a given size mounted on a folder, in a mount namespace of this test process's
+/// own (so nothing outside sees it, and it goes when the process ends); unmounted when
+/// destroyed. Needs root and mount namespaces: ok() tells, why() says what was missing.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const std::string& folder, uint64_t bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    [[nodiscard]] bool ok() const { return m_why.empty(); }
+    [[nodiscard]] const std::string& why() const { return m_why; }
+
+  private:
+    std::string m_folder;
+    std::string m_why;
+};
+
+/// Lets everyone into folder (TempDir makes it 0700): children that run as another user
+/// must reach the files under it.
+void OpenToEveryone(const std::string& folder);
+
 /// The numeric id of the user "nobody" (65534 when the name is unknown).
 [[nodiscard]] uid_t NobodyUser();
 [[nodiscard]] gid_t NobodyGroup();
