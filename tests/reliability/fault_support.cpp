@@ -28,9 +28,33 @@ extern char** environ;
 namespace zentrask::reliability {
 namespace {
 
-// In the child between fork and exec: only async-signal-safe calls, and _exit on failure.
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const ChildOptions& options,
-                            int outFd, int errFd) {
+// The argument and environment arrays, built before the fork: the child may only make
+// async-signal-safe calls (another thread of the test may hold the allocator's lock).
+struct ExecArrays {
+    std::vector<std::string> environmentStrings;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    ExecArrays(const std::vector<std::string>& args, const ChildOptions& options) {
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            environmentStrings.emplace_back(*entry);
+        for (const auto& entry : options.environment) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(environmentStrings,
+                          [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            environmentStrings.push_back(entry);
+        }
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        for (auto& entry : environmentStrings)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+};
+
+[[noreturn]] void ExecChild(const ExecArrays& arrays, const ChildOptions& options, int outFd,
+                            int errFd) {
     if (outFd >= 0)
         ::dup2(outFd, STDOUT_FILENO);
     if (errFd >= 0)
@@ -48,23 +72,18 @@ namespace {
         ::_exit(121);
     if (options.user && ::setuid(*options.user) != 0)
         ::_exit(122);
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    for (const auto& entry : options.environment)
-        ::putenv(const_cast<char*>(entry.c_str()));
-    ::execve(args[0], args.data(), environ);
+    ::execve(arrays.argv[0], arrays.argv.data(), arrays.envp.data());
     ::_exit(127);
 }
 
 pid_t Fork(const std::vector<std::string>& argv, const ChildOptions& options, int outFd,
            int errFd) {
+    const ExecArrays arrays(argv, options);
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0)
-        ExecChild(argv, options, outFd, errFd);
+        ExecChild(arrays, options, outFd, errFd);
     return pid;
 }
 
@@ -91,15 +110,6 @@ int WaitFor(pid_t pid, int* signal) {
     return WEXITSTATUS(status);
 }
 
-std::string Replaced(const std::string& bytes) {
-    std::string out;
-    const std::string find = kFindText;
-    size_t from = 0;
-    for (size_t p; (p = bytes.find(find, from)) != std::string::npos; from = p + find.size())
-        out.append(bytes, from, p - from).append(kReplaceBytes);
-    return out.append(bytes, from);
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -109,6 +119,15 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string ReplacedBytes(const std::string& bytes) {
+    std::string out;
+    const std::string find = kFindText;
+    size_t from = 0;
+    for (size_t p; (p = bytes.find(find, from)) != std::string::npos; from = p + find.size())
+        out.append(bytes, from, p - from).append(kReplaceBytes);
+    return out.append(bytes, from);
+}
 
 Finished RunToEnd(const std::vector<std::string>& argv, const ChildOptions& options) {
     // Unnamed files rather than pipes: a chatty child can never block on a full pipe.
@@ -166,7 +185,7 @@ std::vector<TrackedFile> MakeTree(const std::string& folder, int count, size_t s
         std::string relative = "f" + std::to_string(i) + ".dat";
         if (nested)
             relative = "d" + std::to_string(i % 4) + "/" + relative;
-        TrackedFile file{folder + "/" + relative, bytes, Replaced(bytes)};
+        TrackedFile file{folder + "/" + relative, bytes, ReplacedBytes(bytes)};
         WriteBytes(file.path, file.before);
         files.push_back(std::move(file));
     }

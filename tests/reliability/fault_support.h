@@ -54,6 +54,9 @@ inline constexpr const char* kFindText = "QZXW";
 inline constexpr const char* kReplaceText = "ab%0Dcd";
 inline constexpr const char* kReplaceBytes = "ab\rcd";
 
+/// bytes with every kFindText replaced by kReplaceBytes, as a complete run writes them.
+[[nodiscard]] std::string ReplacedBytes(const std::string& bytes);
+
 /// Writes count files under folder (spread over a few subfolders when nested) of about size
 /// bytes each, with occurrences of kFindText among random bytes that never make another one.
 /// Every third file has no occurrence at all and must never be rewritten.

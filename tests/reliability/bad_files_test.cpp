@@ -1,0 +1,189 @@
+// Files that are not what the run expects: read-only, unreadable, a folder under a file's name,
+// gone or cut short after the listing, swapped for a link while the run goes on, and two runs in
+// the same tree at once. Each file keeps its old bytes or gets its new ones, the others are
+// still processed, and every failure is named on standard error with exit status 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "fault_support.h"
+#include "programs.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::reliability {
+namespace {
+
+// Root passes every permission check; permission cases run the program as "nobody" then.
+ChildOptions AsOrdinaryUser(const testing::TempDir& dir) {
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+    if (::geteuid() == 0) {
+        OpenToEveryone(dir.path());
+        options.user = NobodyUser();
+        options.group = NobodyGroup();
+    }
+    return options;
+}
+
+class BadFiles : public ::testing::TestWithParam<Program> {
+  protected:
+    std::vector<std::string> Command(const std::string& tree,
+                                     const std::vector<TrackedFile>& files) {
+        return GetParam().command(tree, files);
+    }
+};
+
+TEST_P(BadFiles, PermissionsRefusedLeaveTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"read-only file", 0444}, Case{"file without read permission", 0200},
+                          Case{"file without any permission", 0000}}) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const std::string tree = dir.MakeDir("tree");
+        const auto files = MakeTree(tree, 3, 4096, 21);
+        const ChildOptions options = AsOrdinaryUser(dir);
+        if (options.user)
+            GiveTreeTo(tree, *options.user, *options.group);
+        ASSERT_EQ(::chmod(files[0].path.c_str(), c.mode), 0);
+
+        const Finished finished = RunToEnd(Command(tree, files), options);
+        EXPECT_EQ(finished.exitCode, 2);
+        EXPECT_NE(finished.err.find(files[0].path), std::string::npos) << finished.err;
+        EXPECT_TRUE(testing::ReadFileBytes(files[0].path) == files[0].before) << "the refused file";
+        EXPECT_TRUE(testing::ReadFileBytes(files[1].path) == files[1].after) << "the next file";
+        struct stat st {};
+        ASSERT_EQ(::stat(files[0].path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << "the file's permissions stay";
+    }
+}
+
+TEST_P(BadFiles, NamesThatNoLongerHoldTheListedFile) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"deleted after the listing", [](const std::string& path) { std::remove(path.c_str()); }},
+        {"a folder under the file's name",
+         [](const std::string& path) {
+             std::remove(path.c_str());
+             std::filesystem::create_directory(path);
+         }},
+        {"a dangling link under the file's name",
+         [](const std::string& path) {
+             std::remove(path.c_str());
+             std::filesystem::create_symlink(path + ".gone", path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const std::string tree = dir.MakeDir("tree");
+        const auto files = MakeTree(tree, 3, 4096, 22);
+        c.change(files[0].path);
+        ChildOptions options;
+        options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+
+        const Finished finished = RunToEnd(Command(tree, files), options);
+        EXPECT_EQ(finished.exitCode, 2);
+        EXPECT_NE(finished.err.find(files[0].path), std::string::npos) << finished.err;
+        EXPECT_TRUE(testing::ReadFileBytes(files[1].path) == files[1].after) << "the next file";
+        EXPECT_EQ(HiddenFiles(tree), std::vector<std::string>());
+    }
+}
+
+// Another program cuts a large file short while the run reads it: the run must not write a new
+// file made from a mixture, nor one that brings the cut-off bytes back from nowhere.
+TEST_P(BadFiles, FileTruncatedDuringTheRun) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 1, 24 << 20, 23);
+    const std::string& path = files[0].path;
+    const size_t cut = files[0].before.size() / 2;
+    const std::string cutBefore = files[0].before.substr(0, cut);
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+    std::mt19937 random(5);
+    for (int round = 0; round < 8; ++round) {
+        ResetTree(files);
+        const pid_t pid = Start(Command(tree, files), options);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        Reap(pid);
+        const std::string now = testing::ReadFileBytes(path);
+        // The cut came after the run: the new file cut short. The cut came first: the cut
+        // file, untouched or rewritten as a whole. The run renamed its new file in after the
+        // cut: the complete new version (the cut is lost, as with any editor that saves).
+        const bool sound = now == files[0].after.substr(0, cut) || now == cutBefore ||
+                           now == ReplacedBytes(cutBefore) || now == files[0].after;
+        EXPECT_TRUE(sound) << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+// The run meets a link where a file was listed: it follows the link into the file it names,
+// which ends old or new, and the file it was listed as is never left half written.
+TEST_P(BadFiles, FileReplacedByALinkDuringTheRun) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    auto files = MakeTree(tree, 40, 256 * 1024, 24);
+    const auto outside = MakeTree(dir.MakeDir("outside"), 1, 256 * 1024, 25);
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+    std::mt19937 random(6);
+    const std::string swapped = files[30].path;
+    for (int round = 0; round < 8; ++round) {
+        std::filesystem::remove(swapped);  // the link of the last round, before writing through it
+        ResetTree(files);
+        ResetTree(outside);
+        const pid_t pid = Start(Command(tree, files), options);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        std::filesystem::remove(swapped);
+        std::filesystem::create_symlink(outside[0].path, swapped);
+        Reap(pid);
+        std::vector<TrackedFile> rest = files;
+        rest.erase(rest.begin() + 30);
+        const TreeState state = CheckTree(rest);
+        EXPECT_TRUE(state.broken.empty()) << state.broken.front();
+        EXPECT_TRUE(CheckTree(outside).broken.empty()) << "the linked file";
+        const std::string now = testing::ReadFileBytes(swapped);
+        EXPECT_TRUE(now == outside[0].before || now == outside[0].after || now == files[30].after)
+            << "round " << round;
+    }
+}
+
+TEST_P(BadFiles, TwoRunsInTheSameTreeAtOnce) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 60, 64 * 1024, 26, true);
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+    for (int round = 0; round < 5; ++round) {
+        ResetTree(files);
+        Finished first;
+        std::thread other([&] { first = RunToEnd(Command(tree, files), options); });
+        const Finished second = RunToEnd(Command(tree, files), options);
+        other.join();
+        // Each file is rewritten by one run or by both from the same old bytes; no temporary file
+        // is shared, so neither run sees an error.
+        EXPECT_TRUE(first.exitCode == 0 || first.exitCode == 1) << first.err;
+        EXPECT_TRUE(second.exitCode == 0 || second.exitCode == 1) << second.err;
+        const TreeState state = CheckTree(files);
+        EXPECT_TRUE(state.broken.empty()) << state.broken.front();
+        EXPECT_EQ(state.newFiles, FilesWithHits(files));
+        EXPECT_EQ(HiddenFiles(tree), std::vector<std::string>());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BadFiles, ::testing::ValuesIn(ReplacePrograms()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zentrask::reliability
