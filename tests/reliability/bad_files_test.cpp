@@ -100,8 +100,9 @@ TEST_P(BadFiles, NamesThatNoLongerHoldTheListedFile) {
     }
 }
 
-// Another program cuts a large file short while the run reads it: the run must not write a new
-// file made from a mixture, nor one that brings the cut-off bytes back from nowhere.
+// Another program cuts a large file short while the run reads it. A read that races with the cut
+// can return zeros where the cut-off bytes were, so only a length check against the file as it
+// is at the end (not as it was at the start) keeps such a mixture from being renamed in.
 TEST_P(BadFiles, FileTruncatedDuringTheRun) {
     testing::TempDir dir;
     const std::string tree = dir.MakeDir("tree");
@@ -124,7 +125,9 @@ TEST_P(BadFiles, FileTruncatedDuringTheRun) {
         // cut: the complete new version (the cut is lost, as with any editor that saves).
         const bool sound = now == files[0].after.substr(0, cut) || now == cutBefore ||
                            now == ReplacedBytes(cutBefore) || now == files[0].after;
-        EXPECT_TRUE(sound) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_TRUE(sound) << "round " << round << ": " << now.size() << " bytes; old "
+                           << files[0].before.size() << ", new " << files[0].after.size()
+                           << ", cut " << cut;
     }
 }
 

@@ -38,15 +38,20 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     EXPECT_TRUE(HiddenFiles(tree).empty()) << HiddenFiles(tree).front();
 
     std::mt19937 random(12);
-    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(runTime) * 12 / 10;
+    // Kills land anywhere from the start to a little past the end of a run. A busy machine makes
+    // runs slower or faster than the first: the window follows what the kills see.
+    int64_t longest =
+        std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 12 / 10;
     int killedWhileRunning = 0;
     int mixedTrees = 0;
     constexpr int kKills = 60;
     for (int round = 0; round < kKills; ++round) {
         ResetTree(files);
         const pid_t pid = Start(argv, options);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest.count() + 1)));
-        killedWhileRunning += KillAndReap(pid) ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
+        const bool wasRunning = KillAndReap(pid);
+        killedWhileRunning += wasRunning ? 1 : 0;
+        longest = wasRunning ? longest * 11 / 10 : longest * 8 / 10;
         state = CheckTree(files);
         ASSERT_TRUE(state.broken.empty()) << "kill " << round << ": " << state.broken.front();
         mixedTrees += state.oldFiles > 0 && state.newFiles > 0 ? 1 : 0;

@@ -60,6 +60,11 @@ int Rewrite(const std::string& path, const std::string& find, const std::string&
     }
     if (auto written = write(std::string_view(*bytes).substr(from)); !written)
         return Fail(path, written.error().message);
+    // The length as it is now: a file cut short by another program meanwhile may have been
+    // read with zeros where its cut-off bytes were.
+    length = file->Length();
+    if (!length)
+        return Fail(path, length.error().message);
     if (replacementFile->Length() != *length + delta)
         return Fail(path, "Cannot replace! ERROR in file lengths");
     if (auto committed = replacementFile->Commit(); !committed)
