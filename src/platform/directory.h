@@ -16,10 +16,11 @@ struct DirEntry {
 
 enum class EntryKinds { kFilesOnly, kFilesAndDirectories };
 
-/// The entries of dir whose names match the wildcard pattern, sorted by name. Hidden entries
-/// (names beginning with ".") are never returned, nor anything but regular files and
-/// directories. A link to a file counts as a file; a link to a directory is never returned as
-/// a directory, so a walk cannot follow it into a loop.
+/// The entries of dir whose names match the wildcard pattern, sorted by name in byte order (the
+/// same on every run and every file system). Hidden entries (names beginning with ".") are never
+/// returned, nor anything but regular files and directories. A link to a file counts as a file;
+/// a link to a directory is left out altogether, so a walk cannot follow it into a loop or list
+/// the same files twice; a dangling link is left out too.
 [[nodiscard]] Result<std::vector<DirEntry>> ListEntries(const std::string& dir,
                                                         std::string_view pattern, EntryKinds kinds);
 
@@ -31,5 +32,9 @@ enum class EntryKinds { kFilesOnly, kFilesAndDirectories };
 
 /// Creates the directory; one that exists already is no error.
 Result<void> CreateDirectory(const std::string& path);
+
+/// Creates the directory and its missing parents, each new one private to this user (mode
+/// 0700), as the program's own folders under the home folder are; existing ones are no error.
+Result<void> CreateDirectories(const std::string& path);
 
 }  // namespace zentrask::platform

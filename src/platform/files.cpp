@@ -82,6 +82,9 @@ Result<std::string> ResolveTarget(const std::string& target) {
             return LastSystemError();
         if (!S_ISREG(st.st_mode))
             return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        // A rename would replace a file its owner made read-only; writing in place would not.
+        if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0)
+            return LastSystemError();
         return resolved;
     }
     if (errno != ENOENT)

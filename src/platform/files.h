@@ -51,7 +51,8 @@ Result<void> CopyFileOver(const std::string& from, const std::string& to);
 /// The new file has a unique hidden name in the target's folder, is created exclusively with
 /// mode 0600 (no other user can plant or read it) and is removed when not committed.
 /// A symbolic link target is followed: the link stays and the file it points to is replaced.
-/// A target that does not exist yet is created (mode 0600); its folder must exist.
+/// A target that does not exist yet is created (mode 0600); its folder must exist. A target that
+/// this user may not write is refused (EACCES), as writing it in place would be.
 class FileReplacement {
   public:
     /// Starts a replacement of target. Fails with kNoRoomBeside (and the system's text) when the

@@ -1,13 +1,64 @@
 // Path rules of the platform the program runs on, and the program's own places.
 #include "platform/paths.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <vector>
 
+#include "core/text_helpers.h"
+
 namespace zentrask::platform {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Every name in folder (hidden ones too: a typed path may name them), in byte order.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Resolves parts[index...] below prefix. Tries the exact name first, then the others that differ
+// only in letter case, and backs out of a choice that leads nowhere deeper down.
+std::optional<std::string> ResolveFrom(const std::string& prefix,
+                                       const std::vector<std::string>& parts, size_t index) {
+    if (index == parts.size())
+        return prefix;
+    const std::string& part = parts[index];
+    const std::string exact = JoinPath(prefix, part);
+    if (Exists(exact)) {
+        if (auto resolved = ResolveFrom(exact, parts, index + 1))
+            return resolved;
+    }
+    if (part == "." || part == "..")
+        return std::nullopt;
+    const std::string folded = core::LowerCaseAscii(part);
+    for (const std::string& name : NamesIn(prefix)) {
+        if (name != part && core::LowerCaseAscii(name) == folded) {
+            if (auto resolved = ResolveFrom(JoinPath(prefix, name), parts, index + 1))
+                return resolved;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool IsSeparator(char c) {
     return c == kSeparator;
@@ -45,6 +96,26 @@ std::string CurrentDirectory() {
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+std::string ResolveCaseInsensitive(std::string_view path) {
+    const std::string asWritten(path);
+    if (path.empty() || Exists(asWritten))
+        return asWritten;
+    std::vector<std::string> parts;
+    for (size_t start = 0; start < path.size();) {
+        const size_t end = std::min(path.find(kSeparator, start), path.size());
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::string root = IsSeparator(path.front()) ? std::string(kSeparatorText) : "";
+    auto resolved = ResolveFrom(root, parts, 0);
+    if (!resolved)
+        return asWritten;
+    if (IsSeparator(path.back()) && !IsSeparator(resolved->back()))
+        *resolved += kSeparator;
+    return *resolved;
 }
 
 }  // namespace zentrask::platform

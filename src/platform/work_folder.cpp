@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/text_helpers.h"
+#include "platform/directory.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 
@@ -44,21 +45,6 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
-Result<void> CreateWithParents(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
-        return {};
-    if (errno != ENOENT)
-        return LastSystemError();
-    const size_t cut = path.find_last_of(kSeparator);
-    if (cut == std::string::npos || cut == 0)
-        return SystemError(ENOENT);
-    if (auto parent = CreateWithParents(path.substr(0, cut)); !parent)
-        return parent;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return LastSystemError();
-    return {};
-}
-
 }  // namespace
 
 std::string WorkFolderPath() {
@@ -70,7 +56,8 @@ std::string WorkFolderPath() {
 
 Result<std::string> PrepareWorkFolder() {
     const std::string folder = WorkFolderPath();
-    if (auto created = CreateWithParents(folder); !created)
+    // Something else under that name is reported by the checks below.
+    if (auto created = CreateDirectories(folder); !created && created.error().code != EEXIST)
         return created.error();
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0)

@@ -199,6 +199,33 @@ TEST(FileReplacement, ReadOnlyFolderAsksForTheFallback) {
     EXPECT_EQ(error.message, std::strerror(EACCES));
 }
 
+TEST(FileReplacement, ReadOnlyTargetIsRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    TempDir dir;
+    const std::string target = dir.WriteFile("t", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    ExpectSystemError(FileReplacement::Begin(target).error(), EACCES);
+}
+
+TEST(FileReplacement, KeepsTheOwnerWherePermitted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    TempDir dir;
+    const std::string target = dir.WriteFile("t", "old");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 04755), 0);
+    auto replacement = FileReplacement::Begin(target);
+    ASSERT_TRUE(replacement.ok());
+    ASSERT_TRUE(replacement->Write("new").ok());
+    ASSERT_TRUE(replacement->Commit().ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 04755u);
+}
+
 TEST(FileReplacement, InFolderCopiesOverTheSameTargetFile) {
     TempDir dir;
     const std::string work = dir.MakeDir("work");
@@ -212,6 +239,23 @@ TEST(FileReplacement, InFolderCopiesOverTheSameTargetFile) {
     EXPECT_EQ(ReadFileBytes(target), "new");
     EXPECT_EQ(InodeOf(target), inode);
     EXPECT_TRUE(NamesIn(work).empty());
+}
+
+TEST(FileReplacement, FailedCopyKeepsTheNewBytes) {
+    TempDir dir;
+    const std::string work = dir.MakeDir("work");
+    const std::string target = dir.WriteFile("t", "old");
+    std::string kept;
+    {
+        auto replacement = FileReplacement::BeginInFolder(target, work);
+        ASSERT_TRUE(replacement.ok());
+        ASSERT_TRUE(replacement->Write("new").ok());
+        std::filesystem::remove(target);
+        std::filesystem::create_directory(target);
+        ExpectSystemError(replacement->Commit().error(), EISDIR);
+        kept = replacement->temporaryPath();
+    }
+    EXPECT_EQ(ReadFileBytes(kept), "new");
 }
 
 TEST(OutputFile, AppendsOrTruncatesAndCreatesPrivately) {

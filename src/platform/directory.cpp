@@ -1,0 +1,116 @@
+// Directory enumeration and the file system queries that the listing needs.
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
+
+namespace zentrask::platform {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+enum class Kind { kSkip, kFile, kDirectory };
+
+// What the listing makes of one entry. A link counts as what it points to when that is a file;
+// a link to a folder is left out, so a walk of subfolders can never run round a loop.
+Kind KindOf(DIR* dir, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return Kind::kSkip;
+        type = S_ISLNK(st.st_mode)   ? DT_LNK
+               : S_ISDIR(st.st_mode) ? DT_DIR
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
+    }
+    if (type == DT_REG)
+        return Kind::kFile;
+    if (type == DT_DIR)
+        return Kind::kDirectory;
+    if (type == DT_LNK) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            return Kind::kFile;
+    }
+    return Kind::kSkip;
+}
+
+}  // namespace
+
+Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_view pattern,
+                                          EntryKinds kinds) {
+    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+    if (!handle)
+        return LastSystemError();
+    std::vector<DirEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(handle.get());
+        if (entry == nullptr) {
+            if (errno != 0)
+                return LastSystemError();
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name.front() == '.' || !MatchesWildcard(pattern, name))
+            continue;
+        const Kind kind = KindOf(handle.get(), *entry);
+        if (kind == Kind::kSkip || (kind == Kind::kDirectory && kinds == EntryKinds::kFilesOnly))
+            continue;
+        entries.push_back(DirEntry{std::string(name), kind == Kind::kDirectory});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Result<void> CreateDirectory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return {};
+    const int code = errno;
+    if (code == EEXIST && IsDirectory(path))
+        return {};
+    return SystemError(code);
+}
+
+Result<void> CreateDirectories(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path)))
+        return {};
+    if (errno != ENOENT)
+        return LastSystemError();
+    std::string_view parent = path;
+    while (!parent.empty() && IsSeparator(parent.back()))
+        parent.remove_suffix(1);
+    const size_t cut = parent.find_last_of(kSeparator);
+    if (cut == std::string_view::npos || cut == 0)
+        return SystemError(ENOENT);
+    if (auto made = CreateDirectories(std::string(parent.substr(0, cut))); !made)
+        return made;
+    if (::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path)))
+        return {};
+    return LastSystemError();
+}
+
+}  // namespace zentrask::platform

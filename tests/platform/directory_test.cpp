@@ -1,0 +1,129 @@
+// Listing folders on real files: hidden names, kinds of entries, links, and typed paths.
+#include "platform/directory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::platform {
+namespace {
+
+using testing::TempDir;
+
+std::string Describe(const Result<std::vector<DirEntry>>& listed) {
+    if (!listed)
+        return "error: " + listed.error().message;
+    std::string text;
+    for (const DirEntry& entry : *listed)
+        text += entry.name + (entry.isDirectory ? "/ " : " ");
+    return text;
+}
+
+class ListEntriesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir.WriteFile("b.txt", "");
+        m_dir.WriteFile("A.txt", "");
+        m_dir.WriteFile("a.txt", "");
+        m_dir.WriteFile("README", "");
+        m_dir.WriteFile(".hidden.txt", "");
+        m_dir.WriteFile(".git/config", "");
+        m_dir.WriteFile("Sub/deep/x.txt", "");
+        ASSERT_EQ(::symlink("b.txt", m_dir.Join("link.txt").c_str()), 0);
+        ASSERT_EQ(::symlink("Sub", m_dir.Join("sublink").c_str()), 0);
+        ASSERT_EQ(::symlink(".", m_dir.Join("loop").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", m_dir.Join("dangling.txt").c_str()), 0);
+        ASSERT_EQ(::mkfifo(m_dir.Join("pipe.txt").c_str(), 0600), 0);
+    }
+    TempDir m_dir;
+};
+
+TEST_F(ListEntriesTest, FilesOnlyMatchingThePattern) {
+    EXPECT_EQ(Describe(ListEntries(m_dir.path(), "*.TXT", EntryKinds::kFilesOnly)),
+              "A.txt a.txt b.txt link.txt ");
+    EXPECT_EQ(Describe(ListEntries(m_dir.path(), "*.*", EntryKinds::kFilesOnly)),
+              "A.txt README a.txt b.txt link.txt ");
+}
+
+TEST_F(ListEntriesTest, DirectoriesButNoLinkedOnesSoNoLoop) {
+    EXPECT_EQ(Describe(ListEntries(m_dir.path(), "*.*", EntryKinds::kFilesAndDirectories)),
+              "A.txt README Sub/ a.txt b.txt link.txt ");
+    EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub"), "*", EntryKinds::kFilesAndDirectories)),
+              "deep/ ");
+    EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub/deep"), "*", EntryKinds::kFilesOnly)), "x.txt ");
+}
+
+TEST_F(ListEntriesTest, FailuresCarryTheSystemText) {
+    const auto missing = ListEntries(m_dir.Join("missing"), "*", EntryKinds::kFilesOnly);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ENOENT);
+    EXPECT_EQ(missing.error().message, std::strerror(ENOENT));
+    EXPECT_EQ(ListEntries(m_dir.Join("b.txt"), "*", EntryKinds::kFilesOnly).error().message,
+              std::strerror(ENOTDIR));
+}
+
+TEST(FileSystemQueries, KindsAndCreatingFolders) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("f", "");
+    EXPECT_TRUE(IsRegularFile(file));
+    EXPECT_FALSE(IsDirectory(file));
+    EXPECT_TRUE(IsDirectory(dir.path()));
+    EXPECT_FALSE(IsRegularFile(dir.path()));
+    EXPECT_FALSE(IsRegularFile(dir.Join("missing")));
+    EXPECT_TRUE(CreateDirectory(dir.Join("new")).ok());
+    EXPECT_TRUE(IsDirectory(dir.Join("new")));
+    EXPECT_TRUE(CreateDirectory(dir.Join("new")).ok());
+    EXPECT_EQ(CreateDirectory(file).error().message, std::strerror(EEXIST));
+    EXPECT_EQ(CreateDirectory(dir.Join("a/b")).error().message, std::strerror(ENOENT));
+
+    EXPECT_TRUE(CreateDirectories(dir.Join("p/q/r/")).ok());
+    EXPECT_TRUE(IsDirectory(dir.Join("p/q/r")));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Join("p/q").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(CreateDirectories(dir.Join("p/q/r")).ok());
+    EXPECT_EQ(CreateDirectories(file + "/sub/deeper").error().message, std::strerror(ENOTDIR));
+}
+
+TEST(ResolveCaseInsensitive, FindsTheEntryALowerCasedPathNames) {
+    TempDir dir;
+    dir.WriteFile("Data/Sub/X.TXT", "");
+    dir.WriteFile("Data/Sub/x.txt", "");
+    dir.WriteFile("Data/Sub/Only.Bin", "");
+    dir.WriteFile("Mixed/empty.txt", "");
+    dir.WriteFile("MIXED/deep.txt", "");
+    dir.WriteFile(".Config/z.ini", "");
+    const struct {
+        std::string_view name;
+        std::string typed;
+        std::string resolved;
+    } cases[] = {
+        {"exact stays", "Data/Sub/X.TXT", "Data/Sub/X.TXT"},
+        {"exact preferred", "data/sub/x.txt", "Data/Sub/x.txt"},
+        {"other case found", "data/sub/only.bin", "Data/Sub/Only.Bin"},
+        {"folder", "data/sub/", "Data/Sub/"},
+        {"backs out of a dead end", "mixed/deep.txt", "MIXED/deep.txt"},
+        {"first in byte order", "mixed/empty.txt", "Mixed/empty.txt"},
+        {"hidden names too", ".config/Z.INI", ".Config/z.ini"},
+        {"missing stays as typed", "data/nothing/x.txt", "data/nothing/x.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResolveCaseInsensitive(dir.Join(c.typed)), dir.Join(c.resolved));
+    }
+    const std::string before = CurrentDirectory();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    EXPECT_EQ(ResolveCaseInsensitive("data/sub/only.bin"), "Data/Sub/Only.Bin");
+    EXPECT_EQ(ResolveCaseInsensitive("./data/../data/sub"), "./Data/../Data/Sub");
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace zentrask::platform

@@ -1,0 +1,160 @@
+// INI reads and writes on real files, as the replacement menu relies on them.
+#include "platform/ini_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace zentrask::platform {
+namespace {
+
+using namespace std::string_literals;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+constexpr size_t kBuffer = 1000;
+
+const std::string kSample =
+    "; Replacements=not a key\r\n"
+    "Loose=before any section\r\n"
+    "[Other]\r\n"
+    "Shared=other value\r\n"
+    "\r\n"
+    "  [ replacements ]  \r\n"
+    "Apple-To-PC = %0D==>%0D%0A \r\n"
+    "Quoted=\"  spaced  \"\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "NoEquals line\r\n"
+    "=no name\r\n"
+    "\tTabbed\t=\tv\t\n"
+    "apple-to-pc=second line of the same key\r\n"
+    "[Replacements]\n"
+    "Late=in a second header";
+
+TEST(ReadProfileString, ValuesAndDefaults) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("r.ini", kSample);
+    const struct {
+        std::string_view section;
+        std::string_view key;
+        std::string value;
+    } cases[] = {
+        {"Replacements", "apple-to-pc", "%0D==>%0D%0A"},
+        {"REPLACEMENTS", "Quoted", "  spaced  "},
+        {"Replacements", "Half", "\"open"},
+        {"Replacements", "Empty", ""},
+        {"Replacements", "Tabbed", "v"},
+        {"Replacements", "Late", "in a second header"},
+        {"Replacements", "Shared", "default"},
+        {"Replacements", "Loose", "default"},
+        {"Replacements", "NoEquals line", "default"},
+        {"other", "SHARED", "other value"},
+        {"Missing", "Shared", "default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "|" + std::string(c.key));
+        EXPECT_EQ(ReadProfileString(c.section, c.key, "default", kBuffer, path), c.value);
+    }
+    EXPECT_EQ(ReadProfileString("Replacements", "x", "default", kBuffer, dir.Join("missing")),
+              "default");
+}
+
+TEST(ReadProfileString, KeyListInFileOrder) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("r.ini", kSample);
+    EXPECT_EQ(ReadProfileString("replacements", std::nullopt, "", kBuffer, path),
+              "Apple-To-PC\0Quoted\0Half\0Empty\0Tabbed\0Late\0"s);
+    EXPECT_EQ(ReadProfileString("Missing", std::nullopt, "", kBuffer, path), "");
+    EXPECT_EQ(ReadProfileString("Replacements", std::nullopt, "", kBuffer, dir.Join("missing")),
+              "");
+}
+
+TEST(ReadProfileString, CutToTheBuffer) {
+    TempDir dir;
+    // 99 names of 9 characters, each with its NUL, and one of 8 make 999, which fits with the
+    // closing second NUL; a last name one character longer does not.
+    std::string fitting = "[S]\r\n";
+    std::string list;
+    for (int i = 0; i < 99; ++i) {
+        const std::string name = "key" + std::to_string(100000 + i);
+        fitting += name + "=v\r\n";
+        list += name + '\0';
+    }
+    const std::string path = dir.WriteFile("fit.ini", fitting + "x1234567=v\r\n");
+    EXPECT_EQ(ReadProfileString("S", std::nullopt, "", kBuffer, path), list + "x1234567\0"s);
+    const std::string over = dir.WriteFile("over.ini", fitting + "x12345678=v\r\n");
+    const std::string cut = ReadProfileString("S", std::nullopt, "", kBuffer, over);
+    EXPECT_EQ(cut, list + "x1234567");
+    EXPECT_EQ(cut.size(), 998u);
+
+    const std::string longValue = dir.WriteFile("v.ini", "[S]\r\nk=" + std::string(1500, 'a'));
+    EXPECT_EQ(ReadProfileString("S", "k", "", kBuffer, longValue), std::string(999, 'a'));
+    EXPECT_EQ(ReadProfileString("S", "none", std::string(1200, 'd'), kBuffer, longValue),
+              std::string(999, 'd'));
+}
+
+TEST(WriteProfileString, CreatesOrReplacesKeepingEveryOtherLine) {
+    const struct {
+        std::string_view name;
+        std::string before;  ///< empty: no file
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+        std::string after;
+    } cases[] = {
+        {"new file", "", "Replacements", "Apple-To-PC", "%0D==>%0D%0A",
+         "[Replacements]\r\nApple-To-PC=%0D==>%0D%0A\r\n"},
+        {"value replaced in its line", "; c\n[R]\nA = old  \nB=b\n", "r", "a", "new",
+         "; c\n[R]\nA = new\nB=b\n"},
+        {"new key after the section's last line", "[R]\r\nA=a\r\n\r\n[T]\r\nX=x\r\n", "R",
+         "Previous", "p", "[R]\r\nA=a\r\nPrevious=p\r\n\r\n[T]\r\nX=x\r\n"},
+        {"section without line end", "[R]", "R", "k", "v", "[R]\r\nk=v\r\n"},
+        {"new section after a last line without end", "[T]\nX=x", "R", "k", "v",
+         "[T]\nX=x\r\n[R]\r\nk=v\r\n"},
+        {"first of a repeated section", "[R]\nA=a\n[T]\n[R]\nB=b\n", "R", "C", "c",
+         "[R]\nA=a\nC=c\r\n[T]\n[R]\nB=b\n"},
+        {"key in the repeated part", "[R]\nA=a\n[T]\n[R]\nB=b\n", "R", "b", "2",
+         "[R]\nA=a\n[T]\n[R]\nB=2\n"},
+        {"comment and other section untouched", ";A=x\n[T]\nA=t\n[R]\n", "R", "A", "r",
+         ";A=x\n[T]\nA=t\n[R]\nA=r\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Join("z.ini");
+        if (!c.before.empty())
+            dir.WriteFile("z.ini", c.before);
+        const Result<void> written = WriteProfileString(c.section, c.key, c.value, path);
+        ASSERT_TRUE(written.ok()) << written.error().message;
+        EXPECT_EQ(ReadFileBytes(path), c.after);
+        EXPECT_EQ(ReadProfileString(c.section, c.key, "missing", kBuffer, path), c.value);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST(WriteProfileString, FailuresLeaveTheFileAlone) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("z.ini", "[R]\r\nA=a\r\n");
+    for (const auto& [key, value] :
+         {std::pair{"A", "x\r\nB=planted"}, std::pair{"A=B", "x"}, std::pair{"", "x"}}) {
+        const Result<void> written = WriteProfileString("R", key, value, path);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().code, EINVAL);
+    }
+    EXPECT_EQ(ReadFileBytes(path), "[R]\r\nA=a\r\n");
+    const Error missingFolder = WriteProfileString("R", "A", "x", dir.Join("no/z.ini")).error();
+    EXPECT_EQ(missingFolder.code, ENOENT);
+    EXPECT_EQ(missingFolder.message, std::strerror(ENOENT));
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("no")));
+}
+
+}  // namespace
+}  // namespace zentrask::platform
