@@ -1,0 +1,267 @@
+// One run of the batch find and replace over the chosen files of the file list.
+#include "engine/find_in_files.h"
+
+#include "core/text_helpers.h"
+#include "engine/hit_report.h"
+
+namespace zentrask::engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kWorkFolderNote =
+    "No new file can be created in the folder of this file, so its new version was written "
+    "in the work folder, to be copied over it.";
+
+// What the window shows and records for the hits of one file.
+class WindowSink : public HitSink {
+  public:
+    struct Setup {
+        core::AppState& state;
+        core::Dialogs& dialogs;
+        RunDisplay& display;
+        RunControl& control;
+        RunLog& log;
+        const ScanOptions& options;
+        bool ask;
+        std::chrono::milliseconds eventInterval;
+        int& resultLines;
+        Clock::time_point& lastEvents;
+    };
+
+    WindowSink(const Setup& setup, std::string_view name, std::string_view shownPath)
+        : m_s(setup), m_name(name), m_shownPath(shownPath) {}
+
+    HitAction OnHit(const Hit& hit) override {
+        ++m_hits;
+        const bool logFinds = (m_s.state.logMask & core::kLogFinds) != 0;
+        const bool logReplaces =
+            m_s.options.replaceMode && (m_s.state.logMask & core::kLogReplaces) != 0;
+        if (logFinds) {
+            m_text.assign(hit.matched);
+            m_text.append(hit.after);
+            m_s.log.WriteLogLine(kLogFoundLabel, m_shownPath, hit.position, m_text);
+        }
+        HitAction action = m_s.options.replaceMode ? HitAction::kReplace : HitAction::kKeep;
+        const bool asking = m_s.options.replaceMode && m_s.ask;
+        if (asking) {
+            const core::Answer answer =
+                m_s.dialogs.Message(QuestionPrompt(hit.before, m_s.options.find, hit.after),
+                                    core::Buttons::kYesNoCancel, core::Icon::kQuestion,
+                                    QuestionTitle(m_shownPath, hit.position));
+            if (answer == core::Answer::kNo) {
+                action = HitAction::kKeep;
+            } else if (answer != core::Answer::kYes) {
+                m_s.state.cancelRequested = true;
+                action = HitAction::kStop;
+            }
+        }
+        if (logReplaces && action != HitAction::kStop) {
+            const std::string_view written =
+                action == HitAction::kReplace ? std::string_view(m_s.options.replace) : hit.matched;
+            if (written != m_s.options.find) {
+                m_text.assign(m_s.options.replace);
+                m_text.append(hit.after);
+                m_s.log.WriteLogLine(kLogReplacedLabel, m_shownPath, hit.position, m_text);
+            }
+        }
+        if (m_s.resultLines < kMaxResultLines) {
+            m_s.display.AddResult(ResultsLine(m_name, hit.position));
+            ++m_s.resultLines;
+        }
+        m_eventsDue = m_s.eventInterval.count() == 0 || asking || Due();
+        if (action == HitAction::kStop) {
+            // The hit is listed and shown like every other before the run ends.
+            LetEventsRun(m_hits);
+            return HitAction::kStop;
+        }
+        // Nothing more to show one by one: the scan only needs to count (and replace).
+        if (m_s.eventInterval.count() > 0 && m_s.resultLines >= kMaxResultLines && !logFinds &&
+            !logReplaces && !asking)
+            return action == HitAction::kReplace ? HitAction::kReplaceRest : HitAction::kKeepRest;
+        return action;
+    }
+
+    bool AfterHit(int64_t hitsSoFar) override {
+        if (m_eventsDue)
+            LetEventsRun(hitsSoFar);
+        return !m_s.state.cancelRequested;
+    }
+
+    bool OnProgress(int64_t hitsSoFar) override {
+        m_hits = hitsSoFar;
+        if (m_s.eventInterval.count() > 0 && Due())
+            LetEventsRun(hitsSoFar);
+        return !m_s.state.cancelRequested;
+    }
+
+    bool OnEnd(int64_t hits) override {
+        m_hits = hits;
+        LetEventsRun(hits);
+        return !m_s.state.cancelRequested;
+    }
+
+    [[nodiscard]] int64_t hits() const { return m_hits; }
+
+  private:
+    [[nodiscard]] bool Due() const { return Clock::now() - m_s.lastEvents >= m_s.eventInterval; }
+
+    void LetEventsRun(int64_t hits) {
+        m_s.display.SetStatus(std::to_string(hits), false);
+        m_s.control.ProcessEvents();
+        m_s.lastEvents = Clock::now();
+    }
+
+    const Setup& m_s;
+    std::string_view m_name;
+    std::string_view m_shownPath;
+    int64_t m_hits = 0;
+    bool m_eventsDue = false;
+    std::string m_text;
+};
+
+std::string FileLine(std::string_view name, int64_t length) {
+    std::string line(name);
+    line += '\t';
+    line += core::ZeroPadded(length, 8);
+    line += '*';
+    return line;
+}
+
+}  // namespace
+
+ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText, bool matchCase,
+                            bool replaceMode, bool convertAngleCodes) {
+    ScanOptions options;
+    options.find = DecodeTypedText(findText, convertAngleCodes);
+    options.matchCase = matchCase || options.find != findText;
+    if (!options.matchCase)
+        options.find = core::UpperCaseAscii(options.find);
+    options.replace = DecodeTypedText(replaceText, convertAngleCodes);
+    options.replaceMode = replaceMode;
+    return options;
+}
+
+Result<platform::File> OpenBinaryChecked(const std::string& path, bool reportErrors,
+                                         core::Dialogs& dialogs, platform::File::Access access,
+                                         std::string_view shownPath) {
+    auto file = platform::File::Open(path, access);
+    if (!file && reportErrors) {
+        std::string text = "Error opening ";
+        text += shownPath.empty() ? std::string_view(path) : shownPath;
+        text += ":";
+        text += core::kCrLf;
+        text += file.error().message;
+        dialogs.Message(text);
+    }
+    return file;
+}
+
+RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control) {
+    RunSummary summary;
+    if (m_running) {
+        display.SetStatus(kRunRefused, true);
+        summary.outcome = RunSummary::Outcome::kRefused;
+        return summary;
+    }
+    display.ClearResults();
+    display.SetStatus(kNoneFound, false);
+    if (inputs.findText.empty())
+        return summary;
+
+    struct RunningFlag {
+        bool& flag;
+        explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+        ~RunningFlag() { flag = false; }
+    } running(m_running);
+    m_state.cancelRequested = false;
+    control.SetBusy(true);
+    m_state.lastFind = inputs.findText;
+
+    const ScanOptions options =
+        MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
+                        m_state.convertAngleCodes);
+    RunLog log(m_state.logPath);
+    if ((m_state.logMask & core::kLogFinds) != 0)
+        log.WriteLogLine(kLogFindLabel, "", -1, options.find);
+    if (inputs.replaceMode && (m_state.logMask & core::kLogReplaces) != 0)
+        log.WriteLogLine(kLogReplaceWithLabel, "", -1, options.replace);
+
+    bool anySelected = false;
+    for (const FileItem& item : inputs.files)
+        anySelected = anySelected || item.selected;
+
+    Clock::time_point lastEvents = Clock::now();
+    const WindowSink::Setup setup{
+        m_state,         m_dialogs,           display,   control, log, options, inputs.ask,
+        m_eventInterval, summary.resultLines, lastEvents};
+    for (size_t index = 0; index < inputs.files.size(); ++index) {
+        const FileItem& item = inputs.files[index];
+        if (anySelected && !item.selected)
+            continue;
+        std::string rest = item.line;
+        const std::string name = core::PopToken(rest, "\t");
+        const std::string shownPath = inputs.directory + name;
+        const std::string& path = item.path.empty() ? shownPath : item.path;
+        display.SetStatus(shownPath, true);
+        auto file =
+            OpenBinaryChecked(path, true, m_dialogs, platform::File::Access::kRead, shownPath);
+        if (!file)
+            continue;
+        m_state.lengthDelta = 0;
+        WindowSink sink(setup, name, shownPath);
+        FileOutcome outcome;
+        if (inputs.replaceMode) {
+            outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder);
+        } else if (auto scan = ScanFile(*file, options, sink, nullptr)) {
+            outcome.scan = *scan;
+        } else {
+            outcome.error = scan.error();
+        }
+        summary.hits += outcome.scan.hits;
+        m_state.lengthDelta = outcome.scan.lengthDelta;
+        if (m_state.cancelRequested) {
+            control.SetBusy(false);
+            summary.outcome = RunSummary::Outcome::kCancelled;
+            return summary;
+        }
+        if (!outcome.error.message.empty() && outcome.scan.hits == 0 &&
+            outcome.kind != FileOutcome::Kind::kNotWritable &&
+            outcome.kind != FileOutcome::Kind::kCommitFailed) {
+            m_dialogs.Message("Error reading " + shownPath + ":" + std::string(core::kCrLf) +
+                              outcome.error.message);
+        }
+        if (!inputs.replaceMode || outcome.scan.hits == 0)
+            continue;
+        const std::string note =
+            outcome.usedWorkFolder ? std::string(core::kCrLf) + std::string(kWorkFolderNote) : "";
+        switch (outcome.kind) {
+            case FileOutcome::Kind::kRewritten:
+                ++summary.filesRewritten;
+                display.SetFileLine(index, FileLine(name, outcome.newLength));
+                break;
+            case FileOutcome::Kind::kLengthMismatch: {
+                std::string text = "Cannot replace! ERROR in file lengths for " + shownPath;
+                if (!outcome.error.message.empty())
+                    text += std::string(core::kCrLf) + outcome.error.message;
+                m_dialogs.Message(text + note);
+                break;
+            }
+            case FileOutcome::Kind::kNotWritable:
+            case FileOutcome::Kind::kCommitFailed:
+                display.SetFileLine(index, FileLine(name, outcome.newLength));
+                m_dialogs.Message(outcome.error.message + " copying " + outcome.temporaryPath +
+                                  " to " + shownPath + note);
+                break;
+            case FileOutcome::Kind::kNoHits:
+            case FileOutcome::Kind::kStopped:
+                break;
+        }
+    }
+    display.SetStatus(FinalStatus(summary.resultLines), false);
+    control.SetBusy(false);
+    summary.outcome = RunSummary::Outcome::kCompleted;
+    return summary;
+}
+
+}  // namespace zentrask::engine

@@ -1,0 +1,121 @@
+// One run of the batch find and replace over the chosen files of the file list, and the
+// interfaces through which it shows its progress and is cancelled.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "core/result.h"
+#include "engine/scan.h"
+#include "platform/files.h"
+
+namespace zentrask::engine {
+
+/// One line of the file list.
+struct FileItem {
+    /// The line as the list shows it: relative name (lower-cased file name), TAB, 8-digit
+    /// size, and "*" after a replacement.
+    std::string line;
+    /// The path on disk this line stands for (real letter case). Empty: the directory
+    /// caption followed by the name of the line.
+    std::string path;
+    bool selected = false;
+};
+
+/// What a run reads from the window when it starts.
+struct RunInputs {
+    std::string findText;         ///< as typed, in byte notation
+    bool replaceMode = false;     ///< false: Find All; true: Replace
+    std::string replaceText;      ///< as typed (the replace box), read in every run
+    bool matchCase = false;       ///< Match Case ticked
+    bool ask = false;             ///< Ask on Replace ticked
+    std::string directory;        ///< the directory caption, ending in a separator
+    std::vector<FileItem> files;  ///< every line of the file list, in list order
+    /// Where the new file is written when nothing can be created beside a file (the work
+    /// folder). Empty: no such fallback.
+    std::string workFolder;
+};
+
+/// The results list, the status label and the file list, as the window shows them.
+class RunDisplay {
+  public:
+    virtual ~RunDisplay() = default;
+    virtual void ClearResults() = 0;
+    /// Appends a results line (name, TAB, 9-digit position). Never called more than 1000
+    /// times after ClearResults.
+    virtual void AddResult(std::string_view line) = 0;
+    /// Sets the status label; repaintNow: show it at once, without waiting for events.
+    virtual void SetStatus(std::string_view text, bool repaintNow) = 0;
+    /// Replaces the text of the file list's line index (an index of RunInputs::files).
+    virtual void SetFileLine(size_t index, std::string_view line) = 0;
+};
+
+/// The busy state of the window and the processing of waiting events.
+class RunControl {
+  public:
+    virtual ~RunControl() = default;
+    /// Enables or disables the controls of the busy state (Cancel only is enabled while
+    /// busy). The engine clears AppState::cancelRequested itself when it enters the state.
+    virtual void SetBusy(bool busy) = 0;
+    /// Lets waiting events run; a press of Cancel sets AppState::cancelRequested here.
+    virtual void ProcessEvents() = 0;
+};
+
+/// How a run ended.
+struct RunSummary {
+    enum class Outcome {
+        kEmptyFind,
+        kRefused,
+        kCompleted,
+        kCancelled
+    } outcome = Outcome::kEmptyFind;
+    int resultLines = 0;  ///< lines added to the results list
+    int64_t hits = 0;     ///< every hit of the run, also those beyond the list's 1000
+    int filesRewritten = 0;
+};
+
+/// The decoded texts and flags of a run: both texts decoded (DecodeTypedText); match case
+/// forced on when decoding changed the find text; the find bytes upper-cased when case is
+/// ignored.
+[[nodiscard]] ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText,
+                                          bool matchCase, bool replaceMode, bool convertAngleCodes);
+
+/// Opens an existing file for binary access. On failure, when reportErrors is set, shows
+/// "Error opening ", shownPath (path when empty), ":", CR LF and the system's error text.
+/// A missing file and a folder fail.
+[[nodiscard]] Result<platform::File> OpenBinaryChecked(
+    const std::string& path, bool reportErrors, core::Dialogs& dialogs,
+    platform::File::Access access = platform::File::Access::kRead, std::string_view shownPath = {});
+
+/// The engine of the main window: one per application, so that it can refuse a run started
+/// while another is in progress (the viewer's find can try that while a run lets events run).
+class Engine {
+  public:
+    Engine(core::AppState& state, core::Dialogs& dialogs) : m_state(state), m_dialogs(dialogs) {}
+
+    /// Runs a find or replace over the chosen files (the selected ones, else all, in list
+    /// order). Writes AppState::lastFind, lengthDelta and cancelRequested; logs as
+    /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
+    /// A call made while a run is in progress changes nothing but the status text, which
+    /// says that it was refused.
+    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control);
+
+    [[nodiscard]] bool running() const { return m_running; }
+
+    /// Waiting events run after a hit at most this often (and at the end of every file).
+    /// Zero: after every hit, with the status updated after every hit.
+    void SetEventInterval(std::chrono::milliseconds interval) { m_eventInterval = interval; }
+
+  private:
+    core::AppState& m_state;
+    core::Dialogs& m_dialogs;
+    bool m_running = false;
+    std::chrono::milliseconds m_eventInterval{30};
+};
+
+}  // namespace zentrask::engine

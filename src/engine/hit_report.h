@@ -1,0 +1,77 @@
+// The texts a run shows and records for its hits: results lines, status texts, log lines and
+// the replace question, and the decoding of the typed find and replace texts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zentrask::platform {
+class OutputFile;
+}
+
+namespace zentrask::engine {
+
+/// Labels of the log lines, exact with their spaces.
+inline constexpr std::string_view kLogFindLabel = "find   ";
+inline constexpr std::string_view kLogReplaceWithLabel = "replace with  ";
+inline constexpr std::string_view kLogFoundLabel = "found   ";
+inline constexpr std::string_view kLogReplacedLabel = "replaced";
+
+/// The most lines a run puts into the results list.
+inline constexpr int kMaxResultLines = 1000;
+inline constexpr std::string_view kNoneFound = "none found";
+inline constexpr std::string_view kMoreThan1000 = "more than 1000";
+/// The status text of a run refused because another one is in progress.
+inline constexpr std::string_view kRunRefused = "another run is in progress: run refused";
+
+/// Angle notation when the first ">" stands three characters after the first "<" (a text
+/// without "<" whose third character is its first ">" counts too) and convertAngleCodes is
+/// on; percent notation otherwise.
+[[nodiscard]] std::string DecodeTypedText(std::string_view text, bool convertAngleCodes);
+
+/// name, TAB, position with at least 9 digits.
+[[nodiscard]] std::string ResultsLine(std::string_view name, int64_t position);
+
+/// The final status: the number of results lines, or "more than 1000" when it is 1000.
+[[nodiscard]] std::string FinalStatus(int resultLines);
+
+/// A log line with its CR LF: a header line (label, " ", display text) when position is
+/// negative, else a hit line (label, " ", path, " ", 7-digit position, ": ", display text).
+/// The display text is the display cells of the first 50 bytes of text.
+[[nodiscard]] std::string LogLine(std::string_view label, std::string_view path, int64_t position,
+                                  std::string_view text);
+
+/// Appends LogLine(...) to the log file at logPath (created when missing). A log that cannot
+/// be written loses the line and disturbs nothing.
+void WriteLogLine(const std::string& logPath, std::string_view label, std::string_view path,
+                  int64_t position, std::string_view text);
+
+/// The log of one run, kept open for the run and flushed when destroyed. Opened at the first
+/// line; a log that cannot be opened or written loses its lines silently.
+class RunLog {
+  public:
+    explicit RunLog(std::string logPath);
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    void WriteLogLine(std::string_view label, std::string_view path, int64_t position,
+                      std::string_view text);
+
+  private:
+    std::string m_path;
+    std::unique_ptr<platform::OutputFile> m_file;
+    bool m_failed = false;
+};
+
+/// Title of the replace question: path, " byte ", position.
+[[nodiscard]] std::string QuestionTitle(std::string_view path, int64_t position);
+
+/// Prompt of the replace question: "Replace ", CR LF, the bytes before the hit (at most 50),
+/// CR LF, CR LF, the find bytes, "? ", the first 20 bytes after the matched bytes; raw bytes.
+[[nodiscard]] std::string QuestionPrompt(std::string_view before, std::string_view findBytes,
+                                         std::string_view after);
+
+}  // namespace zentrask::engine

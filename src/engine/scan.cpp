@@ -1,0 +1,287 @@
+// The per-file search and rewrite. The file is read in large blocks and searched with memchr
+// on its rarest byte and a check; the window of the report is derived for each hit from the
+// previous handled hit, never read as such.
+#include "engine/scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/byte_search.h"
+
+namespace zentrask::engine {
+namespace {
+
+constexpr size_t kReadBlock = size_t{256} << 10;
+constexpr size_t kOutputBlock = size_t{1} << 20;
+
+class Scanner {
+  public:
+    Scanner(const platform::File& file, const ScanOptions& options, HitSink& sink,
+            ByteOutput* output)
+        : m_file(file),
+          m_options(options),
+          m_needle(options.find, options.matchCase),
+          m_sink(sink),
+          m_output(output),
+          m_n(static_cast<int64_t>(options.find.size())),
+          m_window(WindowLength(m_n)) {}
+
+    Result<ScanResult> Run();
+
+  private:
+    enum class Mode { kAsk, kKeepRest, kReplaceRest };
+
+    [[nodiscard]] int64_t BufferEnd() const {
+        return m_bufStart + static_cast<int64_t>(m_bufLength);
+    }
+    [[nodiscard]] const char* At(int64_t offset) const {
+        return m_buffer.data() + (offset - m_bufStart);
+    }
+    [[nodiscard]] bool AtEnd() const { return BufferEnd() >= m_length; }
+
+    Result<void> Refill(int64_t keepFrom);
+    Result<void> CopyUpTo(int64_t offset);
+    void Emit(std::string_view bytes);
+    void FlushOutput();
+    [[nodiscard]] Hit MakeHit(int64_t q) const;
+    // Handles a hit at q with action; false when the scan stops.
+    Result<bool> Handle(int64_t q, HitAction action);
+    Result<void> Finish();
+
+    const platform::File& m_file;
+    const ScanOptions& m_options;
+    Needle m_needle;
+    HitSink& m_sink;
+    ByteOutput* m_output;
+    const int64_t m_n;
+    const int64_t m_window;
+
+    int64_t m_length = 0;
+    std::vector<char> m_buffer;
+    int64_t m_bufStart = 0;
+    size_t m_bufLength = 0;
+
+    int64_t m_pos = 0;   // where the search for the next hit starts
+    int64_t m_base = 0;  // where the report's window after the previous handled hit starts
+    Mode m_mode = Mode::kAsk;
+
+    bool m_outputStarted = false;
+    int64_t m_copied = 0;  // bytes of the file passed to the output (or replaced)
+    std::string m_pending;
+    ScanResult m_result;
+};
+
+Result<void> Scanner::Refill(int64_t keepFrom) {
+    keepFrom = std::clamp(keepFrom, m_bufStart, BufferEnd());
+    if (m_outputStarted && m_copied < keepFrom) {
+        if (auto copied = CopyUpTo(keepFrom); !copied)
+            return copied;
+    }
+    const size_t keep = static_cast<size_t>(BufferEnd() - keepFrom);
+    std::memmove(m_buffer.data(), At(keepFrom), keep);
+    m_bufStart = keepFrom;
+    m_bufLength = keep;
+    const size_t room = m_buffer.size() - keep;
+    const size_t wanted =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), m_length - BufferEnd()));
+    auto read = m_file.ReadAt(BufferEnd(), m_buffer.data() + keep, wanted);
+    if (!read)
+        return read.error();
+    m_bufLength += *read;
+    // A file cut short while it is read ends where its bytes end; the length check catches it.
+    if (*read < wanted)
+        m_length = BufferEnd();
+    return {};
+}
+
+void Scanner::Emit(std::string_view bytes) {
+    if (m_result.writeFailed)
+        return;
+    const bool large = bytes.size() >= kOutputBlock / 4;
+    if (large || m_pending.size() + bytes.size() > kOutputBlock)
+        FlushOutput();
+    if (large) {
+        if (m_output->Write(bytes))
+            m_result.bytesWritten += static_cast<int64_t>(bytes.size());
+        else
+            m_result.writeFailed = true;
+        return;
+    }
+    m_pending.append(bytes);
+}
+
+void Scanner::FlushOutput() {
+    if (m_pending.empty() || m_result.writeFailed)
+        return;
+    if (m_output->Write(m_pending))
+        m_result.bytesWritten += static_cast<int64_t>(m_pending.size());
+    else
+        m_result.writeFailed = true;
+    m_pending.clear();
+}
+
+// Passes the file's bytes from m_copied up to offset to the output. Bytes that have left the
+// buffer (only before the first hit, when nothing was being written yet) are read again.
+Result<void> Scanner::CopyUpTo(int64_t offset) {
+    if (offset <= m_copied)
+        return {};
+    if (m_output == nullptr) {
+        m_result.writeFailed = true;
+    } else if (!m_result.writeFailed) {
+        std::vector<char> chunk;
+        while (m_copied < std::min(offset, m_bufStart)) {
+            chunk.resize(kOutputBlock);
+            const size_t count =
+                static_cast<size_t>(std::min<int64_t>(kOutputBlock, m_bufStart - m_copied));
+            auto read = m_file.ReadAt(m_copied, chunk.data(), count);
+            if (!read)
+                return read.error();
+            if (*read < count) {
+                m_result.writeFailed = true;
+                break;
+            }
+            Emit(std::string_view(chunk.data(), count));
+            m_copied += static_cast<int64_t>(count);
+        }
+        if (offset > m_copied && m_copied >= m_bufStart)
+            Emit(std::string_view(At(m_copied), static_cast<size_t>(offset - m_copied)));
+    }
+    m_copied = offset;
+    return {};
+}
+
+Hit Scanner::MakeHit(int64_t q) const {
+    // The window that finds q starts after the previous handled hit, moved on by whole steps
+    // while q does not fit in it yet.
+    const int64_t late = q - m_base - (m_window - m_n);
+    const int64_t windowStart =
+        m_base + (late > 0 ? (late + kWindowStep - 1) / kWindowStep : 0) * kWindowStep;
+    const int64_t windowEnd = std::min(windowStart + m_window, m_length);
+    const int64_t context = static_cast<int64_t>(kContextBytes);
+    const int64_t beforeStart = std::max(windowStart, q - context);
+    const int64_t afterEnd = std::min(windowEnd, q + m_n + context);
+    Hit hit;
+    hit.position = q + 1;
+    hit.matched = std::string_view(At(q), static_cast<size_t>(m_n));
+    hit.before = std::string_view(At(beforeStart), static_cast<size_t>(q - beforeStart));
+    hit.after = std::string_view(At(q + m_n),
+                                 static_cast<size_t>(std::max<int64_t>(0, afterEnd - q - m_n)));
+    return hit;
+}
+
+Result<bool> Scanner::Handle(int64_t q, HitAction action) {
+    if (action == HitAction::kStop) {
+        m_result.stopped = true;
+        return false;
+    }
+    if (!m_options.replaceMode) {
+        m_pos = m_base = q + 1;
+        if (action == HitAction::kKeepRest || action == HitAction::kReplaceRest)
+            m_mode = Mode::kKeepRest;
+        return true;
+    }
+    m_outputStarted = true;
+    const bool replace = action == HitAction::kReplace || action == HitAction::kReplaceRest;
+    if (replace) {
+        if (auto copied = CopyUpTo(q); !copied)
+            return copied.error();
+        if (m_output == nullptr)
+            m_result.writeFailed = true;
+        else
+            Emit(m_options.replace);
+        m_copied = q + m_n;
+        m_result.lengthDelta += static_cast<int64_t>(m_options.replace.size()) - m_n;
+    }
+    m_pos = m_base = q + m_n;
+    if (action == HitAction::kReplaceRest)
+        m_mode = Mode::kReplaceRest;
+    else if (action == HitAction::kKeepRest)
+        m_mode = Mode::kKeepRest;
+    return true;
+}
+
+Result<void> Scanner::Finish() {
+    if (m_outputStarted) {
+        if (auto copied = CopyUpTo(m_length); !copied)
+            return copied;
+        if (m_output != nullptr)
+            FlushOutput();
+    }
+    return {};
+}
+
+Result<ScanResult> Scanner::Run() {
+    auto length = m_file.Length();
+    if (!length)
+        return length.error();
+    m_length = *length;
+    m_result.fileLength = m_length;
+    if (m_n == 0)
+        return m_result;
+    m_buffer.resize(kReadBlock + static_cast<size_t>(m_n) + 4 * kContextBytes);
+    if (auto read = Refill(0); !read)
+        return read.error();
+    const int64_t context = static_cast<int64_t>(kContextBytes);
+    for (;;) {
+        const char* begin = At(m_pos);
+        const char* end = m_buffer.data() + m_bufLength;
+        if (m_mode == Mode::kKeepRest && !m_options.replaceMode) {
+            m_result.hits += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
+            m_pos = std::max(m_pos, BufferEnd() - m_n + 1);
+        } else if (const char* found = m_needle.Find(begin, end)) {
+            const int64_t q = m_bufStart + (found - m_buffer.data());
+            if (m_mode == Mode::kAsk) {
+                // The report needs the window's bytes after the hit: have them in the buffer.
+                if (q + m_n + context > BufferEnd() && !AtEnd()) {
+                    m_pos = q;
+                    if (auto read = Refill(q - context); !read)
+                        return read.error();
+                    continue;
+                }
+                ++m_result.hits;
+                auto go = Handle(q, m_sink.OnHit(MakeHit(q)));
+                if (!go)
+                    return go.error();
+                if (!*go)
+                    return m_result;
+                if (!m_sink.AfterHit(m_result.hits)) {
+                    m_result.stopped = true;
+                    return m_result;
+                }
+            } else {
+                ++m_result.hits;
+                auto go = Handle(
+                    q, m_mode == Mode::kReplaceRest ? HitAction::kReplace : HitAction::kKeep);
+                if (!go)
+                    return go.error();
+            }
+            continue;
+        } else {
+            m_pos = std::max(m_pos, BufferEnd() - m_n + 1);
+        }
+        if (AtEnd())
+            break;
+        if (auto read = Refill(m_pos - context); !read)
+            return read.error();
+        if (!m_sink.OnProgress(m_result.hits)) {
+            m_result.stopped = true;
+            return m_result;
+        }
+    }
+    if (auto finished = Finish(); !finished)
+        return finished.error();
+    if (!m_sink.OnEnd(m_result.hits))
+        m_result.stopped = true;
+    return m_result;
+}
+
+}  // namespace
+
+Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options, HitSink& sink,
+                            ByteOutput* output) {
+    Scanner scanner(file, options, sink, output);
+    return scanner.Run();
+}
+
+}  // namespace zentrask::engine

@@ -1,0 +1,129 @@
+// The per-file search and rewrite: a pure function of the file, the decoded texts, the flags
+// and the sinks it reports to, so that several files can be scanned at once on worker threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "platform/files.h"
+
+namespace zentrask::engine {
+
+/// The window the report is modelled on: 1000 bytes (more for long find texts, so that
+/// consecutive windows overlap by at least the find length minus one) advancing by 800.
+inline constexpr int64_t kWindowStep = 800;
+[[nodiscard]] constexpr int64_t WindowLength(int64_t findLength) {
+    return findLength + 799 > 1000 ? findLength + 799 : 1000;
+}
+/// How many bytes of the window around a hit a Hit carries on each side.
+inline constexpr size_t kContextBytes = 50;
+
+/// The decoded texts and flags of a scan.
+struct ScanOptions {
+    std::string find;       ///< decoded find bytes; upper case (a-z only) when !matchCase
+    std::string replace;    ///< decoded replace bytes (used only when replaceMode)
+    bool matchCase = true;  ///< false: the file's a-z compare as A-Z
+    bool replaceMode = false;
+};
+
+/// One hit as the report shows it. The views are valid during the OnHit call only.
+struct Hit {
+    int64_t position = 0;      ///< 1-based position of the first matched byte
+    std::string_view matched;  ///< the file's own bytes at the hit, whatever their case
+    /// Up to kContextBytes bytes before the hit that lie in the current window (the window
+    /// begins right after the previous handled hit or at a window boundary).
+    std::string_view before;
+    /// Up to kContextBytes bytes of the current window after the matched bytes.
+    std::string_view after;
+};
+
+/// What the scan does with a hit. In a find-only scan kReplace and kKeep both go on.
+enum class HitAction {
+    kReplace,      ///< write the replace bytes in place of the hit (Yes)
+    kKeep,         ///< write the matched bytes unchanged (No)
+    kStop,         ///< stop at once, writing nothing more (Cancel)
+    kReplaceRest,  ///< kReplace for this and every further hit of the file, without more calls
+    kKeepRest,     ///< kKeep for this and every further hit of the file, without more calls
+};
+
+/// Where a scan reports. One sink serves one scan; it need not be thread-safe.
+class HitSink {
+  public:
+    virtual ~HitSink() = default;
+    /// Called for every hit in rising position until a *Rest action is returned.
+    virtual HitAction OnHit(const Hit& hit) = 0;
+    /// Called after a hit that OnHit did not stop has been handled (written, in a replace
+    /// scan) with the hits counted so far; returning false stops the scan there.
+    virtual bool AfterHit(int64_t hitsSoFar) {
+        (void)hitsSoFar;
+        return true;
+    }
+    /// Called between large blocks of work with the hits counted so far (also while no hit
+    /// is reported one by one); returning false stops the scan as kStop does.
+    virtual bool OnProgress(int64_t hitsSoFar) {
+        (void)hitsSoFar;
+        return true;
+    }
+    /// Called once when the whole file has been scanned (not after a stop); returning false
+    /// stops the scan there: in a replace run nothing is put in place.
+    virtual bool OnEnd(int64_t hits) {
+        (void)hits;
+        return true;
+    }
+};
+
+/// Where a replace scan writes the new file, in large pieces. Not called before the first
+/// hit: a file without hits is never rewritten, and its folder is never touched.
+class ByteOutput {
+  public:
+    virtual ~ByteOutput() = default;
+    /// False when the bytes could not be written (the scan goes on; the length check fails).
+    virtual bool Write(std::string_view bytes) = 0;
+};
+
+struct ScanResult {
+    int64_t hits = 0;          ///< hits found (handled or not)
+    int64_t fileLength = 0;    ///< length of the file when the scan began
+    int64_t lengthDelta = 0;   ///< sum over written hits of written length minus find length
+    int64_t bytesWritten = 0;  ///< bytes accepted by the output
+    bool stopped = false;      ///< ended by kStop, AfterHit, OnProgress or OnEnd
+    bool writeFailed = false;  ///< the output refused some bytes
+};
+
+/// Finds every occurrence of options.find in file from its first byte on. Find-only: every
+/// occurrence, overlapping ones included. Replace: occurrences never overlap; the bytes of the
+/// file pass to output with each handled hit replaced by the chosen bytes (output may be null:
+/// nothing is written and writeFailed is set at the first hit). Fails only when the file
+/// cannot be read; a find text that is empty finds nothing.
+[[nodiscard]] Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options,
+                                          HitSink& sink, ByteOutput* output);
+
+/// What became of one file of a replace run (see ReplaceInFile).
+struct FileOutcome {
+    enum class Kind {
+        kNoHits,          ///< nothing found; the file and its folder were not touched
+        kStopped,         ///< stopped by the sink; the file stays as it was
+        kRewritten,       ///< the new bytes are in place
+        kLengthMismatch,  ///< new length != old length + delta, or not writable: unchanged
+        kNotWritable,     ///< the file cannot be written; unchanged
+        kCommitFailed,    ///< putting the new file in place failed; unchanged
+    } kind = Kind::kNoHits;
+    ScanResult scan;
+    int64_t newLength = 0;        ///< length on disk after the run
+    std::string temporaryPath;    ///< the new file's path while it was written
+    bool usedWorkFolder = false;  ///< nothing could be created beside the file: copied instead
+    Error error;                  ///< the system's error of kNotWritable / kCommitFailed
+};
+
+/// Scans file (open for reading, at path) with options.replaceMode set and puts the new
+/// bytes in place of the old ones in one step: written beside the file and renamed over it,
+/// or, only when nothing can be created beside it, written in workFolder and copied over it
+/// (usedWorkFolder). The length check (new length = old length + delta) runs first; on every
+/// failure the file keeps its old bytes. Files without hits are not touched.
+[[nodiscard]] FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
+                                        const ScanOptions& options, HitSink& sink,
+                                        const std::string& workFolder);
+
+}  // namespace zentrask::engine

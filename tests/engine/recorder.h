@@ -1,0 +1,70 @@
+// A window stand-in for engine tests: every call of the engine is written down as one text,
+// in order, and the replace question is answered from a script.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "engine/find_in_files.h"
+
+namespace zentrask::testing {
+
+class Recorder : public engine::RunDisplay, public engine::RunControl, public core::Dialogs {
+  public:
+    explicit Recorder(core::AppState& state) : m_state(state) {}
+
+    void ClearResults() override { Record("clear"); }
+    void AddResult(std::string_view line) override { Record("result:" + std::string(line)); }
+    void SetStatus(std::string_view text, bool repaintNow) override {
+        Record((repaintNow ? "status!:" : "status:") + std::string(text));
+    }
+    void SetFileLine(size_t index, std::string_view line) override {
+        Record("fileline:" + std::to_string(index) + ":" + std::string(line));
+    }
+    void SetBusy(bool busy) override { Record(busy ? "busy:1" : "busy:0"); }
+    void ProcessEvents() override {
+        if (duringEvents) {
+            auto action = std::move(duringEvents);
+            duringEvents = nullptr;
+            action();
+        }
+        if (Events())
+            m_state.cancelRequested = true;
+    }
+
+    core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon icon,
+                         std::string_view title) override;
+    std::string Input(std::string_view, std::string_view, std::string_view) override {
+        Record("input");
+        return {};
+    }
+    std::string OpenFile(std::string_view fileName, std::string_view, std::string_view) override {
+        Record("openfile");
+        return std::string(fileName);
+    }
+
+    /// Records an events call; true when the script presses Cancel at this one.
+    bool Events() {
+        Record("events");
+        return ++m_eventCalls == cancelAtEvents;
+    }
+    /// Records a question and answers it from the script (Yes when the script is used up).
+    core::Answer Ask(const std::string& title, const std::string& prompt);
+    void Record(std::string entry) { transcript.push_back(std::move(entry)); }
+
+    std::vector<std::string> transcript;
+    std::deque<core::Answer> answers;
+    int cancelAtEvents = -1;  ///< Cancel is pressed during this events call (1-based)
+    /// Called during the next events call (to start a second run from inside a run).
+    std::function<void()> duringEvents;
+
+  private:
+    core::AppState& m_state;
+    int m_eventCalls = 0;
+};
+
+}  // namespace zentrask::testing
