@@ -1,0 +1,49 @@
+// The directory walk that fills the file list, optionally through every subdirectory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zentrask::core {
+struct AppState;
+}
+
+namespace zentrask::listing {
+
+/// What the walk needs from whoever shows its lines: the main window, the batch program or a
+/// test's recorder.
+class ListingClient {
+  public:
+    virtual ~ListingClient() = default;
+    /// One file line (FileLineText) and the real path of the file it stands for; keep the path
+    /// with the line, so the line opens its own file whatever the case of its shown name.
+    virtual void AddLine(const std::string& line, const std::string& realPath) = 0;
+    /// Lets waiting window events run; a press of Cancel sets AppState::cancelRequested.
+    virtual void ProcessEvents() = 0;
+    /// Enters or leaves the window's busy state.
+    virtual void SetBusy(bool busy) = 0;
+};
+
+struct ListingOptions {
+    bool includeSubs = false;  ///< `chkIncludeSubs` is checked: walk every subdirectory too
+    std::string dirCaption;    ///< the caption of `lblDir` the lines are relative to
+};
+
+/// How a walk ended.
+enum class WalkEnd { kFinished, kCancelled, kFailed };
+
+/// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
+/// of the enumeration: first the files of the spec's folder, then, with includeSubs, every
+/// subdirectory depth first, with the spec's pattern applied at every depth. Hidden entries
+/// (names beginning with ".") are neither listed nor entered, and links to directories are not
+/// entered, so the walk cannot loop. The folder is found without regard to letter case.
+///
+/// Busy: clears state.cancelRequested and calls SetBusy(true) at the start, SetBusy(false)
+/// once at the end, however the walk ends. Before each directory entry it calls ProcessEvents
+/// and ends the whole walk when cancelRequested is then set. A folder that cannot be read or a
+/// file that vanishes before its length is read ends the walk too. Lines added before the end
+/// stay; nothing is reported but the returned WalkEnd.
+WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core::AppState& state,
+                      ListingClient& client);
+
+}  // namespace zentrask::listing

@@ -1,0 +1,287 @@
+#include "listing/list_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/text_helpers.h"
+#include "listing/dir_command.h"
+#include "listing/path_parts.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::listing {
+namespace {
+
+// Stands for the main window: records what the walk shows and when it asks for events.
+class Recorder : public ListingClient {
+  public:
+    explicit Recorder(core::AppState& state) : m_state(state) {}
+
+    void AddLine(const std::string& line, const std::string& realPath) override {
+        if (!m_busy)
+            ++outsideBusy;
+        lines.push_back(line);
+        paths.push_back(realPath);
+    }
+    void ProcessEvents() override {
+        if (!m_busy)
+            ++outsideBusy;
+        ++events;
+        if (events == cancelAtEvent)
+            m_state.cancelRequested = true;
+        if (onEvent)
+            onEvent(events);
+    }
+    void SetBusy(bool busy) override {
+        m_busy = busy;
+        busyCalls.push_back(busy);
+    }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> paths;
+    std::vector<bool> busyCalls;
+    int events = 0;
+    int outsideBusy = 0;
+    int cancelAtEvent = 0;  ///< the "Cancel" press comes with this call of ProcessEvents
+    std::function<void(int)> onEvent;
+
+  private:
+    core::AppState& m_state;
+    bool m_busy = false;
+};
+
+class ListDirectoryTest : public ::testing::Test {
+  protected:
+    // The Dir command as the window runs it: normalise the file box, then walk.
+    WalkEnd Dir(const std::string& text1, bool includeSubs) {
+        const DirSelection s = PrepareDirCommand(text1, m_tmp.path());
+        return ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_state, m_recorder);
+    }
+
+    void ExpectBusyOnce() const {
+        EXPECT_EQ(m_recorder.busyCalls, (std::vector<bool>{true, false}));
+        EXPECT_EQ(m_recorder.outsideBusy, 0);
+    }
+
+    testing::TempDir m_tmp;
+    core::AppState m_state;
+    Recorder m_recorder{m_state};
+};
+
+TEST_F(ListDirectoryTest, ListsMatchingFilesOfTheFolderOnly) {
+    m_tmp.WriteFile("Data/A.TXT", "hello");
+    m_tmp.WriteFile("Data/b.txt", "");
+    m_tmp.WriteFile("Data/c.bin", "x");
+    m_tmp.WriteFile("Data/.hidden.txt", "x");
+    m_tmp.WriteFile("Data/Sub/d.txt", "x");
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/*.txt"), false), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000005", "b.txt\t00000000"}));
+    EXPECT_EQ(m_recorder.paths,
+              (std::vector<std::string>{m_tmp.Join("Data/A.TXT"), m_tmp.Join("Data/b.txt")}));
+    EXPECT_EQ(m_recorder.events, 2);  // once before each entry
+    ExpectBusyOnce();
+}
+
+TEST_F(ListDirectoryTest, WalksSubfoldersDepthFirstAfterTheFilesAndSkipsHiddenOnes) {
+    m_tmp.WriteFile("Data/z.txt", "1");
+    m_tmp.WriteFile("Data/A/a1.txt", "22");
+    m_tmp.WriteFile("Data/A/Inner/I.TXT", "333");
+    m_tmp.WriteFile("Data/B/b1.txt", "4444");
+    m_tmp.WriteFile("Data/Sub/Deep/X.TXT", "");
+    m_tmp.WriteFile("Data/.git/config.txt", "x");
+    m_tmp.WriteFile("Data/B/.cache/c.txt", "x");
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/*.txt"), true), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{
+                                    "z.txt\t00000001",
+                                    "A/a1.txt\t00000002",
+                                    "A/Inner/i.txt\t00000003",
+                                    "B/b1.txt\t00000004",
+                                    "Sub/Deep/x.txt\t00000000",
+                                }));
+    EXPECT_EQ(m_recorder.paths.back(), m_tmp.Join("Data/Sub/Deep/X.TXT"));
+    // Before each entry of each enumeration: Data 1 file + 4 entries, A 1 + 2, Inner 1 + 1,
+    // B 1 + 1, Sub 0 + 1, Deep 1 + 1.
+    EXPECT_EQ(m_recorder.events, 15);
+    ExpectBusyOnce();
+}
+
+TEST_F(ListDirectoryTest, AppliesThePatternAtEveryDepth) {
+    m_tmp.WriteFile("Data/a1.bin", "x");
+    m_tmp.WriteFile("Data/b1.bin", "x");
+    m_tmp.WriteFile("Data/xdir/a2.bin", "x");
+    m_tmp.WriteFile("Data/xdir/ab.txt", "x");
+    m_tmp.WriteFile("Data/bdir/A3.BIN", "x");
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/a*.bin"), true), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"a1.bin\t00000001", "bdir/a3.bin\t00000001",
+                                        "xdir/a2.bin\t00000001"}));
+}
+
+TEST_F(ListDirectoryTest, ShowsLongSizesInFull) {
+    const std::string nine = m_tmp.WriteFile("Data/nine", "");
+    const std::string huge = m_tmp.WriteFile("Data/huge", "");
+    std::filesystem::resize_file(nine, 123456789);
+    std::filesystem::resize_file(huge, 5000000000);
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data"), false), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"huge\t5000000000", "nine\t123456789"}));
+}
+
+TEST_F(ListDirectoryTest, KeepsNamesThatDifferOnlyInCaseApart) {
+    m_tmp.WriteFile("Data/Readme.txt", "first");
+    m_tmp.WriteFile("Data/README.TXT", "second!");
+
+    // Typed in lower case, as the file box shows it after a first Dir.
+    EXPECT_EQ(Dir(core::LowerCaseAscii(m_tmp.path()) + "/data/*.txt", false), WalkEnd::kFinished);
+
+    // Both show the same name; each line's length and path belong to the same file.
+    ASSERT_EQ(m_recorder.lines.size(), 2u);
+    std::set<std::pair<std::string, std::string>> shown;
+    for (size_t i = 0; i < 2; ++i)
+        shown.emplace(m_recorder.lines[i], testing::ReadFileBytes(m_recorder.paths[i]));
+    EXPECT_EQ(shown, (std::set<std::pair<std::string, std::string>>{
+                         {"readme.txt\t00000005", "first"}, {"readme.txt\t00000007", "second!"}}));
+}
+
+TEST_F(ListDirectoryTest, ListsTheFolderTheLabelClickNames) {
+    m_tmp.WriteFile("Data/d.txt", "x");
+    m_tmp.WriteFile("Work/w.txt", "x");
+    m_tmp.WriteFile("Work/w.bin", "x");
+    const DirSelection before = PrepareDirCommand(m_tmp.Join("Data/*.txt"), m_tmp.path());
+
+    const auto text1 = FileBoxAfterDirAnswer(m_tmp.Join("Work"), before.text1);
+    ASSERT_TRUE(text1.has_value());
+    EXPECT_EQ(*text1, core::LowerCaseAscii(m_tmp.Join("work/*.txt")));
+    EXPECT_EQ(Dir(*text1, false), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"w.txt\t00000001"}));
+    EXPECT_EQ(m_recorder.paths, (std::vector<std::string>{m_tmp.Join("Work/w.txt")}));
+}
+
+TEST_F(ListDirectoryTest, TakesTheTypedNameWithItsSpacesAtTheTopOnly) {
+    m_tmp.WriteFile("Data/my file.txt", "x");
+    m_tmp.WriteFile("Data/Sub/my file.txt", "x");
+    m_tmp.WriteFile("Data/Sub/myfile.txt", "xy");
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/my file.txt"), true), WalkEnd::kFinished);
+
+    // Below the top the pattern is the space-free name.
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"my file.txt\t00000001", "Sub/myfile.txt\t00000002"}));
+    EXPECT_EQ(m_recorder.paths.front(), m_tmp.Join("Data/my file.txt"));
+}
+
+TEST_F(ListDirectoryTest, SpecWithoutFolderListsTheCurrentDirectory) {
+    m_tmp.WriteFile("Here/h.txt", "x");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(m_tmp.Join("Here"));
+
+    // The label set from the same spec by the Dir command's rule.
+    const WalkEnd end =
+        ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_state, m_recorder);
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(end, WalkEnd::kFinished);
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"h.txt\t00000001"}));
+    EXPECT_EQ(m_recorder.paths, (std::vector<std::string>{m_tmp.Join("Here/h.txt")}));
+}
+
+TEST_F(ListDirectoryTest, MissingFolderListsNothing) {
+    EXPECT_EQ(Dir(m_tmp.Join("Nothing/*.txt"), true), WalkEnd::kFailed);
+    EXPECT_TRUE(m_recorder.lines.empty());
+    ExpectBusyOnce();
+}
+
+TEST_F(ListDirectoryTest, TakesOffOnlyTheLeadingCaption) {
+    // A subfolder path that repeats the listed folder's whole text below it.
+    const std::string repeated = "s" + m_tmp.path() + "/d/";
+    m_tmp.WriteFile("d/" + repeated + "f.txt", "x");
+
+    EXPECT_EQ(Dir(m_tmp.Join("d/*.txt"), true), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{repeated + "f.txt\t00000001"}));
+}
+
+TEST_F(ListDirectoryTest, DoesNotFollowFolderLinksIntoALoop) {
+    m_tmp.WriteFile("Data/a.txt", "x");
+    m_tmp.WriteFile("Data/Sub/b.txt", "x");
+    std::filesystem::create_directory_symlink(m_tmp.Join("Data"), m_tmp.Join("Data/Sub/up"));
+    std::filesystem::create_directory_symlink(".", m_tmp.Join("Data/self"));
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/*.txt"), true), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"a.txt\t00000001", "Sub/b.txt\t00000001"}));
+    ExpectBusyOnce();
+}
+
+TEST_F(ListDirectoryTest, FileVanishingDuringTheWalkEndsIt) {
+    m_tmp.WriteFile("Data/a.txt", "x");
+    const std::string b = m_tmp.WriteFile("Data/b.txt", "x");
+    m_tmp.WriteFile("Data/c.txt", "x");
+    m_recorder.onEvent = [&](int event) {
+        if (event == 2)  // just before b.txt's entry is read
+            std::filesystem::remove(b);
+    };
+
+    EXPECT_EQ(Dir(m_tmp.Join("Data/*.txt"), false), WalkEnd::kFailed);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000001"}));
+    EXPECT_EQ(m_recorder.events, 2);
+    ExpectBusyOnce();
+}
+
+class ListDirectoryCancelTest : public ListDirectoryTest {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                for (int k = 0; k < 8; ++k) {
+                    m_tmp.WriteFile("Tree/d" + std::to_string(i) + "/e" + std::to_string(j) + "/f" +
+                                        std::to_string(k) + ".txt",
+                                    "x");
+                }
+            }
+        }
+    }
+};
+
+TEST_F(ListDirectoryCancelTest, CancelEndsTheWholeWalkAndKeepsTheLinesSoFar) {
+    core::AppState fullState;
+    Recorder full(fullState);
+    const DirSelection s = PrepareDirCommand(m_tmp.Join("Tree/*.txt"), m_tmp.path());
+    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, fullState, full), WalkEnd::kFinished);
+    ASSERT_EQ(full.lines.size(), 512u);
+
+    m_recorder.cancelAtEvent = 300;
+    EXPECT_EQ(Dir(m_tmp.Join("Tree/*.txt"), true), WalkEnd::kCancelled);
+
+    EXPECT_EQ(m_recorder.events, 300);  // nothing more is read after the cancel is seen
+    ASSERT_GT(m_recorder.lines.size(), 100u);
+    ASSERT_LT(m_recorder.lines.size(), full.lines.size());
+    EXPECT_TRUE(std::equal(m_recorder.lines.begin(), m_recorder.lines.end(), full.lines.begin()));
+    ExpectBusyOnce();
+    EXPECT_TRUE(m_state.cancelRequested);  // leaving the busy state keeps it for the caller
+}
+
+TEST_F(ListDirectoryCancelTest, AnEarlierCancelDoesNotStopANewWalk) {
+    m_state.cancelRequested = true;
+    EXPECT_EQ(Dir(m_tmp.Join("Tree/*.txt"), true), WalkEnd::kFinished);
+    EXPECT_EQ(m_recorder.lines.size(), 512u);
+    EXPECT_FALSE(m_state.cancelRequested);
+}
+
+}  // namespace
+}  // namespace zentrask::listing
