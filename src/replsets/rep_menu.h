@@ -1,0 +1,47 @@
+// What choosing an item of the Replacements menu does, decided apart from the window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+#include "replsets/replacement_store.h"
+
+namespace zentrask::replsets {
+
+inline constexpr std::string_view kFillInFirstMessage =
+    "First fill in the 'Find' and 'Replace' boxes";
+
+/// The run command a run-all item drives, as the index of the window's cmd array.
+enum RunCommand : int16_t { kFindAllCommand = 0, kReplaceCommand = 1 };
+
+struct MenuAction {
+    enum class Kind {
+        kFillInFirst,  ///< New with an empty Find box: show kFillInFirstMessage, store nothing
+        kNew,          ///< SaveReplacement(currentEntryName) with the boxes
+        kRunAll,       ///< RunAllEntries with command
+        kRecall,       ///< currentEntryName = name, the boxes = texts; nothing runs
+    };
+    Kind kind = Kind::kNew;
+    RunCommand command = kFindAllCommand;  ///< for kRunAll
+    std::string name;                      ///< for kRecall
+    FindReplaceTexts texts;                ///< for kRecall
+};
+
+/// Decides what item index of menu does. An index outside the menu reads as an empty tag.
+/// Every choice but New (kRunAll and kRecall) clears AppState::cancelRequested: RunAllEntries
+/// does so itself, for kRecall the caller does.
+[[nodiscard]] MenuAction DecideMenuAction(const ReplacementMenu& menu, int16_t index,
+                                          std::string_view findBoxText);
+
+/// Replace or Find All of the Above: for the items 0 to 100 in order, until the first empty
+/// tag, sets currentEntryName to the caption and calls run with the entry's texts (the window
+/// puts them into the boxes and calls cmd_Click). Clears state.cancelRequested first and stops
+/// before the next entry once it is set. The menu is taken as it was when the command was
+/// chosen.
+void RunAllEntries(ReplacementMenu menu, core::AppState& state, std::string& currentEntryName,
+                   const std::function<void(const FindReplaceTexts&)>& run);
+
+}  // namespace zentrask::replsets

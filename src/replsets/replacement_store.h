@@ -1,0 +1,97 @@
+// The named find/replace entries of the replacement file and the Replacements menu built from
+// them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+
+namespace zentrask::replsets {
+
+inline constexpr std::string_view kSection = "Replacements";
+/// A replacement file whose path holds this text (letter case counts) is the default file:
+/// runs store their pair in it as "Previous" and its menu has no run-all commands.
+inline constexpr std::string_view kDefaultFileName = "zentrask.ini";
+/// Written into a file whose section has no keys: every CR becomes CR LF.
+inline constexpr std::string_view kDefaultEntryName = "Apple-To-PC";
+inline constexpr std::string_view kDefaultEntryText = "%0D==>%0D%0A";
+inline constexpr std::string_view kPreviousName = "Previous";
+inline constexpr std::string_view kEntrySeparator = "==>";
+inline constexpr std::string_view kTagReplaceAll = "DoAllReps";
+inline constexpr std::string_view kTagFindAll = "DoAllFinds";
+
+/// One item of the menu array mnuRep. A caption "-" is a separator line, an "&" marks the
+/// access key; the tag is an entry text, a run-all command or empty (New).
+struct MenuItem {
+    std::string caption;
+    std::string tag;
+
+    bool operator==(const MenuItem&) const = default;
+};
+
+/// The menu as a load leaves it: items[i] is mnuRep(i). Items 0 to entryCount - 1 are the
+/// entries in file order, then "-", "&New", and, for any file but the default one,
+/// "Replace &All of the Above" and "Find &All of the Above".
+struct ReplacementMenu {
+    std::vector<MenuItem> items;
+    int16_t entryCount = 0;
+};
+
+/// The main window's results list. Users know every load of the menu to leave it empty, so
+/// a load clears it through this.
+class ResultsList {
+  public:
+    virtual ~ResultsList() = default;
+    virtual void Clear() = 0;
+};
+
+/// What the store reads and talks to besides the file itself.
+struct StoreContext {
+    core::AppState& state;  ///< iniPath, replacementSpec, lastUserNumber
+    core::Dialogs& dialogs;
+    ResultsList& resultsList;
+};
+
+/// The current texts of the Find box (Text2) and the Replace box (Text3).
+struct FindReplaceTexts {
+    std::string find;
+    std::string replace;
+
+    bool operator==(const FindReplaceTexts&) const = default;
+};
+
+[[nodiscard]] bool IsDefaultFile(std::string_view iniPath);
+
+/// Splits an entry text at its first "==>" into the find and the replace text, each trimmed
+/// of spaces; without "==>" the whole text is the find text.
+[[nodiscard]] FindReplaceTexts SplitEntry(std::string_view entryText);
+
+/// Reads the file state.iniPath into a fresh menu. A file without keys (or no file) gets the
+/// default entry written first. Raises state.lastUserNumber to the highest N of the names
+/// "USER-" N (any letter case; N outside the 16-bit range is passed over). Empties the results
+/// list. With showMessage, tells "N replacements loaded from PATH.".
+[[nodiscard]] ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage);
+
+/// Stores boxes as an entry and reloads. An empty name is a run's call: in the default file
+/// the pair goes under "Previous" without asking, elsewhere nothing happens. Any other name
+/// is proposed in the naming prompt ("Previous" as the next "User-" number); an empty answer
+/// stores nothing. Spaces of the entry are written "%20", CR and LF "%0D" and "%0A" (a line
+/// break would end the entry's line in the file), "=" of the name "-". On storing,
+/// currentEntryName becomes the stored name. Returns the reloaded menu, or nothing when
+/// nothing was stored and the menu stays as it was.
+[[nodiscard]] std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context,
+                                                             std::string_view name,
+                                                             const FindReplaceTexts& boxes,
+                                                             std::string& currentEntryName);
+
+/// Open Replacements File: asks for an "*.ini" file preset to state.iniPath, makes the answer
+/// the replacement file and loads it with the count message. A cancelled dialog gives back
+/// the preset, so the current file is reloaded; only an empty answer changes nothing.
+[[nodiscard]] std::optional<ReplacementMenu> OpenReplacementsFile(const StoreContext& context);
+
+}  // namespace zentrask::replsets

@@ -1,0 +1,329 @@
+#include "replsets/replacement_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ini_profile.h"
+#include "replsets/profile_access.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::replsets {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Kind = testing::ScriptedDialogs::Call::Kind;
+
+class CountingResultsList : public ResultsList {
+  public:
+    void Clear() override { ++clears; }
+    int clears = 0;
+};
+
+class ReplacementStoreTest : public ::testing::Test {
+  protected:
+    /// Makes path (relative to the folder) the replacement file, written with the given
+    /// contents unless they are absent.
+    void UseFile(std::string_view relative, std::optional<std::string_view> contents) {
+        state.iniPath = contents ? dir.WriteFile(relative, *contents) : dir.Join(relative);
+    }
+
+    [[nodiscard]] std::string Value(std::string_view key) const {
+        return platform::ReadProfileString(kSection, key, "<missing>", kProfileBufferSize,
+                                           state.iniPath);
+    }
+
+    testing::TempDir dir;
+    core::AppState state;
+    testing::ScriptedDialogs dialogs;
+    CountingResultsList results;
+    StoreContext context{state, dialogs, results};
+};
+
+std::vector<std::string> Captions(const ReplacementMenu& menu) {
+    std::vector<std::string> captions;
+    for (const MenuItem& item : menu.items)
+        captions.push_back(item.caption);
+    return captions;
+}
+
+const std::vector<std::string> kRunAllCaptions = {"Replace &All of the Above",
+                                                  "Find &All of the Above"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(ReplacementStoreTest, FileWithoutEntriesGetsTheDefaultEntry) {
+    const struct {
+        std::string_view name;
+        std::string_view file;
+        std::optional<std::string_view> contents;
+        bool runAll;
+    } cases[] = {
+        {"missing default file", "zentrask.ini", std::nullopt, false},
+        {"empty default file", "zentrask.ini", "", false},
+        {"missing other file", "other.ini", std::nullopt, true},
+        {"empty section", "other.ini", "[Replacements]\r\n", true},
+        {"other section only", "other.ini", "[Colours]\r\nred=1\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFile(c.file, c.contents);
+        const ReplacementMenu menu = LoadReplacements(context, false);
+
+        const std::vector<std::string> base = {"Apple-To-PC", "-", "&New"};
+        EXPECT_EQ(Captions(menu), c.runAll ? Concat(base, kRunAllCaptions) : base);
+        EXPECT_EQ(menu.entryCount, 1);
+        EXPECT_EQ(menu.items[0].tag, "%0D==>%0D%0A");
+        EXPECT_EQ(Value("Apple-To-PC"), "%0D==>%0D%0A");
+        EXPECT_THAT(testing::ReadFileBytes(state.iniPath), HasSubstr("Apple-To-PC=%0D==>%0D%0A"));
+    }
+    EXPECT_EQ(platform::ReadProfileString("Colours", "red", "", 100, state.iniPath), "1");
+}
+
+TEST_F(ReplacementStoreTest, MenuListsEntriesInFileOrderAndEmptiesTheResultsList) {
+    UseFile("set.ini", "[Replacements]\r\nZeta=a==>b\r\nalpha=%0A==>%0D%0A\r\nMid=\r\n");
+    const ReplacementMenu menu = LoadReplacements(context, false);
+
+    EXPECT_THAT(menu.items,
+                ElementsAre(MenuItem{"Zeta", "a==>b"}, MenuItem{"alpha", "%0A==>%0D%0A"},
+                            MenuItem{"Mid", ""}, MenuItem{"-", ""}, MenuItem{"&New", ""},
+                            MenuItem{"Replace &All of the Above", "DoAllReps"},
+                            MenuItem{"Find &All of the Above", "DoAllFinds"}));
+    EXPECT_EQ(menu.entryCount, 3);
+    EXPECT_EQ(results.clears, 1);
+    EXPECT_TRUE(dialogs.calls().empty());
+
+    static_cast<void>(LoadReplacements(context, true));
+    EXPECT_THAT(dialogs.messages(),
+                ElementsAre("3 replacements loaded from " + state.iniPath + "."));
+    EXPECT_EQ(dialogs.calls()[0].title, "");
+    EXPECT_EQ(results.clears, 2);
+}
+
+TEST_F(ReplacementStoreTest, OnlyPathsHoldingTheExactDefaultNameStoreRuns) {
+    const struct {
+        std::string_view file;
+        bool isDefault;
+    } cases[] = {
+        {"zentrask.ini", true},
+        {"my-zentrask.ini.bak", true},
+        {"ZENTRASK.INI", false},
+        {"Zentrask.ini", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        UseFile(c.file, "[Replacements]\r\nOne=x==>y\r\n");
+        const ReplacementMenu menu = LoadReplacements(context, false);
+        EXPECT_EQ(menu.items.size(), c.isDefault ? 3u : 5u);
+
+        const std::string before = testing::ReadFileBytes(state.iniPath);
+        std::string current = "user0";
+        const auto stored = SaveReplacement(context, "", {"%0D", "%0A"}, current);
+        EXPECT_EQ(stored.has_value(), c.isDefault);
+        if (c.isDefault) {
+            EXPECT_EQ(current, "Previous");
+            EXPECT_EQ(Value("Previous"), "%0D==>%0A");
+            EXPECT_EQ(Captions(*stored),
+                      (std::vector<std::string>{"One", "Previous", "-", "&New"}));
+        } else {
+            EXPECT_EQ(current, "user0");
+            EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
+        }
+        EXPECT_TRUE(dialogs.calls().empty());
+    }
+}
+
+TEST_F(ReplacementStoreTest, UserNumbersOnlyGrow) {
+    const struct {
+        std::string_view name;
+        std::string_view keys;
+        int16_t before;
+        int16_t after;
+    } cases[] = {
+        {"mixed case and no number", "User-3=a\r\nuser-7=b\r\nUSER-x=c\r\n", 0, 7},
+        {"never lowered", "User-3=a\r\n", 9, 9},
+        {"spaces ignored, halves to even", "User- 1 2=a\r\nUser-2.5=b\r\n", 0, 12},
+        {"outside 16 bits ignored", "User-40000=a\r\nUser-5=b\r\nUser-99999999999=c\r\n", 0, 5},
+        {"prefix must be whole", "User3=a\r\nUse-9=b\r\nXUSER-8=c\r\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFile("numbers.ini", "[Replacements]\r\n" + std::string(c.keys));
+        state.lastUserNumber = c.before;
+        static_cast<void>(LoadReplacements(context, false));
+        EXPECT_EQ(state.lastUserNumber, c.after);
+    }
+}
+
+TEST_F(ReplacementStoreTest, NewAfterARunProposesTheNextUserNumber) {
+    UseFile("zentrask.ini", "[Replacements]\r\nUser-3=a\r\nuser-7=b\r\nUSER-x=c\r\n");
+    std::string current = "user0";
+    ASSERT_TRUE(SaveReplacement(context, "", {"%0D", "%0A"}, current));
+    ASSERT_EQ(current, "Previous");
+
+    dialogs.QueueInput("User-8");
+    const auto menu = SaveReplacement(context, current, {"%0D", "%0A"}, current);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].defaultText, "User-8");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(current, "User-8");
+    EXPECT_EQ(state.lastUserNumber, 8);
+    EXPECT_EQ(menu->items[4], (MenuItem{"User-8", "%0D==>%0A"}));
+}
+
+TEST_F(ReplacementStoreTest, ProposalAfterTheLastSixteenBitNumberDoesNotWrap) {
+    UseFile("zentrask.ini", "[Replacements]\r\nUser-32767=a\r\n");
+    static_cast<void>(LoadReplacements(context, false));
+    std::string current = "Previous";
+    dialogs.QueueInput("");
+    EXPECT_FALSE(SaveReplacement(context, current, {"a", "b"}, current));
+    EXPECT_EQ(dialogs.calls().at(0).defaultText, "User-32768");
+}
+
+TEST_F(ReplacementStoreTest, StoredEntryEscapesSpacesAndNameEquals) {
+    UseFile("zentrask.ini", "[Replacements]\r\nOld=1==>2\r\n");
+    std::string current = "user0";
+    dialogs.QueueInput("a=b=c");
+    const auto menu = SaveReplacement(context, current, {"x y", "p  q"}, current);
+
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const auto& ask = dialogs.calls()[0];
+    EXPECT_EQ(ask.kind, Kind::kInput);
+    EXPECT_EQ(ask.text, "Name for \r\n\r\nx y==>p  q\r\n\r\n?");
+    EXPECT_EQ(ask.title, "");
+    EXPECT_EQ(ask.defaultText, "user0");
+
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(current, "a-b-c");
+    EXPECT_THAT(testing::ReadFileBytes(state.iniPath), HasSubstr("a-b-c=x%20y==>p%20%20q"));
+    EXPECT_EQ(menu->items[1], (MenuItem{"a-b-c", "x%20y==>p%20%20q"}));
+    EXPECT_EQ(SplitEntry(menu->items[1].tag), (FindReplaceTexts{"x%20y", "p%20%20q"}));
+    EXPECT_EQ(results.clears, 1);
+}
+
+TEST_F(ReplacementStoreTest, LineBreaksInTheBoxesStayInsideTheirEntry) {
+    UseFile("zentrask.ini", "[Replacements]\r\nOne=1==>2\r\n");
+    std::string current;
+    const auto menu = SaveReplacement(context, "", {"a\r\nb=c", "\n"}, current);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Captions(*menu), (std::vector<std::string>{"One", "Previous", "-", "&New"}));
+    EXPECT_EQ(menu->items[1].tag, "a%0D%0Ab=c==>%0A");
+}
+
+TEST_F(ReplacementStoreTest, StoringAnExistingNameReplacesItsValueInPlace) {
+    UseFile("zentrask.ini", "[Replacements]\r\nFirst=1\r\nKeep=k\r\nLast=2\r\n");
+    std::string current = "Keep";
+    dialogs.QueueInput("Keep");
+    const auto menu = SaveReplacement(context, current, {"new", ""}, current);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Captions(*menu), (std::vector<std::string>{"First", "Keep", "Last", "-", "&New"}));
+    EXPECT_EQ(menu->items[1].tag, "new==>");
+}
+
+TEST_F(ReplacementStoreTest, CancelledNamingPromptStoresNothing) {
+    UseFile("zentrask.ini", "[Replacements]\r\nOne=1==>2\r\n");
+    const std::string before = testing::ReadFileBytes(state.iniPath);
+    std::string current = "One";
+    dialogs.QueueInput("");
+    EXPECT_FALSE(SaveReplacement(context, current, {"a", "b"}, current));
+    EXPECT_EQ(current, "One");
+    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
+    EXPECT_EQ(results.clears, 0);
+}
+
+TEST_F(ReplacementStoreTest, LongValuesAndKeyListsAreCutAtTheBuffer) {
+    std::string file = "[Replacements]\r\nLong=" + std::string(1200, 'v') + "\r\n";
+    // "Long" and ten names of 99 characters: with their NULs 1005 characters, of which the
+    // first 998 are listed, so the last name keeps 998 - 5 - 9 * 100 = 93 characters.
+    std::vector<std::string> names;
+    for (char first = 'A'; first <= 'J'; ++first) {
+        names.push_back(first + std::string(98, 'n'));
+        file += names.back() + "=" + first + "\r\n";
+    }
+    UseFile("long.ini", file);
+    const ReplacementMenu menu = LoadReplacements(context, false);
+
+    ASSERT_EQ(menu.entryCount, 11);
+    EXPECT_EQ(menu.items[0].tag, std::string(999, 'v'));
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(menu.items[i + 1], (MenuItem{names[i], names[i].substr(0, 1)}));
+    }
+    EXPECT_EQ(menu.items[10], (MenuItem{names[9].substr(0, 93), ""}));
+}
+
+TEST_F(ReplacementStoreTest, UnwritableFileStillListsTheDefaultNameWithoutValue) {
+    dir.WriteFile("plain", "not a folder");
+    UseFile("plain/other.ini", std::nullopt);
+    const ReplacementMenu menu = LoadReplacements(context, false);
+    EXPECT_EQ(menu.items.at(0), (MenuItem{"Apple-To-PC", ""}));
+}
+
+TEST_F(ReplacementStoreTest, OpeningAFileLoadsItWithTheCountMessage) {
+    const std::string current = dir.WriteFile("zentrask.ini", "[Replacements]\r\nA=1\r\n");
+    const std::string script = dir.WriteFile("script.ini", "[Replacements]\r\nB=2\r\nC=3\r\n");
+    const struct {
+        std::string_view name;
+        std::optional<std::string> answer;  // nothing: the dialog is cancelled
+        std::string loaded;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"chosen file", script, script, {"2 replacements loaded from " + script + "."}},
+        {"cancelled", std::nullopt, current, {"1 replacements loaded from " + current + "."}},
+        {"new file",
+         dir.Join("fresh.ini"),
+         dir.Join("fresh.ini"),
+         {"1 replacements loaded from " + dir.Join("fresh.ini") + "."}},
+        {"empty answer", "", current, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScriptedDialogs dialogs;
+        state.iniPath = current;
+        if (c.answer)
+            dialogs.QueueFile(*c.answer);
+        const auto menu = OpenReplacementsFile({state, dialogs, results});
+
+        ASSERT_EQ(dialogs.calls().at(0).kind, Kind::kOpenFile);
+        EXPECT_EQ(dialogs.calls()[0].text, current);
+        EXPECT_EQ(dialogs.calls()[0].defaultText, "*.ini|*.ini");
+        EXPECT_EQ(state.iniPath, c.loaded);
+        EXPECT_EQ(dialogs.messages(), c.messages);
+        EXPECT_EQ(menu.has_value(), !c.messages.empty());
+    }
+}
+
+TEST_F(ReplacementStoreTest, ProfileAccessCarriesOutTheRequest) {
+    state.iniPath = dir.Join("access.ini");
+    const struct {
+        std::string_view name;
+        std::string request;
+        int16_t mode;
+        std::string result;
+    } steps[] = {
+        {"unknown mode writes nothing", "Replacements|a=1", 3, ""},
+        {"negative mode writes nothing", "Replacements|a=1", -1, ""},
+        {"list of missing file", "Replacements", 0, ""},
+        {"write", "Replacements|b = x y ", 2, ""},
+        {"write another", "Replacements|a|b=1=2", 2, ""},
+        {"list", "Replacements", 0, std::string("b\0a|b\0", 6)},
+        {"read", "Replacements|b", 1, "x y"},
+        {"read name with bar", "Replacements|a|b", 1, "1=2"},
+        {"default of missing key", "Replacements|c=fallback", 1, "fallback"},
+        {"unknown mode reads nothing", "Replacements|b", 7, ""},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        state.replacementSpec = s.request;
+        EXPECT_EQ(ProfileAccess(state, s.mode), s.result);
+    }
+}
+
+}  // namespace
+}  // namespace zentrask::replsets
