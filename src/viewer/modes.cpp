@@ -1,0 +1,77 @@
+#include "viewer/modes.h"
+
+#include "core/app_state.h"
+#include "core/number_reader.h"
+#include "engine/find_in_files.h"
+#include "platform/files.h"
+#include "viewer/page_format.h"
+
+namespace zentrask::viewer {
+namespace {
+
+constexpr size_t kDetectBytes = 1000;
+constexpr int16_t kMinimumWidth = 4;
+
+}  // namespace
+
+bool LooksBinary(const std::string& path, core::Dialogs& dialogs) {
+    const Result<platform::File> file =
+        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
+    if (!file)
+        return false;
+    Result<std::string> head = file->ReadStringAt(0, kDetectBytes);
+    return head && head->find('\0') != std::string::npos;
+}
+
+int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs) {
+    return LooksBinary(path, dialogs) ? core::kBinaryText : core::kPureText;
+}
+
+ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text, int16_t hexState,
+                      const std::string& path, core::Dialogs& dialogs) {
+    ModeChoice choice;
+    const bool oldBinary = oldMode == core::kPureBinary || oldMode == core::kBinaryText;
+    choice.reload = newIndex == core::kFullText || oldMode == core::kFullText ||
+                    (oldBinary && hexState == kMetafileListing);
+    if (!choice.reload) {
+        choice.bytes = oldMode == core::kPureText ? std::string(text) : DecodePage(text);
+        choice.reload = choice.bytes.empty();
+    }
+    choice.viewMode = newIndex;
+    if (newIndex == core::kAutoDetect) {
+        if (LooksBinary(path, dialogs)) {
+            choice.viewMode = core::kBinaryText;
+        } else {
+            const Result<int64_t> length = platform::FileLength(path);
+            if (length && *length > kAutoDetectKeepLimit) {
+                choice.reload = true;
+            } else {
+                choice.viewMode = core::kPureText;
+            }
+        }
+    }
+    if (choice.reload)
+        choice.bytes.clear();
+    return choice;
+}
+
+std::optional<int16_t> ParseWidth(std::string_view text) {
+    const double number = core::ReadNumber(text);
+    if (number < kMinimumWidth)
+        return std::nullopt;
+    return core::RoundToInt16(number);
+}
+
+int16_t NextHexState(int16_t hexState) {
+    return static_cast<int16_t>((hexState + 1) % 3);
+}
+
+int16_t ToggleMeta(int16_t hexState) {
+    return hexState == kMetafileListing ? kHexOffsets : kMetafileListing;
+}
+
+int16_t CtrlBIndex(int16_t currentIndex) {
+    return static_cast<int16_t>((currentIndex + 1) % 2);
+}
+
+}  // namespace zentrask::viewer

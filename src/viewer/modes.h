@@ -1,0 +1,60 @@
+// Choosing the display mode (with automatic detection), the row width and the display state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/dialogs.h"
+
+namespace zentrask::viewer {
+
+/// The entries of the mode list, in the order of core::ViewMode.
+inline constexpr std::array<std::string_view, 5> kModeNames = {
+    "Pure Binary", "Binary/Text", "Pure Text", "Full Text", "AutoDetect"};
+
+/// Files longer than this are not re-rendered in Pure Text by AutoDetect but read again.
+inline constexpr int64_t kAutoDetectKeepLimit = 10000;
+
+/// True when the file holds a zero byte among its first 1000 bytes. A file that cannot be
+/// opened gives false after "Error opening " path ":" CR LF and the system's text.
+[[nodiscard]] bool LooksBinary(const std::string& path, core::Dialogs& dialogs);
+
+/// The mode AutoDetect stands for when a page is loaded: Binary/Text for a binary file, else
+/// Pure Text.
+[[nodiscard]] int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs);
+
+/// The outcome of a choice in the mode list.
+struct ModeChoice {
+    int16_t viewMode = 0;  ///< the new AppState::viewMode (4 stays 4 when a reload resolves it)
+    bool reload = false;   ///< run the activation sequence (read the page again)
+    std::string bytes;     ///< otherwise: the page's bytes to render in the new mode
+};
+
+/// Combo1_Click without the window: oldMode is viewMode, newIndex the list's choice, text the
+/// page text shown, hexState the display state. The page must be read again when entering or
+/// leaving Full Text, when the text gives no bytes, when a metafile listing is shown in a
+/// binary mode (its text does not give the page's bytes back), and for AutoDetect on a text
+/// file longer than 10000 bytes. Otherwise the page's bytes (the text itself in Pure Text, the
+/// decoded text in the binary modes) are rendered again, so that edits survive the switch.
+[[nodiscard]] ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text,
+                                    int16_t hexState, const std::string& path,
+                                    core::Dialogs& dialogs);
+
+/// The width box: the leading number rounded, when it is at least 4 before rounding (and fits 16
+/// bits), which becomes viewWidth and is written back; nothing (the box and the width stay)
+/// otherwise.
+[[nodiscard]] std::optional<int16_t> ParseWidth(std::string_view text);
+
+/// Toggle Hex: the next offset style, 0 -> 1 -> 2 -> 0; from the listing (3), 1.
+[[nodiscard]] int16_t NextHexState(int16_t hexState);
+
+/// Toggle Meta: the listing (3) on, or back to hexadecimal offsets (1).
+[[nodiscard]] int16_t ToggleMeta(int16_t hexState);
+
+/// Ctrl+B: the list entry to select, (index + 1) mod 2.
+[[nodiscard]] int16_t CtrlBIndex(int16_t currentIndex);
+
+}  // namespace zentrask::viewer

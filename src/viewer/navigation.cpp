@@ -1,0 +1,149 @@
+#include "viewer/navigation.h"
+
+#include <limits>
+
+#include "core/number_reader.h"
+#include "core/text_helpers.h"
+#include "viewer/page_format.h"
+
+namespace zentrask::viewer {
+namespace {
+
+constexpr int64_t kBlockBytes = 512;
+constexpr int64_t kCellWidth = 5;
+constexpr size_t kHeadLength = 10;
+
+int64_t WholeNumber(double value) {
+    return core::RoundToInt64(value).value_or(0);
+}
+
+std::string UpperHex(int64_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    auto rest = static_cast<uint64_t>(value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[rest & 0x0F]);
+        rest >>= 4;
+    } while (rest != 0);
+    return digits;
+}
+
+// Sums that leave the 64-bit range name no position.
+bool AddChecked(int64_t& total, int64_t sign, int64_t value) {
+    int64_t term = 0;
+    return !__builtin_mul_overflow(sign, value, &term) &&
+           !__builtin_add_overflow(total, term, &total);
+}
+
+}  // namespace
+
+int64_t FindLast(std::string_view text, std::string_view part) {
+    if (part.empty())
+        return 0;
+    const size_t found = text.rfind(part);
+    return found == std::string_view::npos ? 0 : static_cast<int64_t>(found) + 1;
+}
+
+int64_t ParsePosition(std::string_view text, int64_t foundOffset, int64_t pageSize) {
+    // A sum is split at its first operator and its right part is evaluated whole, so the chain
+    // is walked from the left, each left part added with the sign its operators give the rest.
+    std::string rest(text);
+    int64_t total = 0;
+    int64_t sign = 1;
+    for (;;) {
+        int64_t value = 0;
+        if (rest.find_first_of("+-.") == std::string::npos) {
+            value = WholeNumber(core::ReadNumber(rest));
+        } else if (rest == "+") {
+            value = foundOffset + pageSize;
+        } else if (rest == "-") {
+            value = foundOffset - pageSize;
+        } else if (rest.find_first_of("+-") != std::string::npos) {
+            const bool plus = rest.find('+') != std::string::npos;
+            const std::string left = core::PopToken(rest, plus ? "+" : "-");
+            const int64_t leftValue =
+                left.empty() ? foundOffset : ParsePosition(left, foundOffset, pageSize);
+            if (!AddChecked(total, sign, leftValue))
+                return 0;
+            if (!plus)
+                sign = -sign;
+            continue;
+        } else if (rest.front() == '.') {
+            value = WholeNumber(kBlockBytes * core::ReadNumber(std::string_view(rest).substr(1)));
+        }
+        return AddChecked(total, sign, value) ? total : 0;
+    }
+}
+
+std::string GotoDefaultText(int64_t foundOffset, int16_t hexState) {
+    if (hexState == kDecimalOffsets || foundOffset < 0 ||
+        foundOffset > std::numeric_limits<int32_t>::max()) {
+        return std::to_string(foundOffset);
+    }
+    return "&H" + UpperHex(foundOffset) + "&";
+}
+
+GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state, int16_t hexState) {
+    std::string answer =
+        dialogs.Input(kGotoPrompt, kGotoTitle, GotoDefaultText(state.foundOffset, hexState));
+    if (answer == "=")
+        answer = dialogs.Input(kGotoPrompt, kGotoTitle, "=" + state.lastFind);
+    GotoRequest request;
+    if (answer.empty())
+        return request;
+    if (answer.front() == '=') {
+        request.kind = GotoRequest::Kind::kFind;
+        request.findText = answer.substr(1);
+        return request;
+    }
+    request.kind = GotoRequest::Kind::kPosition;
+    request.position = ParsePosition(answer, state.foundOffset, state.viewPageSize);
+    return request;
+}
+
+bool GoToPosition(core::AppState& state, int64_t position, int64_t fileLength) {
+    if (position < 1 || position > fileLength)
+        return false;
+    state.foundOffset = position;
+    const int64_t twoRows = 2 * static_cast<int64_t>(state.viewWidth);
+    state.viewStart = position > twoRows ? position - twoRows : 1;
+    return true;
+}
+
+std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, int16_t hexState,
+                            int64_t viewStart) {
+    if (caret < 0)
+        caret = 0;
+    if (mode >= 2)
+        return std::to_string(viewStart + caret);
+    const std::string_view upToCaret = text.substr(0, static_cast<size_t>(caret) + 1);
+    int64_t lineBreak = FindLast(upToCaret, core::kCrLf);
+    if (lineBreak == 0)
+        lineBreak = -1;
+    const auto rowStart = static_cast<size_t>(lineBreak + 1);
+    const std::string_view head =
+        rowStart < text.size() ? text.substr(rowStart, kHeadLength) : std::string_view{};
+    const size_t colon = head.find(':');
+    const int64_t colonAt = colon == std::string_view::npos ? 0 : static_cast<int64_t>(colon) + 1;
+    int64_t offset = 0;
+    switch (hexState) {
+        case kDecimalOffsets:
+            offset = WholeNumber(core::ReadNumber(head));
+            break;
+        case kHexBlockOffsets:
+            offset = WholeNumber(
+                core::ReadNumber("&H" + std::string(head.substr(0, head.find('.'))) + "&"));
+            break;
+        default:
+            offset = WholeNumber(core::ReadNumber("&H" + std::string(head) + "&"));
+            break;
+    }
+    if (hexState == kMetafileListing)
+        return std::to_string(offset);
+    const int64_t position = offset + ((caret - lineBreak) - colonAt - 2) / kCellWidth;
+    if (hexState == kDecimalOffsets)
+        return std::to_string(position);
+    return "0x" + UpperHex(position);
+}
+
+}  // namespace zentrask::viewer

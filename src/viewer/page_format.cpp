@@ -1,0 +1,136 @@
+#include "viewer/page_format.h"
+
+#include "core/byte_notation.h"
+#include "core/text_helpers.h"
+#include "dumps/metafile_listing.h"
+
+namespace zentrask::viewer {
+namespace {
+
+constexpr int64_t kBlockBytes = 512;
+
+std::string_view TrimmedView(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string UnpaddedHex(uint64_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    return digits;
+}
+
+// Walks the rows of a page text as cutting it with PopToken would, first at ":" (the offset
+// column), then at CR LF (the cells), without copying the rest of the text at every row.
+template <typename Visit>
+void ForEachRow(std::string_view text, Visit visit) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        if (colon == std::string_view::npos)
+            return;  // a row without its colon is dropped
+        const std::string_view offset = TrimmedView(rest.substr(0, colon));
+        rest = TrimmedView(rest.substr(colon + 1));
+        const size_t lineEnd = rest.find(core::kCrLf);
+        std::string_view cells;
+        if (lineEnd == std::string_view::npos) {
+            cells = rest;
+            rest = {};
+        } else {
+            cells = TrimmedView(rest.substr(0, lineEnd));
+            rest = TrimmedView(rest.substr(lineEnd + core::kCrLf.size()));
+        }
+        if (!visit(offset, cells))
+            return;
+    }
+}
+
+bool IsUpperHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool SplitsTokens(char c) {
+    return c == ' ' || c == '<' || c == '>';
+}
+
+// The cell splitting of DecodeAngleCodes puts a break before every "<" and after every ">",
+// so "<XY>" is a token of its own exactly when X and Y are neither blanks nor brackets.
+bool HoldsMalformedCode(std::string_view cells) {
+    for (size_t i = 0; i + 3 < cells.size(); ++i) {
+        if (cells[i] != '<' || cells[i + 3] != '>')
+            continue;
+        const char high = cells[i + 1];
+        const char low = cells[i + 2];
+        if (SplitsTokens(high) || SplitsTokens(low))
+            continue;
+        if (!IsUpperHexDigit(high) || !IsUpperHexDigit(low))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string OffsetColumn(int64_t position, int16_t hexState) {
+    switch (hexState) {
+        case kDecimalOffsets:
+            return core::ZeroPadded(position, 6);
+        case kHexBlockOffsets:
+            return dumps::HexOffsetColumn(position) + "." +
+                   UnpaddedHex(static_cast<uint64_t>(position / kBlockBytes));
+        default:
+            return dumps::HexOffsetColumn(position);
+    }
+}
+
+std::string FormatPage(std::string_view bytes, int64_t start, int16_t width, int16_t mode,
+                       int16_t hexState) {
+    if (mode >= 2) {
+        if (bytes.find('\0') != std::string_view::npos)
+            return {};
+        return std::string(bytes);
+    }
+    const bool showPrintable = mode == 1;
+    if (hexState == kMetafileListing)
+        return dumps::ListMetafileRecords(bytes, start, showPrintable);
+    const size_t chunk = width < 1 ? 1 : static_cast<size_t>(width);
+    std::string text;
+    text.reserve(bytes.size() * 5 + (bytes.size() / chunk + 1) * 12);
+    int64_t position = start;
+    for (size_t next = 0; next < bytes.size(); next += chunk) {
+        text += OffsetColumn(position, hexState);
+        text += ": ";
+        text +=
+            core::BytesToDisplay(bytes.substr(next, chunk), static_cast<int>(chunk), showPrintable);
+        position += static_cast<int64_t>(chunk);
+    }
+    return text;
+}
+
+std::string DecodePage(std::string_view text) {
+    std::string bytes;
+    ForEachRow(text, [&bytes](std::string_view, std::string_view cells) {
+        bytes += core::DecodeAngleCodes(cells);
+        return true;
+    });
+    return bytes;
+}
+
+std::optional<std::string> FindMalformedRow(std::string_view text) {
+    std::optional<std::string> found;
+    ForEachRow(text, [&found](std::string_view offset, std::string_view cells) {
+        if (!HoldsMalformedCode(cells))
+            return true;
+        found = std::string(offset);
+        return false;
+    });
+    return found;
+}
+
+}  // namespace zentrask::viewer

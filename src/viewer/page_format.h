@@ -1,0 +1,42 @@
+// What every display mode shows of a page's bytes, and the bytes a binary-mode page text names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zentrask::viewer {
+
+/// Display states of the binary modes (the viewer's hexState).
+enum HexState : int16_t {
+    kDecimalOffsets = 0,
+    kHexOffsets = 1,
+    kHexBlockOffsets = 2,
+    kMetafileListing = 3,
+};
+
+/// The offset column of a row starting at the 1-based position: state 0 decimal with at
+/// least six digits (001000); states 1 and 3 the last six upper-case hexadecimal digits
+/// (0003E8); state 2 those followed by "." and the 512-byte block number in hexadecimal
+/// (0003E8.1).
+[[nodiscard]] std::string OffsetColumn(int64_t position, int16_t hexState);
+
+/// The text of a page. Text modes (2, 3): the bytes themselves, or nothing when one is zero.
+/// Binary modes (0, 1): rows of width bytes (100 and the metafile listing in state 3), each
+/// the offset column, ": " and one five-character cell per byte, printable bytes as
+/// characters in mode 1; CR LF ends every full row. A width below 1 is taken as 1.
+[[nodiscard]] std::string FormatPage(std::string_view bytes, int64_t start, int16_t width,
+                                     int16_t mode, int16_t hexState);
+
+/// The bytes a binary-mode page text describes: per row, the text up to its first ":" is
+/// dropped and the rest of the row is read as angle codes and characters. A row holding a
+/// malformed angle code is taken as typed.
+[[nodiscard]] std::string DecodePage(std::string_view text);
+
+/// The offset column (as typed) of the first row that holds a malformed angle code, a
+/// "<XY>" cell whose XY are not two upper-case hexadecimal digits, which DecodePage would
+/// take as typed characters; nothing when every row is sound.
+[[nodiscard]] std::optional<std::string> FindMalformedRow(std::string_view text);
+
+}  // namespace zentrask::viewer

@@ -1,0 +1,139 @@
+#include "viewer/page_save.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/text_helpers.h"
+#include "engine/find_in_files.h"
+#include "viewer/page_format.h"
+
+namespace zentrask::viewer {
+namespace {
+
+// Not visible to the user: large enough that a big file is copied in few reads.
+constexpr int64_t kCopyPiece = 64 * 1024;
+
+constexpr std::string_view kListingRefused =
+    "The metafile listing cannot be saved: its rows show records, not the bytes of the page. "
+    "Switch the listing off with Toggle Meta (Ctrl+M) to edit and save the bytes.";
+
+std::string MalformedRowText(const std::string& row) {
+    return "Not saved: the row \"" + row +
+           "\" holds an angle code that is not two upper-case hexadecimal digits between "
+           "\"<\" and \">\". Correct it (for example <0D>) and save again.";
+}
+
+std::string FallbackText(const std::string& path) {
+    return "The folder of " + path +
+           " takes no new file, so the saved file was copied over it instead of being "
+           "replaced in one step.";
+}
+
+struct Replacement {
+    platform::FileReplacement file;
+    bool inWorkFolder = false;
+};
+
+Result<Replacement> BeginReplacement(const std::string& path, const std::string& workFolder) {
+    Result<platform::FileReplacement> beside = platform::FileReplacement::Begin(path);
+    if (beside)
+        return Replacement{std::move(*beside), false};
+    if (beside.error().code != platform::kNoRoomBeside)
+        return beside.error();
+    Result<platform::FileReplacement> inFolder =
+        platform::FileReplacement::BeginInFolder(path, workFolder);
+    if (!inFolder)
+        return inFolder.error();
+    return Replacement{std::move(*inFolder), true};
+}
+
+// The bytes before the page, the page, and (below Full Text) the bytes after it.
+Result<void> Rebuild(const platform::File& file, platform::FileReplacement& target,
+                     const core::AppState& state, std::string_view page) {
+    Result<int64_t> length = file.Length();
+    if (!length)
+        return length.error();
+    const int64_t before = state.viewStart - 1;
+    if (*length < before) {
+        // The file lost bytes since the page was read: its place is no longer known.
+        return Error{0, "The file " + state.viewPath +
+                            " is shorter than when the page was read; nothing was saved."};
+    }
+    int64_t offset = 0;
+    if (Result<int64_t> copied = CopyBytes(file, offset, target, before); !copied)
+        return copied.error();
+    if (Result<void> written = target.Write(page); !written)
+        return written;
+    if (state.viewMode != core::kFullText) {
+        offset = before + state.viewLength;
+        if (Result<int64_t> copied = CopyBytes(file, offset, target, *length); !copied)
+            return copied.error();
+    }
+    return {};
+}
+
+}  // namespace
+
+SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
+                    int16_t hexState, bool ask, const std::string& workFolder) {
+    const bool binary = state.viewMode == core::kPureBinary || state.viewMode == core::kBinaryText;
+    std::string page = binary ? DecodePage(text) : std::string(text);
+    if (page.empty() || page == state.viewLoaded)
+        return SaveResult::kNothingToSave;
+    if (binary && hexState == kMetafileListing) {
+        dialogs.Message(kListingRefused);
+        return SaveResult::kRefused;
+    }
+    if (binary) {
+        if (const std::optional<std::string> row = FindMalformedRow(text)) {
+            dialogs.Message(MalformedRowText(*row));
+            return SaveResult::kRefused;
+        }
+    }
+    if (ask && dialogs.Message("Save changes to " + state.viewPath + "?", core::Buttons::kYesNo,
+                               core::Icon::kQuestion, kSaveTitle) != core::Answer::kYes) {
+        return SaveResult::kDeclined;
+    }
+    // Opened for writing although only read: a file the user may not write is not replaced.
+    const Result<platform::File> file = engine::OpenBinaryChecked(
+        state.viewPath, true, dialogs, platform::File::Access::kReadWrite);
+    if (!file)
+        return SaveResult::kFailed;
+    Result<Replacement> replacement = BeginReplacement(state.viewPath, workFolder);
+    Result<void> done = replacement ? Rebuild(*file, replacement->file, state, page)
+                                    : Result<void>(replacement.error());
+    if (done)
+        done = replacement->file.Commit();
+    if (!done) {
+        dialogs.Message(done.error().message);
+        return SaveResult::kFailed;
+    }
+    if (replacement->inWorkFolder)
+        dialogs.Message(FallbackText(state.viewPath));
+    state.viewLength = static_cast<int64_t>(page.size());
+    state.viewLoaded = std::move(page);
+    return SaveResult::kSaved;
+}
+
+Result<int64_t> CopyBytes(const platform::File& source, int64_t& offset,
+                          platform::FileReplacement& target, int64_t count) {
+    Result<int64_t> length = source.Length();
+    if (!length)
+        return length.error();
+    const int64_t end = std::min(offset + std::max<int64_t>(count, 0), *length);
+    const int64_t first = offset;
+    while (offset < end) {
+        const int64_t piece = std::min(kCopyPiece, end - offset);
+        Result<std::string> bytes = source.ReadStringAt(offset, static_cast<size_t>(piece));
+        if (!bytes)
+            return bytes.error();
+        if (bytes->empty())
+            break;
+        if (Result<void> written = target.Write(*bytes); !written)
+            return written.error();
+        offset += static_cast<int64_t>(bytes->size());
+    }
+    return offset - first;
+}
+
+}  // namespace zentrask::viewer

@@ -1,0 +1,43 @@
+// Writing an edited page back into the viewed file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "core/result.h"
+#include "platform/files.h"
+
+namespace zentrask::viewer {
+
+inline constexpr std::string_view kSaveTitle = "Save Changes";
+
+enum class SaveResult {
+    kNothingToSave,  ///< the page gives no bytes or the bytes it was loaded with
+    kDeclined,       ///< the user answered No
+    kRefused,        ///< a listing or a malformed angle code; the user was told why
+    kFailed,         ///< the file could not be rewritten; the user was told, it is unchanged
+    kSaved,
+};
+
+/// SavePage: the page's bytes (text decoded in the binary modes, the text itself in the text
+/// modes) replace the state.viewLength bytes at state.viewStart of state.viewPath (the whole
+/// file in Full Text). Nothing happens for no bytes or bytes equal to state.viewLoaded. With
+/// ask, "Save changes to PATH?" (Yes/No, title "Save Changes") comes first. The new file is
+/// written beside the old one and put in its place in one step (through workFolder, by a
+/// copy, only when the file's folder takes no new file), so the file holds its old bytes or
+/// its new ones. Once saved, the saved bytes are the page's baseline: viewLoaded is set to
+/// them and viewLength to their count, so a later save of the same page writes the bytes
+/// around it once. Refused, with a message, in the metafile listing (hexState 3) and for a
+/// binary page with a malformed angle code (the row is named).
+SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
+                    int16_t hexState, bool ask, const std::string& workFolder);
+
+/// Copies up to count bytes of source, from its 0-based offset on (which advances), to the
+/// end of target, never reading past the end of source. Returns the number copied.
+Result<int64_t> CopyBytes(const platform::File& source, int64_t& offset,
+                          platform::FileReplacement& target, int64_t count);
+
+}  // namespace zentrask::viewer

@@ -1,0 +1,166 @@
+#include "viewer/modes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app_state.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "viewer/page_format.h"
+
+namespace zentrask::viewer {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+TEST(LooksBinary, ZeroByteAmongTheFirstThousand) {
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        bool expected;
+    };
+    std::string zeroAt1000(1000, 'a');
+    zeroAt1000[999] = '\0';
+    std::string zeroAt1001(1001, 'a');
+    zeroAt1001[1000] = '\0';
+    const Case cases[] = {
+        {"zero at byte 1000", zeroAt1000, true},
+        {"zero at byte 1001", zeroAt1001, false},
+        {"short file with a zero", std::string("ab\0", 3), true},
+        {"text", "Hello\r\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(LooksBinary(dir.WriteFile("f", c.bytes), dialogs), c.expected);
+        EXPECT_EQ(ResolveAutoDetect(dir.Join("f"), dialogs),
+                  c.expected ? core::kBinaryText : core::kPureText);
+        EXPECT_TRUE(dialogs.calls().empty());
+    }
+}
+
+TEST(LooksBinary, FileThatCannotBeOpenedIsReportedAndNotBinary) {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(LooksBinary(dir.path(), dialogs));
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{"Error opening " + dir.path() + ":\r\nIs a directory"});
+}
+
+class ChooseModeTest : public ::testing::Test {
+  protected:
+    std::string File(std::string bytes) { return m_dir.WriteFile("file", bytes); }
+
+    TempDir m_dir;
+    ScriptedDialogs m_dialogs;
+};
+
+TEST_F(ChooseModeTest, KeepsEditedBytesAcrossBinaryModes) {
+    const std::string path = File("ABC");
+    std::string text = FormatPage("ABC", 1, 8, core::kPureBinary, kDecimalOffsets);
+    text.replace(text.find("<42>"), 4, "<41>");
+    const ModeChoice choice =
+        ChooseMode(core::kPureBinary, core::kBinaryText, text, kDecimalOffsets, path, m_dialogs);
+    EXPECT_FALSE(choice.reload);
+    EXPECT_EQ(choice.viewMode, core::kBinaryText);
+    EXPECT_EQ(choice.bytes, "AAC");
+    EXPECT_EQ(FormatPage(choice.bytes, 1, 8, choice.viewMode, kDecimalOffsets),
+              "000001:   A    A    C  ");
+}
+
+TEST_F(ChooseModeTest, WhenThePageIsReadAgain) {
+    const std::string path = File("Hello");
+    const std::string binaryText = FormatPage("Hello", 1, 8, core::kPureBinary, kDecimalOffsets);
+    const std::string listing = FormatPage("Hello", 1, 8, core::kPureBinary, kMetafileListing);
+    struct Case {
+        std::string_view name;
+        int16_t oldMode;
+        int16_t newIndex;
+        std::string text;
+        int16_t hexState;
+        bool reload;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"into full text", core::kPureText, core::kFullText, "Hello", 0, true, ""},
+        {"out of full text", core::kFullText, core::kPureText, "Hello", 0, true, ""},
+        {"pure text to binary keeps the text", core::kPureText, core::kPureBinary, "Hel", 0, false,
+         "Hel"},
+        {"binary to pure text decodes", core::kPureBinary, core::kPureText, binaryText, 0, false,
+         "Hello"},
+        {"nothing in the text box", core::kPureBinary, core::kBinaryText, "", 0, true, ""},
+        {"a listing gives no bytes back", core::kPureBinary, core::kBinaryText, listing,
+         kMetafileListing, true, ""},
+        {"state 3 does not matter in text modes", core::kPureText, core::kBinaryText, "Hel",
+         kMetafileListing, false, "Hel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModeChoice choice =
+            ChooseMode(c.oldMode, c.newIndex, c.text, c.hexState, path, m_dialogs);
+        EXPECT_EQ(choice.reload, c.reload);
+        EXPECT_EQ(choice.viewMode, c.newIndex);
+        EXPECT_EQ(choice.bytes, c.bytes);
+    }
+}
+
+TEST_F(ChooseModeTest, AutoDetect) {
+    struct Case {
+        std::string_view name;
+        std::string file;
+        bool reload;
+        int16_t viewMode;
+    };
+    const Case cases[] = {
+        {"binary file", std::string("ab\0cd", 5), false, core::kBinaryText},
+        {"text of 10000 bytes keeps the page", std::string(10000, 'a'), false, core::kPureText},
+        {"text of 10001 bytes is read again", std::string(10001, 'a'), true, core::kAutoDetect},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.file);
+        const ModeChoice choice =
+            ChooseMode(core::kPureText, core::kAutoDetect, "edited", 0, path, m_dialogs);
+        EXPECT_EQ(choice.reload, c.reload);
+        EXPECT_EQ(choice.viewMode, c.viewMode);
+        EXPECT_EQ(choice.bytes, c.reload ? "" : "edited");
+    }
+}
+
+TEST(ParseWidth, AtLeastFourRounded) {
+    struct Case {
+        std::string_view text;
+        std::optional<int16_t> expected;
+    };
+    const Case cases[] = {
+        {"3", std::nullopt},     {"4", 4},           {"12.6", 13}, {"3.6", std::nullopt},
+        {"wide", std::nullopt},  {"", std::nullopt}, {"1 6", 16},  {"&H10", 16},
+        {"40000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseWidth(c.text), c.expected);
+    }
+}
+
+TEST(DisplayStateToggles, CycleAsTheMenusSay) {
+    EXPECT_EQ(NextHexState(0), 1);
+    EXPECT_EQ(NextHexState(1), 2);
+    EXPECT_EQ(NextHexState(2), 0);
+    EXPECT_EQ(NextHexState(3), 1);
+    EXPECT_EQ(ToggleMeta(0), 3);
+    EXPECT_EQ(ToggleMeta(3), 1);
+    EXPECT_EQ(ToggleMeta(2), 3);
+    EXPECT_EQ(CtrlBIndex(core::kPureBinary), core::kBinaryText);
+    EXPECT_EQ(CtrlBIndex(core::kBinaryText), core::kPureBinary);
+    EXPECT_EQ(CtrlBIndex(core::kPureText), core::kBinaryText);
+    EXPECT_EQ(CtrlBIndex(core::kFullText), core::kPureBinary);
+    EXPECT_EQ(CtrlBIndex(core::kAutoDetect), core::kBinaryText);
+}
+
+}  // namespace
+}  // namespace zentrask::viewer

@@ -1,0 +1,150 @@
+#include "viewer/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_dialogs.h"
+#include "viewer/page_format.h"
+
+namespace zentrask::viewer {
+namespace {
+
+using testing::ScriptedDialogs;
+
+TEST(ParsePosition, EvaluatesInItsOwnOrder) {
+    struct Case {
+        std::string_view text;
+        int64_t foundOffset;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"25", 4096, 25},        {"1 000", 4096, 1000},
+        {"&H1000&", 4096, 4096}, {"&H200", 4096, 512},
+        {"+100", 4096, 4196},    {"-100", 4096, 3996},
+        {"+", 4096, 4256},       {"-", 4096, 3936},
+        {".2", 4096, 1024},      {"&H200+.1", 4096, 1024},
+        {"10-2+3", 4096, 11},    {"10+2-3", 4096, 9},
+        {"10-2-3", 4096, 11},    {"1.5", 4096, 0},
+        {"2+1.5", 4096, 2},      {"-50", 10, -40},
+        {" 7 + 3 ", 4096, 10},   {"5++", 100, 265},
+        {"12.6", 4096, 0},       {"abc", 4096, 0},
+        {"", 4096, 0},           {"3000000000+1", 1, 3000000001},
+        {"9e18+9e18", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParsePosition(c.text, c.foundOffset, 160), c.expected);
+    }
+}
+
+TEST(FindLast, LastOccurrence) {
+    EXPECT_EQ(FindLast("ab\r\ncd\r\nef", "\r\n"), 7);
+    EXPECT_EQ(FindLast("abcabc", "abc"), 4);
+    EXPECT_EQ(FindLast("abc", "x"), 0);
+    EXPECT_EQ(FindLast("abc", ""), 0);
+}
+
+TEST(GotoDefaultText, HexadecimalOutsideStateZero) {
+    EXPECT_EQ(GotoDefaultText(4096, kDecimalOffsets), "4096");
+    EXPECT_EQ(GotoDefaultText(4096, kHexOffsets), "&H1000&");
+    EXPECT_EQ(GotoDefaultText(4096, kMetafileListing), "&H1000&");
+    // Accepting the default goes to the same place again.
+    EXPECT_EQ(ParsePosition(GotoDefaultText(4096, kHexOffsets), 4096, 160), 4096);
+    // The reader would take &H80000000& as negative: large positions stay decimal.
+    EXPECT_EQ(GotoDefaultText(3000000000, kHexOffsets), "3000000000");
+    EXPECT_EQ(ParsePosition(GotoDefaultText(3000000000, kHexOffsets), 1, 160), 3000000000);
+}
+
+TEST(GoToPosition, PutsTheTargetOnTheThirdRow) {
+    struct Case {
+        int64_t position;
+        bool moves;
+        int64_t viewStart;
+    };
+    const Case cases[] = {
+        {25, true, 5},    {20, true, 1},  {21, true, 1},    {22, true, 2},    {1, true, 1},
+        {500, true, 480}, {0, false, 77}, {-40, false, 77}, {501, false, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        core::AppState state;
+        state.viewWidth = 10;
+        state.viewStart = 77;
+        state.foundOffset = 10;
+        EXPECT_EQ(GoToPosition(state, c.position, 500), c.moves);
+        EXPECT_EQ(state.viewStart, c.viewStart);
+        EXPECT_EQ(state.foundOffset, c.moves ? c.position : 10);
+    }
+}
+
+TEST(AskGoto, AsksForAPositionOrAFind) {
+    core::AppState state;
+    state.foundOffset = 4096;
+    state.viewPageSize = 160;
+    state.lastFind = "%0D%0A";
+
+    ScriptedDialogs dialogs;
+    dialogs.QueueInput("+100");
+    GotoRequest request = AskGoto(dialogs, state, kHexOffsets);
+    EXPECT_EQ(request.kind, GotoRequest::Kind::kPosition);
+    EXPECT_EQ(request.position, 4196);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].text, "File position to go to (or '=...' for find)?");
+    EXPECT_EQ(dialogs.calls()[0].title, "Goto");
+    EXPECT_EQ(dialogs.calls()[0].defaultText, "&H1000&");
+
+    ScriptedDialogs again;
+    again.QueueInput("=");
+    again.QueueInput("=%0D%0A");
+    request = AskGoto(again, state, kDecimalOffsets);
+    EXPECT_EQ(request.kind, GotoRequest::Kind::kFind);
+    EXPECT_EQ(request.findText, "%0D%0A");
+    ASSERT_EQ(again.calls().size(), 2u);
+    EXPECT_EQ(again.calls()[0].defaultText, "4096");
+    EXPECT_EQ(again.calls()[1].defaultText, "=%0D%0A");
+
+    ScriptedDialogs cancel;
+    cancel.QueueInput("");
+    EXPECT_EQ(AskGoto(cancel, state, kDecimalOffsets).kind, GotoRequest::Kind::kNothing);
+}
+
+TEST(PositionReadout, PositionOfTheClickedCell) {
+    std::string bytes(30, 'x');
+    const std::string decimal = FormatPage(bytes, 1, 10, core::kPureBinary, kDecimalOffsets);
+    const std::string hex = FormatPage(bytes, 1, 10, core::kPureBinary, kHexOffsets);
+    const std::string blocks = FormatPage(bytes, 1, 10, core::kPureBinary, kHexBlockOffsets);
+    // Each row: the offset column, ": ", ten five-character cells, CR LF.
+    const int64_t thirdCellOfRow2 = 60 + 8 + 2 * 5;
+    struct Case {
+        std::string_view name;
+        const std::string& text;
+        int64_t caret;
+        int16_t hexState;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"decimal", decimal, thirdCellOfRow2, kDecimalOffsets, "13"},
+        {"hexadecimal", hex, thirdCellOfRow2, kHexOffsets, "0xD"},
+        {"inside the cell", decimal, thirdCellOfRow2 + 3, kDecimalOffsets, "13"},
+        {"first cell of the first row", decimal, 8, kDecimalOffsets, "1"},
+        {"last cell of the first row", decimal, 8 + 45, kDecimalOffsets, "10"},
+        {"in the offset column", decimal, 62, kDecimalOffsets, "10"},
+        {"block offsets", blocks, 62 + 10 + 5, kHexBlockOffsets, "0xC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PositionReadout(c.text, c.caret, core::kPureBinary, c.hexState, 1), c.expected);
+    }
+}
+
+TEST(PositionReadout, ListingAndTextModes) {
+    const std::string listing =
+        "000100 = 03 : <03> <00> <00> <00> <00> <00> \r\n"
+        "000106: <41> \r\n";
+    EXPECT_EQ(PositionReadout(listing, 50, core::kPureBinary, kMetafileListing, 1), "262");
+    EXPECT_EQ(PositionReadout("ab\r\ncd", 5, core::kPureText, kDecimalOffsets, 101), "106");
+}
+
+}  // namespace
+}  // namespace zentrask::viewer

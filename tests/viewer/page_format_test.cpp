@@ -1,0 +1,134 @@
+#include "viewer/page_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app_state.h"
+
+namespace zentrask::viewer {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kHello = "Hello\r\n";
+
+struct FormatCase {
+    std::string_view name;
+    std::string bytes;
+    int64_t start;
+    int16_t width;
+    int16_t mode;
+    int16_t hexState;
+    std::string expected;
+};
+
+TEST(FormatPage, ShowsEveryMode) {
+    const FormatCase cases[] = {
+        {"pure binary", kHello, 1, 4, core::kPureBinary, kDecimalOffsets,
+         "000001: <48> <65> <6C> <6C> \r\n000005: <6F> <0D> <0A> "},
+        {"binary/text", kHello, 1, 4, core::kBinaryText, kDecimalOffsets,
+         "000001:   H    e    l    l  \r\n000005:   o  <0D> <0A> "},
+        {"space is a code, 127 a character", "\x20\x7F\x21"s, 1, 8, core::kBinaryText,
+         kDecimalOffsets, "000001: <20>   \x7F    !  "},
+        {"full last row ends in a line break", "abcd", 1, 4, core::kPureBinary, kHexOffsets,
+         "000001: <61> <62> <63> <64> \r\n"},
+        {"hex offsets advance by the width", "abcde", 0x1FE, 2, core::kPureBinary, kHexBlockOffsets,
+         "0001FE.0: <61> <62> \r\n000200.1: <63> <64> \r\n000202.1: <65> "},
+        {"metafile listing in state 3", "\x05\0\0\0\x13\x02\x0A\0\x14\0"s, 0x100, 4,
+         core::kPureBinary, kMetafileListing,
+         "000100 = 05 LINETO    000010    000020    : <05> <00> <00> <00> <13> <02> <0A> <00> "
+         "<14> <00> \r\n"},
+        {"pure text unchanged", kHello, 1, 4, core::kPureText, kDecimalOffsets, kHello},
+        {"full text unchanged", kHello, 1, 4, core::kFullText, kHexOffsets, kHello},
+        {"text page with a zero byte shows nothing", "ab\0c"s, 1, 4, core::kPureText,
+         kDecimalOffsets, ""},
+        {"empty page", "", 1, 4, core::kPureBinary, kDecimalOffsets, ""},
+        {"width below 1 taken as 1", "ab", 1, 0, core::kPureBinary, kDecimalOffsets,
+         "000001: <61> \r\n000002: <62> \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormatPage(c.bytes, c.start, c.width, c.mode, c.hexState), c.expected);
+    }
+}
+
+TEST(OffsetColumn, ByDisplayState) {
+    struct Case {
+        int64_t position;
+        int16_t hexState;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {1000, kDecimalOffsets, "001000"},   {1234567, kDecimalOffsets, "1234567"},
+        {1000, kHexOffsets, "0003E8"},       {1000, kHexBlockOffsets, "0003E8.1"},
+        {511, kHexBlockOffsets, "0001FF.0"}, {512, kHexBlockOffsets, "000200.1"},
+        {16777217, kHexOffsets, "000001"},   {16777217, kHexBlockOffsets, "000001.8000"},
+        {1000, kMetafileListing, "0003E8"},  {3000000000, kDecimalOffsets, "3000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + " in state " + std::to_string(c.hexState));
+        EXPECT_EQ(OffsetColumn(c.position, c.hexState), c.expected);
+    }
+}
+
+TEST(DecodePage, GivesBackTheBytesOfEveryByteValue) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    for (int16_t mode : {core::kPureBinary, core::kBinaryText}) {
+        for (int16_t state : {kDecimalOffsets, kHexOffsets, kHexBlockOffsets}) {
+            for (int16_t width : {1, 4, 7, 16, 300}) {
+                SCOPED_TRACE(std::to_string(mode) + "/" + std::to_string(state) + "/" +
+                             std::to_string(width));
+                EXPECT_EQ(DecodePage(FormatPage(all, 1, width, mode, state)), all);
+            }
+        }
+    }
+}
+
+TEST(DecodePage, ReadsEditedRows) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"brackets shown as characters stay characters",
+         FormatPage("<A>", 1, 8, core::kBinaryText, kDecimalOffsets), "<A>"},
+        {"a colon shown as a character", FormatPage("a:b", 1, 8, core::kBinaryText, 0), "a:b"},
+        {"rows need not stay aligned", "000001: <41> <42> <43>\r\n000003: <44>", "ABCD"},
+        {"a row without its offset column and colon is taken as the next row's offset",
+         "000001: <41>\r\n<42> <43>\r\n000004: <44>", "AD"},
+        {"a last row without its colon is dropped", "000001: <41>\r\n<42>", "A"},
+        {"a malformed code leaves its row as typed", "000001: <41> <4g>\r\n000003: <43>",
+         "<41> <4g>C"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodePage(c.text), c.expected);
+    }
+}
+
+TEST(FindMalformedRow, NamesTheFirstRowWithABadCode) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"sound page", FormatPage("a<b>c\r\n", 1, 4, core::kBinaryText, 0), std::nullopt},
+        {"lower-case digits", "000001: <41> <42>\r\n000003: <0d> <0A>", "000003"},
+        {"not a digit", "0003E8: <4G>", "0003E8"},
+        {"short or long codes are typed characters", "000001: <4> <414>", std::nullopt},
+        {"first of two", "000001: <zz>\r\n000002: <yy>", "000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindMalformedRow(c.text), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zentrask::viewer

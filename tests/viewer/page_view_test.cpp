@@ -1,0 +1,208 @@
+#include "viewer/page_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "viewer/page_format.h"
+
+namespace zentrask::viewer {
+namespace {
+
+using namespace std::string_literals;
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+TEST(PageSize, FromTheTextBoxHeight) {
+    struct Case {
+        std::string_view name;
+        double height;
+        int16_t width;
+        int16_t mode;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"binary: whole rows per step", 1845, 10, core::kPureBinary, 160},
+        {"binary/text the same", 1845, 4, core::kBinaryText, 176},
+        {"height rounded half to even, down", 32.5, 10, core::kPureText, 16},
+        {"height rounded half to even, up", 33.5, 10, core::kPureText, 17},
+        {"row wider than a step", 1845, 50, core::kPureBinary, 0},
+        {"text modes: half the height", 1845, 10, core::kPureText, 922},
+        {"full text", 31.4, 10, core::kFullText, 15},
+        {"text page at most 16 bits", 100000, 10, core::kPureText, 32767},
+        {"negative height", -50, 10, core::kPureText, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PageSize(c.height, c.width, c.mode), c.expected);
+    }
+}
+
+TEST(ScrollBar, CountsStepsOfAQuarterPage) {
+    const ScrollBarSetting bar = ScrollBarFor(1000, 121, 160);
+    EXPECT_EQ(bar.step, 40);
+    EXPECT_EQ(bar.maximum, 25);
+    EXPECT_EQ(bar.value, 3);
+    EXPECT_EQ(bar.stepsPerUnit, 1);
+    EXPECT_EQ(ScrollBarTarget(bar, 3), 121);
+    EXPECT_EQ(StepKeyTarget(bar, 3, 121, +1), 161);
+    EXPECT_EQ(StepKeyTarget(bar, 3, 121, -1), 81);
+    EXPECT_EQ(StepKeyTarget(bar, 25, 1000, +1), std::nullopt);
+    EXPECT_EQ(StepKeyTarget(bar, 0, 1, -1), std::nullopt);
+    // The 256-byte page the loader falls back to has steps of 64 bytes.
+    EXPECT_EQ(ScrollBarFor(1000, 1, kFallbackPageSize).step, 64);
+    // A page too small for a quarter still moves.
+    EXPECT_EQ(ScrollBarFor(10, 5, 2).step, 1);
+}
+
+TEST(ScrollBar, ReachesEveryPageOfAFileOverTwoGigabytes) {
+    const int64_t length = 5'000'000'000;
+    const int16_t pageSize = 160;
+    const ScrollBarSetting start = ScrollBarFor(length, 1, pageSize);
+    EXPECT_GT(start.stepsPerUnit, 1);
+    EXPECT_LE(start.lastStep / start.stepsPerUnit, 32767);
+    // The bar's far end lands within one unit of the file's end.
+    const int64_t farEnd = ScrollBarTarget(start, start.maximum);
+    EXPECT_LE(farEnd, length);
+    EXPECT_GT(farEnd, length - start.step * start.stepsPerUnit);
+    // Keys move one step (a quarter page) from the page shown, up to the last step.
+    const int64_t viewStart = 4'321'000'001;
+    const ScrollBarSetting bar = ScrollBarFor(length, viewStart, pageSize);
+    EXPECT_EQ(bar.value, viewStart / 40 / bar.stepsPerUnit);
+    EXPECT_EQ(StepKeyTarget(bar, bar.value, viewStart, +1), viewStart + 40);
+    EXPECT_EQ(StepKeyTarget(bar, bar.value, viewStart, -1), viewStart - 40);
+    const int64_t lastPage = bar.lastStep * 40 + 1;
+    EXPECT_EQ(StepKeyTarget(bar, bar.maximum, lastPage - 40, +1), lastPage);
+    EXPECT_EQ(StepKeyTarget(bar, bar.maximum, lastPage, +1), std::nullopt);
+}
+
+TEST(Labels, CaptionAndRange) {
+    EXPECT_EQ(RangeLabel(1, 160), "0x00000001-0x000000A0 (1-160)");
+    EXPECT_EQ(RangeLabel(1, 0), "0x00000001-0x00000000 (1-0)");
+    EXPECT_EQ(RangeLabel(0x123456789, 16), "0x23456789-0x23456798 (4886718345-4886718360)");
+    EXPECT_EQ(CaptionText("/d/a.bin", 0), "/d/a.bin (0 bytes)");
+    EXPECT_EQ(CaptionText("/d/a.bin", 1234), "/d/a.bin (1234 bytes)");
+    EXPECT_EQ(CaptionText("/d/a.bin", std::nullopt), "/d/a.bin");
+}
+
+class ShowPageTest : public ::testing::Test {
+  protected:
+    void Open(const std::string& bytes, int16_t mode, int64_t start = 1, int16_t width = 4) {
+        m_state.viewPath = m_dir.WriteFile("file.bin", bytes);
+        m_state.viewMode = mode;
+        m_state.viewStart = start;
+        m_state.viewWidth = width;
+    }
+
+    TempDir m_dir;
+    core::AppState m_state;
+    ScriptedDialogs m_dialogs;
+};
+
+TEST_F(ShowPageTest, RendersTheHelloPage) {
+    Open("Hello\r\n", core::kBinaryText);
+    const PageView view = ShowPage(m_state, m_dialogs, 1845, kDecimalOffsets);
+    EXPECT_EQ(view.text, "000001:   H    e    l    l  \r\n000005:   o  <0D> <0A> ");
+    EXPECT_EQ(m_state.viewLoaded, "Hello\r\n");
+    EXPECT_EQ(m_state.viewLength, 7);
+    EXPECT_EQ(m_state.viewPageSize, 176);
+    EXPECT_TRUE(view.legendVisible);
+    EXPECT_EQ(view.legend, "<20>=space <0D>=CR <0A>=LF <09>=TAB");
+    EXPECT_TRUE(view.scrollBarVisible);
+    EXPECT_EQ(view.caption, m_state.viewPath + " (7 bytes)");
+    EXPECT_EQ(view.rangeLabel, "0x00000001-0x00000007 (1-7)");
+    EXPECT_TRUE(m_dialogs.calls().empty());
+}
+
+TEST_F(ShowPageTest, PagesAFileAndFallsBackTo256Bytes) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += static_cast<char>('a' + i % 26);
+    Open(bytes, core::kPureBinary, 121, 10);
+    PageView view = ShowPage(m_state, m_dialogs, 1845, kHexOffsets);
+    EXPECT_EQ(m_state.viewLength, 160);
+    EXPECT_EQ(m_state.viewLoaded, bytes.substr(120, 160));
+    EXPECT_EQ(view.scrollBar.maximum, 25);
+    EXPECT_EQ(view.scrollBar.value, 3);
+    EXPECT_EQ(view.rangeLabel, "0x00000079-0x00000118 (121-280)");
+    EXPECT_EQ(view.text.substr(0, 8), "000079: ");
+
+    m_state.viewWidth = 50;  // wider than a step: the page size works out as 0
+    view = ShowPage(m_state, m_dialogs, 1845, kHexOffsets);
+    EXPECT_EQ(m_state.viewPageSize, 256);
+    EXPECT_EQ(m_state.viewLength, 256);
+    EXPECT_EQ(view.scrollBar.step, 64);
+}
+
+TEST_F(ShowPageTest, PureTextNeverSplitsACrLfPair) {
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"CR at the page's end takes the next byte", "abcdefghi\r\nxyz", "abcdefghi\r\n"},
+        {"CR at the file's end", "abcdefghi\r", "abcdefghi\r"},
+        {"no CR", "abcdefghijklm", "abcdefghij"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.bytes, core::kPureText);
+        const PageView view = ShowPage(m_state, m_dialogs, 20, kDecimalOffsets);
+        EXPECT_EQ(m_state.viewPageSize, 10);
+        EXPECT_EQ(view.text, c.page);
+        EXPECT_EQ(m_state.viewLength, static_cast<int64_t>(c.page.size()));
+        EXPECT_FALSE(view.legendVisible);
+    }
+}
+
+TEST_F(ShowPageTest, FullTextShowsTheWholeFileFromItsStart) {
+    const std::string bytes(5000, 'x');
+    Open(bytes, core::kFullText, 777);
+    const PageView view = ShowPage(m_state, m_dialogs, 20, kDecimalOffsets);
+    EXPECT_EQ(m_state.viewStart, 1);
+    EXPECT_EQ(view.text, bytes);
+    EXPECT_EQ(m_state.viewLength, 5000);
+    EXPECT_FALSE(view.scrollBarVisible);
+}
+
+TEST_F(ShowPageTest, TextPageWithAZeroByteShowsNothing) {
+    Open("ab\0cd"s, core::kPureText);
+    const PageView view = ShowPage(m_state, m_dialogs, 200, kDecimalOffsets);
+    EXPECT_EQ(view.text, "");
+    EXPECT_EQ(m_state.viewLoaded, "");
+    EXPECT_EQ(m_state.viewLength, 5);
+}
+
+TEST_F(ShowPageTest, EmptyFile) {
+    Open("", core::kPureBinary);
+    const PageView view = ShowPage(m_state, m_dialogs, 1845, kDecimalOffsets);
+    EXPECT_EQ(view.text, "");
+    EXPECT_EQ(view.rangeLabel, "0x00000001-0x00000000 (1-0)");
+    EXPECT_EQ(view.caption, m_state.viewPath + " (0 bytes)");
+    EXPECT_EQ(view.scrollBar.maximum, 0);
+}
+
+TEST_F(ShowPageTest, MissingFileIsReportedAndShowsAnEmptyPage) {
+    m_state.viewPath = m_dir.Join("gone.bin");
+    m_state.viewMode = core::kPureBinary;
+    m_state.viewStart = 11;
+    m_state.viewWidth = 4;
+    m_state.viewLength = 40;
+    m_state.viewLoaded = "old";
+    const PageView view = ShowPage(m_state, m_dialogs, 1845, kDecimalOffsets);
+    EXPECT_FALSE(view.loaded);
+    EXPECT_EQ(view.text, "");
+    EXPECT_EQ(m_state.viewLoaded, "");
+    EXPECT_EQ(m_state.viewLength, 40);
+    EXPECT_EQ(view.rangeLabel, "0x0000000B-0x0000000A (11-10)");
+    EXPECT_EQ(view.caption, m_state.viewPath);
+    EXPECT_EQ(m_dialogs.messages(), std::vector<std::string>{"Error opening " + m_state.viewPath +
+                                                             ":\r\nNo such file or directory"});
+    EXPECT_EQ(m_dialogs.calls()[0].title, "");
+}
+
+}  // namespace
+}  // namespace zentrask::viewer
