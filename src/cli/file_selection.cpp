@@ -1,0 +1,148 @@
+// The batch program's listing: the Dir command's normalisation and walk, with the real letter
+// case of every name kept and the excluded names dropped.
+#include "cli/file_selection.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "cli/stop_signal.h"
+#include "core/app_state.h"
+#include "core/text_helpers.h"
+#include "listing/dir_command.h"
+#include "listing/file_line.h"
+#include "listing/list_directory.h"
+#include "listing/path_parts.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
+
+namespace zentrask::cli {
+namespace {
+
+// The listing shows file names in lower case; the batch program names files as they are on
+// disk. The real path ends in the relative name in its real case (the case-insensitive
+// resolution keeps every length), so the real name is that tail.
+std::string RealRelativeName(const std::string& shownName, const std::string& realPath) {
+    if (realPath.size() >= shownName.size()) {
+        std::string tail = realPath.substr(realPath.size() - shownName.size());
+        if (core::LowerCaseAscii(tail) == core::LowerCaseAscii(shownName)) {
+            return tail;
+        }
+    }
+    return shownName;
+}
+
+int64_t LineSize(const std::string& line) {
+    const size_t tab = line.find('\t');
+    int64_t size = 0;
+    for (size_t i = tab == std::string::npos ? line.size() : tab + 1;
+         i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        size = size * 10 + (line[i] - '0');
+    }
+    return size;
+}
+
+class Collector : public listing::ListingClient {
+  public:
+    Collector(core::AppState& state, const std::vector<std::string>& excludes,
+              std::vector<ListedFile>& files)
+        : m_state(state), m_excludes(excludes), m_files(files) {}
+
+    void AddLine(const std::string& line, const std::string& realPath) override {
+        std::string name = RealRelativeName(listing::RelativeName(line), realPath);
+        if (!IsExcluded(name, m_excludes)) {
+            m_files.push_back(ListedFile{std::move(name), realPath, LineSize(line)});
+        }
+    }
+    void ProcessEvents() override {
+        if (StopRequested()) {
+            m_state.cancelRequested = true;
+        }
+    }
+    void SetBusy(bool) override {}
+
+  private:
+    core::AppState& m_state;
+    const std::vector<std::string>& m_excludes;
+    std::vector<ListedFile>& m_files;
+};
+
+Error PathError(const std::string& path, int code) {
+    Error error = platform::SystemError(code);
+    error.message = path + ": " + error.message;
+    return error;
+}
+
+}  // namespace
+
+bool IsExcluded(const std::string& relativeName, const std::vector<std::string>& globs) {
+    if (globs.empty()) {
+        return false;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t end = relativeName.find(platform::kSeparator, start);
+        const std::string_view component =
+            std::string_view(relativeName)
+                .substr(start, end == std::string::npos ? end : end - start);
+        const std::string_view prefix = std::string_view(relativeName).substr(0, end);
+        for (const std::string& glob : globs) {
+            if (platform::MatchesWildcard(glob, component) ||
+                platform::MatchesWildcard(glob, prefix)) {
+                return true;
+            }
+        }
+        if (end == std::string::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+}
+
+Result<FileSelection> SelectFiles(const std::string& spec, bool includeSubdirs,
+                                  const std::vector<std::string>& excludes) {
+    const listing::DirSelection selection =
+        listing::PrepareDirCommand(spec, platform::CurrentDirectory());
+    const std::string folderPart = listing::DirectoryPart(selection.spec);
+    const std::string folder = platform::ResolveCaseInsensitive(
+        folderPart.empty() ? platform::kSeparatorText : folderPart);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return PathError(spec, errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return PathError(spec, ENOTDIR);
+    }
+
+    FileSelection result;
+    result.dirCaption = selection.dirCaption;
+    core::AppState state;
+    Collector collector(state, excludes, result.files);
+    const listing::WalkEnd end = listing::ListDirectory(
+        selection.spec, listing::ListingOptions{includeSubdirs, selection.dirCaption}, state,
+        collector);
+    if (end == listing::WalkEnd::kCancelled) {
+        result.stopped = true;
+    } else if (end == listing::WalkEnd::kFailed) {
+        return Error{0, spec +
+                            ": the listing ended early: a folder could not be read or a "
+                            "file vanished while it was listed"};
+    }
+
+    // A name without wildcards that lists nothing is a file that is not there: say why.
+    const std::string pattern = listing::FileNamePart(selection.spec);
+    if (result.files.empty() && !result.stopped &&
+        pattern.find_first_of("*?") == std::string::npos) {
+        const std::string path = platform::ResolveCaseInsensitive(selection.spec);
+        if (::stat(path.c_str(), &st) != 0) {
+            return PathError(spec, errno);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return PathError(spec, EINVAL);
+        }
+    }
+    return result;
+}
+
+}  // namespace zentrask::cli
