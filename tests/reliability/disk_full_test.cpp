@@ -28,7 +28,7 @@ void ExpectFailureNamed(const Finished& finished, const std::vector<TrackedFile>
     EXPECT_EQ(finished.exitCode, 2) << finished.err;
     for (const auto& file : files) {
         if (file.before != file.after) {
-            EXPECT_NE(finished.err.find(file.path), std::string::npos)
+            EXPECT_TRUE(Mentions(finished.err, file.path))
                 << "no message names " << file.path << ":\n"
                 << finished.err;
         }
@@ -78,7 +78,9 @@ TEST_P(DiskFull, FullFileSystemStopsTheNewFile) {
 // over the file; the copy back must not be what destroys the file when the disk is full.
 // Disabled until CopyFileOver reserves the room before it truncates: today the file is cut to
 // what fitted, neither old nor new.
-TEST_P(DiskFull, DISABLED_FullFileSystemDuringTheCopyBack) {
+class DiskFullThroughTheWorkFolder : public ::testing::TestWithParam<Program> {};
+
+TEST_P(DiskFullThroughTheWorkFolder, DISABLED_FullFileSystemDuringTheCopyBack) {
     testing::TempDir dir;
     OpenToEveryone(dir.path());
     const std::string small = dir.MakeDir("small");
@@ -110,6 +112,9 @@ TEST_P(DiskFull, DISABLED_FullFileSystemDuringTheCopyBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DiskFull, ::testing::ValuesIn(ReplacePrograms()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, DiskFullThroughTheWorkFolder,
+                         ::testing::ValuesIn(ProgramsThat(&Program::usesWorkFolder)),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

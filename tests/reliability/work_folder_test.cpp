@@ -80,13 +80,14 @@ TEST_P(WorkFolder, FallbackThroughTheWorkFolder) {
         } else {
             EXPECT_EQ(finished.exitCode, 2) << finished.err;
             EXPECT_TRUE(now == files[0].before) << now.size() << " bytes, not the old ones";
-            EXPECT_NE(finished.err.find(files[0].path), std::string::npos) << finished.err;
+            EXPECT_TRUE(Mentions(finished.err, files[0].path)) << finished.err;
         }
         EXPECT_EQ(HiddenFiles(tree), std::vector<std::string>());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, WorkFolder, ::testing::ValuesIn(ReplacePrograms()),
+INSTANTIATE_TEST_SUITE_P(Programs, WorkFolder,
+                         ::testing::ValuesIn(ProgramsThat(&Program::usesWorkFolder)),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
