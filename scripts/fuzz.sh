@@ -12,9 +12,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-5}"
 build_dir="${ZENTRASK_FUZZ_BUILD_DIR:-build-fuzz}"
 
-if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++
-fi
+# Configured every time, so targets whose modules arrived since the last run are built too.
+cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 # The INI target writes a scratch file for every input: keep its syncs in memory.

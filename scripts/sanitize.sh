@@ -9,9 +9,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build_dir="${ZENTRASK_ASAN_BUILD_DIR:-build-asan}"
 
-if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRASK_SANITIZE=ON
-fi
+# Configured every time (a second when nothing changed), so module folders added since the
+# last run are built too.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRASK_SANITIZE=ON >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 # abort_on_error / halt_on_error: a finding ends the test with a failure, not a log line.
