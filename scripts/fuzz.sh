@@ -25,22 +25,26 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 mkdir -p "$build_dir/crashes"
 total=0
+failed=0
 while read -r name; do
     [ -n "$name" ] || continue
     corpus="$build_dir/corpus/$name"
     mkdir -p "$corpus"
-    seeds=()
-    [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
     log="$build_dir/$name.log"
     if ! "$build_dir/$name" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build_dir/crashes/$name-" \
-        "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        echo "fuzz: $name FAILED (input in $build_dir/crashes/)" >&2
-        exit 1
+        "$corpus" >"$log" 2>&1; then
+        grep -E -m 5 'invariant broken|ERROR|runtime error|SUMMARY' "$log" >&2 || tail -n 20 "$log" >&2
+        echo "fuzz: $name FAILED (log $log, input in $build_dir/crashes/)" >&2
+        failed=$((failed + 1))
+        continue
     fi
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     total=$((total + ${runs:-0}))
     echo "fuzz: $name ok, ${runs:-0} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l) files"
 done <"$build_dir/fuzzers.txt"
+if [ "$failed" -gt 0 ]; then
+    echo "fuzz: $failed targets FAILED, $total inputs" >&2
+    exit 1
+fi
 echo "fuzz: all targets ok, $total inputs"
