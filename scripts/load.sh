@@ -61,11 +61,12 @@ check "no NEEDLE left" '! grep -rqF NEEDLE "$tree"'
 check "no temporary file left" '[ -z "$(find "$tree" -name ".*" -print -quit)" ]'
 rm -rf "$tree"
 
-# 2. One sparse 4 GiB file with a hit just below and above 2^31 and 2^32 and at its very end.
+# 2. One sparse file of 4 GiB and 1 MiB, with hits below, across and above 2^31 and 2^32 and
+#    at its very end.
 big="$scratch/big.bin"
-truncate -s 4G "$big"
-size=$((4 << 30))
-positions=(2147483646 2147483649 4294967290 4294967297 $((size - 5)))
+size=$(((4 << 30) + (1 << 20)))
+truncate -s "$size" "$big"
+positions=(2147483000 2147483646 2147483700 4294967294 4294967400 $((size - 4)))
 for p in "${positions[@]}"; do
     printf 'HIT42' | dd of="$big" bs=1 seek=$((p - 1)) conv=notrunc status=none
 done
@@ -76,7 +77,7 @@ measure "replace over a 4 GiB file" replace --no-progress --quiet "$big" HIT42 "
 check "the rewritten file is 3 bytes shorter per hit" \
     '[ "$(stat -c %s "$big")" -eq $((size - 3 * ${#positions[@]})) ]'
 check "the replaced bytes stand where they should" \
-    '[ "$(dd if="$big" bs=1 skip=$((4294967297 - 1 - 3 * 3)) count=2 status=none)" = AB ]'
+    '[ "$(dd if="$big" bs=1 skip=$((4294967400 - 1 - 3 * 4)) count=2 status=none)" = AB ]'
 rm -f "$big"
 
 rmdir "$scratch" 2>/dev/null || rm -f "$scratch"/*.txt
