@@ -157,8 +157,8 @@ bool KillAndReap(pid_t pid) {
     return signal == SIGKILL;
 }
 
-int Reap(pid_t pid) {
-    return WaitFor(pid, nullptr);
+int Reap(pid_t pid, int* signal) {
+    return WaitFor(pid, signal);
 }
 
 std::vector<TrackedFile> MakeTree(const std::string& folder, int count, size_t size, uint32_t seed,

@@ -39,8 +39,8 @@ struct Finished {
 /// Sends SIGKILL and reaps the process; true when it was still running when killed.
 bool KillAndReap(pid_t pid);
 
-/// Waits for the process; its exit code, or -1 when a signal ended it.
-int Reap(pid_t pid);
+/// Waits for the process; its exit code, or -1 when a signal ended it (that signal in *signal).
+int Reap(pid_t pid, int* signal = nullptr);
 
 /// A file of a tree with the bytes it held and the bytes a replace run must give it.
 struct TrackedFile {

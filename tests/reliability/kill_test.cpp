@@ -1,6 +1,7 @@
 // Replace runs killed with SIGKILL at random moments: every file ends with exactly its old or
 // exactly its new bytes, and a run after the kill completes the work.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,7 +73,54 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     EXPECT_EQ(state.newFiles, FilesWithHits(files));
 }
 
+class InterruptedRun : public ::testing::TestWithParam<Program> {};
+
+// Ctrl+C at random moments: the run stops at once with status 130, every file is old or new,
+// and unlike a kill it cleans up: no temporary file stays behind.
+TEST_P(InterruptedRun, StopsCleanly) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 48, 96 * 1024, 9, true);
+    const auto argv = GetParam().command(tree, files);
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+    const auto started = Clock::now();
+    ASSERT_EQ(RunToEnd(argv, options).exitCode, 0);
+    int64_t longest =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+    std::mt19937 random(13);
+    int stopped = 0;
+    for (int round = 0; round < 30; ++round) {
+        ResetTree(files);
+        const pid_t pid = Start(argv, options);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
+        ::kill(pid, SIGINT);
+        int signal = 0;
+        const int status = Reap(pid, &signal);
+        stopped += status == 130 ? 1 : 0;
+        // Too late (the run was over) shortens the wait, too early (no handler yet) lengthens it.
+        longest = status == 0 ? longest * 8 / 10 : status == -1 ? longest * 12 / 10 : longest;
+        const TreeState state = CheckTree(files);
+        ASSERT_TRUE(state.broken.empty()) << "round " << round << ": " << state.broken.front();
+        // Before the program sets its handlers, Ctrl+C ends it as it ends any program; it has
+        // touched nothing yet then.
+        if (status == -1) {
+            EXPECT_EQ(signal, SIGINT);
+            EXPECT_EQ(state.newFiles, 0) << "round " << round << ": ended by Ctrl+C mid-run";
+        } else {
+            EXPECT_TRUE(status == 130 || status == 0) << "round " << round << ": exit " << status;
+        }
+        const auto hidden = HiddenFiles(tree);
+        ASSERT_TRUE(hidden.empty()) << "round " << round << ": left " << hidden.front();
+    }
+    EXPECT_GT(stopped, 0) << "no interrupt came during a run";
+    std::printf("%s: 30 interrupts, %d stopped a run\n", GetParam().name.c_str(), stopped);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, ::testing::ValuesIn(ReplacePrograms()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, InterruptedRun,
+                         ::testing::ValuesIn(ProgramsThat(&Program::stopsOnInterrupt)),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -25,7 +25,7 @@ std::vector<std::string> BatchRun(const std::string& folder, const std::vector<T
 }  // namespace
 
 std::vector<Program> ReplacePrograms() {
-    return {{"engine", &EngineRun, true, true}, {"batch", &BatchRun, false, false}};
+    return {{"engine", &EngineRun, true, true, false}, {"batch", &BatchRun, false, false, true}};
 }
 
 std::vector<Program> ProgramsThat(bool Program::*property) {

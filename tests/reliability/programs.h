@@ -20,6 +20,8 @@ struct Program {
     bool takesFileList = false;
     /// Sends the new bytes through the work folder when the file's folder takes no new file.
     bool usesWorkFolder = false;
+    /// Ctrl+C (SIGINT) stops it cleanly: exit status 130, no temporary file left behind.
+    bool stopsOnInterrupt = false;
 };
 
 /// Test names show the program's name.
