@@ -2,6 +2,7 @@
 // exactly its new bytes, and a run after the kill completes the work.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Inode and modification time of every file without a hit: a run must leave both alone.
+std::vector<std::pair<ino_t, int64_t>> Identities(const std::vector<TrackedFile>& files) {
+    std::vector<std::pair<ino_t, int64_t>> identities;
+    for (const auto& file : files) {
+        struct stat st {};
+        if (file.before == file.after && ::stat(file.path.c_str(), &st) == 0)
+            identities.emplace_back(st.st_ino,
+                                    st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+    }
+    return identities;
+}
+
 class KilledRun : public ::testing::TestWithParam<Program> {};
 
 TEST_P(KilledRun, EveryFileEndsOldOrNew) {
@@ -29,6 +42,7 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
 
     // One whole run first: how long the kills may wait, and the end state they must approach.
+    const auto untouched = Identities(files);
     const auto started = Clock::now();
     const Finished whole = RunToEnd(argv, options);
     const auto runTime = Clock::now() - started;
@@ -37,6 +51,7 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     ASSERT_TRUE(state.broken.empty()) << state.broken.front();
     ASSERT_EQ(state.newFiles, FilesWithHits(files));
     EXPECT_TRUE(HiddenFiles(tree).empty()) << HiddenFiles(tree).front();
+    EXPECT_EQ(Identities(files), untouched) << "a file without a hit was rewritten or touched";
 
     std::mt19937 random(12);
     // Kills land anywhere from the start to a little past the end of a run. A busy machine makes
