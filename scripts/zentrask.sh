@@ -34,8 +34,11 @@ install_missing() {
 
 build() {
     local build_dir="${ZENTRASK_BUILD_DIR:-build}"
-    if [ ! -f "$build_dir/build.ninja" ]; then
-        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZENTRASK_CMAKE_ARGS:-}
+    # Configuring again is quick and picks up module folders added since the last build.
+    if [ -f "$build_dir/build.ninja" ]; then
+        cmake -S . -B "$build_dir" >/dev/null
+    else
+        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     cmake --build "$build_dir"
 }

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zentrask::engine {
 namespace {
@@ -65,9 +68,43 @@ const char* FindFolded(const char* p, const char* end, unsigned char lower) {
     return nullptr;
 }
 
+#if defined(__x86_64__)
+// Twice the width where the processor has it: counting every line end of a large file is
+// bound by this loop.
+__attribute__((target("avx2"))) size_t CountByteWide(const char*& p, const char* end,
+                                                     unsigned char orMask, unsigned char target) {
+    size_t count = 0;
+    const __m256i fold = _mm256_set1_epi8(static_cast<char>(orMask));
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(target));
+    while (end - p >= 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const auto lowBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
+        const auto highBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
+        count += static_cast<size_t>(__builtin_popcount(lowBits) + __builtin_popcount(highBits));
+        p += 64;
+    }
+    return count;
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 // Bytes b of [p, end) with (b | orMask) == target.
 size_t CountByte(const char* p, const char* end, unsigned char orMask, unsigned char target) {
     size_t count = 0;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        count += CountByteWide(p, end, orMask, target);
+#endif
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi8(static_cast<char>(orMask));
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(target));
@@ -109,6 +146,28 @@ Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCas
         if (m_rareFolded)
             m_rareByte |= 0x20;
     }
+}
+
+uint64_t Needle::Mask64(const char* p) const {
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(static_cast<char>(m_rareFolded ? 0x20 : 0));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(m_rareByte));
+    uint64_t mask = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * lane));
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted)));
+        mask |= static_cast<uint64_t>(bits) << (16 * lane);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (ByteMatches(p[i]))
+            mask |= uint64_t{1} << i;
+    }
+    return mask;
+#endif
 }
 
 bool Needle::MatchesAt(const char* p) const {

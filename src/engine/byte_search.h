@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,34 @@ class Needle {
     /// [begin, end).
     [[nodiscard]] size_t CountOverlapping(const char* begin, const char* end) const;
 
+    /// Calls visit(p) for every occurrence p lying wholly within [begin, end), in rising
+    /// order, each starting at or after the end of the one before (no overlaps).
+    template <typename Visit>
+    void ForEachApart(const char* begin, const char* end, Visit&& visit) const {
+        const size_t n = m_find.size();
+        if (n == 1) {
+            // One byte: whole 64-byte stretches at a time, no call per occurrence.
+            const char* p = begin;
+            for (; end - p >= 64; p += 64) {
+                for (uint64_t mask = Mask64(p); mask != 0; mask &= mask - 1)
+                    visit(p + __builtin_ctzll(mask));
+            }
+            for (; p < end; ++p) {
+                if (ByteMatches(*p))
+                    visit(p);
+            }
+            return;
+        }
+        for (const char* p = begin; (p = Find(p, end)) != nullptr; p += n)
+            visit(p);
+    }
+
   private:
+    [[nodiscard]] bool ByteMatches(char c) const {
+        return (static_cast<unsigned char>(c) | (m_rareFolded ? 0x20 : 0)) == m_rareByte;
+    }
+    /// Bit i set when byte p[i] is the rare byte (in either case when folded).
+    [[nodiscard]] uint64_t Mask64(const char* p) const;
     [[nodiscard]] bool MatchesAt(const char* p) const;
     [[nodiscard]] const char* FindRare(const char* begin, const char* end) const;
 

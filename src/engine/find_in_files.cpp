@@ -130,6 +130,12 @@ std::string FileLine(std::string_view name, int64_t length) {
 
 }  // namespace
 
+void SetBusy(bool busy, core::AppState& state, RunControl& control) {
+    if (busy)
+        state.cancelRequested = false;
+    control.SetBusy(busy);
+}
+
 ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText, bool matchCase,
                             bool replaceMode, bool convertAngleCodes) {
     ScanOptions options;
@@ -174,8 +180,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         explicit RunningFlag(bool& f) : flag(f) { flag = true; }
         ~RunningFlag() { flag = false; }
     } running(m_running);
-    m_state.cancelRequested = false;
-    control.SetBusy(true);
+    SetBusy(true, m_state, control);
     m_state.lastFind = inputs.findText;
 
     const ScanOptions options =
@@ -216,20 +221,20 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         } else if (auto scan = ScanFile(*file, options, sink, nullptr)) {
             outcome.scan = *scan;
         } else {
+            outcome.kind = FileOutcome::Kind::kReadFailed;
             outcome.error = scan.error();
         }
         summary.hits += outcome.scan.hits;
         m_state.lengthDelta = outcome.scan.lengthDelta;
         if (m_state.cancelRequested) {
-            control.SetBusy(false);
+            SetBusy(false, m_state, control);
             summary.outcome = RunSummary::Outcome::kCancelled;
             return summary;
         }
-        if (!outcome.error.message.empty() && outcome.scan.hits == 0 &&
-            outcome.kind != FileOutcome::Kind::kNotWritable &&
-            outcome.kind != FileOutcome::Kind::kCommitFailed) {
+        if (outcome.kind == FileOutcome::Kind::kReadFailed) {
             m_dialogs.Message("Error reading " + shownPath + ":" + std::string(core::kCrLf) +
                               outcome.error.message);
+            continue;
         }
         if (!inputs.replaceMode || outcome.scan.hits == 0)
             continue;
@@ -253,13 +258,14 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
                 m_dialogs.Message(outcome.error.message + " copying " + outcome.temporaryPath +
                                   " to " + shownPath + note);
                 break;
+            case FileOutcome::Kind::kReadFailed:
             case FileOutcome::Kind::kNoHits:
             case FileOutcome::Kind::kStopped:
                 break;
         }
     }
     display.SetStatus(FinalStatus(summary.resultLines), false);
-    control.SetBusy(false);
+    SetBusy(false, m_state, control);
     summary.outcome = RunSummary::Outcome::kCompleted;
     return summary;
 }

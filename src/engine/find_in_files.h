@@ -66,6 +66,11 @@ class RunControl {
     virtual void ProcessEvents() = 0;
 };
 
+/// Enters (clearing AppState::cancelRequested) or leaves the busy state; leaving it keeps
+/// the flag, so that whoever started the operation sees that it was cancelled. For the
+/// engine's runs and the file listing alike.
+void SetBusy(bool busy, core::AppState& state, RunControl& control);
+
 /// How a run ended.
 struct RunSummary {
     enum class Outcome {

@@ -1,4 +1,7 @@
 // Puts the rewritten bytes of one file in place of the old ones, or leaves the file as it was.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "engine/scan.h"
@@ -13,10 +16,18 @@ class ReplacementOutput : public ByteOutput {
     ReplacementOutput(const std::string& target, const std::string& workFolder)
         : m_target(target), m_workFolder(workFolder) {}
 
+    ~ReplacementOutput() override {
+        if (m_writebackFd >= 0)
+            ::close(m_writebackFd);
+    }
+
     bool Write(std::string_view bytes) override {
         if (!Start())
             return false;
-        return m_replacement->Write(bytes).ok();
+        if (!m_replacement->Write(bytes).ok())
+            return false;
+        StartWriteback();
+        return true;
     }
 
     bool Start() {
@@ -48,6 +59,23 @@ class ReplacementOutput : public ByteOutput {
     [[nodiscard]] bool usedWorkFolder() const { return m_usedWorkFolder; }
 
   private:
+    // The disk starts writing what has been handed over while the rest is still being
+    // scanned, so that the flush before the rename finds little left to do.
+    void StartWriteback() {
+        const int64_t handedOver = m_replacement->Length() - kWritebackStep;
+        if (handedOver - m_writebackFrom < kWritebackStep)
+            return;
+        if (m_writebackFd < 0)
+            m_writebackFd = ::open(m_replacement->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_writebackFd >= 0)
+            (void)::sync_file_range(m_writebackFd, m_writebackFrom, handedOver - m_writebackFrom,
+                                    SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = handedOver;
+    }
+
+    static constexpr int64_t kWritebackStep = int64_t{8} << 20;
+    int m_writebackFd = -1;
+    int64_t m_writebackFrom = 0;
     const std::string& m_target;
     const std::string& m_workFolder;
     std::optional<platform::FileReplacement> m_replacement;
@@ -66,7 +94,7 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
     FileOutcome outcome;
     auto scan = ScanFile(file, replacing, sink, &output);
     if (!scan) {
-        outcome.kind = FileOutcome::Kind::kLengthMismatch;
+        outcome.kind = FileOutcome::Kind::kReadFailed;
         outcome.error = scan.error();
         return outcome;
     }

@@ -13,7 +13,9 @@ namespace zentrask::engine {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} << 10;
+// The new file leaves in pieces of at least this size; pieces this large are not buffered.
 constexpr size_t kOutputBlock = size_t{1} << 20;
+constexpr size_t kDirectWrite = size_t{256} << 10;
 
 class Scanner {
   public:
@@ -42,8 +44,26 @@ class Scanner {
 
     Result<void> Refill(int64_t keepFrom);
     Result<void> CopyUpTo(int64_t offset);
-    void Emit(std::string_view bytes);
+    // Appends to the new file through the output buffer; large pieces go straight out.
+    void Emit(const char* data, size_t size) {
+        if (m_result.writeFailed)
+            return;
+        if (size >= kDirectWrite) {
+            FlushOutput();
+            WriteOut(data, size);
+            return;
+        }
+        if (m_outLength + size > m_out.size())
+            FlushOutput();
+        std::memcpy(m_out.data() + m_outLength, data, size);
+        m_outLength += size;
+        if (m_outLength >= kOutputBlock)
+            FlushOutput();
+    }
+    void Emit(std::string_view bytes) { Emit(bytes.data(), bytes.size()); }
+    void WriteOut(const char* data, size_t size);
     void FlushOutput();
+    void ReplaceRest(const char* begin, const char* end);
     [[nodiscard]] Hit MakeHit(int64_t q) const;
     // Handles a hit at q with action; false when the scan stops.
     Result<bool> Handle(int64_t q, HitAction action);
@@ -68,7 +88,8 @@ class Scanner {
 
     bool m_outputStarted = false;
     int64_t m_copied = 0;  // bytes of the file passed to the output (or replaced)
-    std::string m_pending;
+    std::vector<char> m_out = std::vector<char>(kOutputBlock + kDirectWrite);
+    size_t m_outLength = 0;
     ScanResult m_result;
 };
 
@@ -95,30 +116,18 @@ Result<void> Scanner::Refill(int64_t keepFrom) {
     return {};
 }
 
-void Scanner::Emit(std::string_view bytes) {
-    if (m_result.writeFailed)
-        return;
-    const bool large = bytes.size() >= kOutputBlock / 4;
-    if (large || m_pending.size() + bytes.size() > kOutputBlock)
-        FlushOutput();
-    if (large) {
-        if (m_output->Write(bytes))
-            m_result.bytesWritten += static_cast<int64_t>(bytes.size());
-        else
-            m_result.writeFailed = true;
-        return;
-    }
-    m_pending.append(bytes);
+void Scanner::WriteOut(const char* data, size_t size) {
+    if (m_output->Write(std::string_view(data, size)))
+        m_result.bytesWritten += static_cast<int64_t>(size);
+    else
+        m_result.writeFailed = true;
 }
 
 void Scanner::FlushOutput() {
-    if (m_pending.empty() || m_result.writeFailed)
+    if (m_outLength == 0 || m_result.writeFailed)
         return;
-    if (m_output->Write(m_pending))
-        m_result.bytesWritten += static_cast<int64_t>(m_pending.size());
-    else
-        m_result.writeFailed = true;
-    m_pending.clear();
+    WriteOut(m_out.data(), m_outLength);
+    m_outLength = 0;
 }
 
 // Passes the file's bytes from m_copied up to offset to the output. Bytes that have left the
@@ -149,6 +158,26 @@ Result<void> Scanner::CopyUpTo(int64_t offset) {
     }
     m_copied = offset;
     return {};
+}
+
+// Every hit in [begin, end) replaced without a call: copy the bytes between hits, then the
+// replace bytes.
+void Scanner::ReplaceRest(const char* begin, const char* end) {
+    const char* copyFrom = At(m_copied);
+    const size_t n = static_cast<size_t>(m_n);
+    const char* replace = m_options.replace.data();
+    const size_t replaceLength = m_options.replace.size();
+    int64_t hits = 0;
+    m_needle.ForEachApart(begin, end, [&](const char* p) {
+        Emit(copyFrom, static_cast<size_t>(p - copyFrom));
+        Emit(replace, replaceLength);
+        copyFrom = p + n;
+        ++hits;
+    });
+    m_copied = m_bufStart + (copyFrom - m_buffer.data());
+    m_result.hits += hits;
+    m_result.lengthDelta += hits * (static_cast<int64_t>(replaceLength) - m_n);
+    m_pos = std::max(m_copied, BufferEnd() - m_n + 1);
 }
 
 Hit Scanner::MakeHit(int64_t q) const {
@@ -229,6 +258,8 @@ Result<ScanResult> Scanner::Run() {
         if (m_mode == Mode::kKeepRest && !m_options.replaceMode) {
             m_result.hits += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
             m_pos = std::max(m_pos, BufferEnd() - m_n + 1);
+        } else if (m_mode == Mode::kReplaceRest && m_output != nullptr) {
+            ReplaceRest(begin, end);
         } else if (const char* found = m_needle.Find(begin, end)) {
             const int64_t q = m_bufStart + (found - m_buffer.data());
             if (m_mode == Mode::kAsk) {

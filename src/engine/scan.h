@@ -103,6 +103,7 @@ struct ScanResult {
 /// What became of one file of a replace run (see ReplaceInFile).
 struct FileOutcome {
     enum class Kind {
+        kReadFailed,      ///< the file could not be read to its end (error); unchanged
         kNoHits,          ///< nothing found; the file and its folder were not touched
         kStopped,         ///< stopped by the sink; the file stays as it was
         kRewritten,       ///< the new bytes are in place
@@ -114,7 +115,9 @@ struct FileOutcome {
     int64_t newLength = 0;        ///< length on disk after the run
     std::string temporaryPath;    ///< the new file's path while it was written
     bool usedWorkFolder = false;  ///< nothing could be created beside the file: copied instead
-    Error error;                  ///< the system's error of kNotWritable / kCommitFailed
+    /// The system's error of kReadFailed, kNotWritable and kCommitFailed, and of creating
+    /// the new file when that made kLengthMismatch.
+    Error error;
 };
 
 /// Scans file (open for reading, at path) with options.replaceMode set and puts the new

@@ -58,8 +58,9 @@ int16_t PageSize(double heightTwips, int16_t width, int16_t mode) {
     const int64_t height = std::max<int64_t>(core::RoundToInt64(heightTwips).value_or(0), 0);
     if (mode == core::kPureBinary || mode == core::kBinaryText) {
         const int64_t rowBytes = std::max<int16_t>(width, 1);
-        const int64_t quarter = height / 10 / 4;
-        return static_cast<int16_t>(std::min((quarter - quarter % rowBytes) * 4, kBarRange));
+        // Capped before it is lowered to whole rows, so that a step stays whole rows.
+        const int64_t quarter = std::min(height / 10 / 4, kBarRange / 4);
+        return static_cast<int16_t>((quarter - quarter % rowBytes) * 4);
     }
     return static_cast<int16_t>(std::min(height / 2, kBarRange));
 }

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -398,6 +400,35 @@ TEST_F(EngineRunTest, NoPlaceForTheNewFileLeavesTheFileAndSaysWhy) {
     EXPECT_TRUE(Entries("fileline:").empty());
     // The log lives in the same work folder: its lines are lost and the run goes on.
     EXPECT_EQ(LastStatus(), "1");
+}
+
+TEST_F(EngineRunTest, NewFileCutShortLikeOnAFullDiskLeavesTheFile) {
+    // A file size limit makes the writes of the new file fail part way, as a full disk does.
+    const std::string bytes = std::string(size_t{3} << 20, 'a') + "hit";
+    AddFile("big.bin", bytes);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t{1} << 20;
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Run("hit", true, "HIT");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(ReadFileBytes(dir.Join("big.bin")) == bytes);
+    EXPECT_EQ(Entries("message:"),
+              (std::vector<std::string>{"Cannot replace! ERROR in file lengths for " +
+                                        dir.Join("big.bin")}));
+    EXPECT_TRUE(Entries("fileline:").empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"big.bin", "work"}));
+}
+
+TEST_F(EngineRunTest, EveryHitDeletedFromAFileOfHitsLeavesItEmpty) {
+    AddFile("a.txt", "abab");
+    Run("ab", true, "");
+    EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "");
+    EXPECT_EQ(Entries("fileline:"), (std::vector<std::string>{"0:a.txt\t00000000*"}));
+    EXPECT_EQ(state.lengthDelta, -4);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/app_state.h"
+#include "core/byte_notation.h"
+#include "core/text_helpers.h"
 
 namespace zentrask::viewer {
 namespace {
@@ -108,6 +111,30 @@ TEST(DecodePage, ReadsEditedRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodePage(c.text), c.expected);
+    }
+}
+
+// DecodePage as the row rule reads, cutting the text with PopToken row by row.
+std::string DecodeByPopToken(std::string s) {
+    std::string out;
+    while (!s.empty()) {
+        (void)core::PopToken(s, ":");
+        const std::string line = core::PopToken(s, core::kCrLf);
+        out += core::DecodeAngleCodes(line);
+    }
+    return out;
+}
+
+TEST(DecodePage, AgreesWithCuttingRowByRowOnRandomTexts) {
+    constexpr std::string_view kAlphabet = "0B: :  <<>>4A1fx\r\n\r\n";
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<size_t> pick(0, kAlphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += kAlphabet[pick(random)];
+        ASSERT_EQ(DecodePage(text), DecodeByPopToken(text)) << text;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "viewer/page_view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -32,6 +34,7 @@ TEST(PageSize, FromTheTextBoxHeight) {
         {"text modes: half the height", 1845, 10, core::kPureText, 922},
         {"full text", 31.4, 10, core::kFullText, 15},
         {"text page at most 16 bits", 100000, 10, core::kPureText, 32767},
+        {"binary page at most 16 bits, still whole rows", 400000, 10, core::kPureBinary, 32760},
         {"negative height", -50, 10, core::kPureText, 0},
     };
     for (const auto& c : cases) {
@@ -202,6 +205,26 @@ TEST_F(ShowPageTest, MissingFileIsReportedAndShowsAnEmptyPage) {
     EXPECT_EQ(m_dialogs.messages(), std::vector<std::string>{"Error opening " + m_state.viewPath +
                                                              ":\r\nNo such file or directory"});
     EXPECT_EQ(m_dialogs.calls()[0].title, "");
+}
+
+TEST_F(ShowPageTest, PageOfAFileOverFourGigabytes) {
+    // A sparse file: only its last bytes are written.
+    const int64_t length = 5'000'000'000;
+    m_state.viewPath = m_dir.WriteFile("big.bin", "");
+    const int fd = ::open(m_state.viewPath.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "Hello", 5, length - 5), 5);
+    ::close(fd);
+    m_state.viewMode = core::kPureBinary;
+    m_state.viewWidth = 4;
+    m_state.viewStart = length - 7;
+    const PageView view = ShowPage(m_state, m_dialogs, 1845, kDecimalOffsets);
+    EXPECT_EQ(view.text,
+              "4999999993: <00> <00> <00> <48> \r\n4999999997: <65> <6C> <6C> <6F> \r\n");
+    EXPECT_EQ(view.rangeLabel, "0x2A05F1F9-0x2A05F200 (4999999993-5000000000)");
+    EXPECT_EQ(view.caption, m_state.viewPath + " (5000000000 bytes)");
+    EXPECT_GT(view.scrollBar.stepsPerUnit, 1);
+    EXPECT_EQ(view.scrollBar.value, view.scrollBar.maximum);
 }
 
 }  // namespace

@@ -1,0 +1,813 @@
+// The main window: the file box, the find and replace boxes, the run buttons, the two lists
+// and the menus.
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "core/number_reader.h"
+#include "core/text_helpers.h"
+#include "listing/dir_command.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/work_folder.h"
+#include "replsets/rep_menu.h"
+#include "ui/form2.h"
+#include "ui/qt_dialogs.h"
+#include "ui/tab_stop_delegate.h"
+#include "ui/text_box.h"
+#include "ui/viewer_opening.h"
+
+namespace zentrask::ui {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kClientWidth = 6855;
+constexpr int kClientHeight = 7035;
+constexpr int kMaxTabStops = 21;
+constexpr int kSelectLength = 1000;
+constexpr double kSecondsPerDay = 86400.0;
+// Less than a tenth of a second: with a clock in whole seconds, "the same second".
+constexpr double kSameMoment = 0.000001;
+const QColor kDarkRed(192, 0, 0);
+
+int Pixels(int twips) {
+    return static_cast<int>(std::lround(double(twips) / kTwipsPerPixel));
+}
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+}
+
+template <typename T>
+T* Named(QWidget* parent, const char* name) {
+    T* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
+    QLabel* label = Named<QLabel>(parent, name);
+    label->setText(QString::fromLatin1(caption));
+    if (darkRed) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kDarkRed);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QString FromNative(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string ToNative(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+// The find and replace boxes hold bytes, one character each.
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+QString FromLatin1(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+constexpr int kEnter = 13;
+constexpr int kLastMenuIndex = 100;
+
+/// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
+std::string EditorName() {
+    const QFileInfo scrivlet(QFile::decodeName(
+        QByteArray::fromStdString(platform::JoinPath(platform::ProgramFolder(), "scrivlet"))));
+    if (scrivlet.isFile() && scrivlet.isExecutable()) {
+        return "scrivlet";
+    }
+    const QByteArray editor = qgetenv("ZENTRASK_EDITOR");
+    return editor.isEmpty() ? "xdg-open" : editor.toStdString();
+}
+
+}  // namespace
+
+Form1::Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      m_state(state),
+      m_dialogs(dialogs),
+      m_clock([] { return QDateTime::currentSecsSinceEpoch(); }),
+      m_engine(state, dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kDesignCaption.data(), kDesignCaption.size()));
+    // The design's face where it exists, else the nearest in width: the design's columns and
+    // captions were measured in it.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans Condensed")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+
+    BuildControls();
+    BuildMenus();
+    SetTabOrder();
+
+    // The window keeps the size of its design: client area plus menu bar, no resizing.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
+    setCentralWidget(client);
+
+    QLabel* label1 = MakeLabel(client, "Label1", "File(s)", false);
+    label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Place(label1, -360, 315, 1410, 240);
+    m_text1 = Named<TextBox>(client, "Text1");
+    m_text1->setText(QStringLiteral("*.*"));
+    Place(m_text1, 1125, 270, 4000, 285);
+
+    static constexpr std::array<const char*, 4> kCaptions = {"Find All", "Replace", "Dir",
+                                                             "Cancel"};
+    static constexpr std::array<std::array<int, 2>, 4> kPositions = {
+        {{5355, 960}, {5355, 1410}, {5355, 270}, {5355, 1860}}};
+    for (int index = 0; index < 4; ++index) {
+        // Members of a control array share its name and tell themselves apart by index.
+        QPushButton* button = Named<QPushButton>(client, "cmd");
+        button->setProperty("index", index);
+        button->setText(QString::fromLatin1(kCaptions[index]));
+        // The Enter key belongs to the text boxes: no button is the default one.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        Place(button, kPositions[index][0], kPositions[index][1], 1050, 285);
+        connect(button, &QPushButton::clicked, this, [this, index] { cmd_Click(index); });
+        m_cmd[index] = button;
+    }
+    m_cmd[3]->setEnabled(false);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, m_cmd[3], &QPushButton::click);
+
+    m_chkIncludeSubs = Named<QCheckBox>(client, "chkIncludeSubs");
+    m_chkIncludeSubs->setText(QStringLiteral("Include Subdirectories"));
+    Place(m_chkIncludeSubs, 1125, 600, 2250, 195);
+    connect(m_chkIncludeSubs, &QCheckBox::clicked, this, &Form1::chkIncludeSubs_Click);
+
+    QLabel* label6 = MakeLabel(client, "Label6", "Find", false);
+    label6->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Place(label6, 450, 1005, 600, 240);
+    m_text2 = Named<TextBox>(client, "Text2");
+    Place(m_text2, 1125, 960, 4000, 285);
+
+    QLabel* label3 = MakeLabel(client, "Label3", "Replace", false);
+    label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Place(label3, -360, 1455, 1410, 240);
+    m_text3 = Named<TextBox>(client, "Text3");
+    Place(m_text3, 1125, 1410, 4000, 285);
+
+    m_chkCase = Named<QCheckBox>(client, "chkCase");
+    m_chkCase->setText(QStringLiteral("Match Case"));
+    Place(m_chkCase, 1125, 1770, 1995, 195);
+    m_chkAsk = Named<QCheckBox>(client, "chkAsk");
+    m_chkAsk->setText(QStringLiteral("Ask on Replace"));
+    Place(m_chkAsk, 3150, 1770, 1995, 195);
+
+    m_lblDir = MakeLabel(client, "lblDir", "____", true);
+    QFont underlined = m_lblDir->font();
+    underlined.setUnderline(true);
+    m_lblDir->setFont(underlined);
+    Place(m_lblDir, 135, 2160, 435, 195);
+    m_lblDir->adjustSize();
+    m_lblDir->installEventFilter(this);
+    Place(MakeLabel(client, "Label2", "Size", true), 4850, 2160, 1410, 240);
+
+    m_list1 = Named<QListWidget>(client, "List1");
+    Place(m_list1, 135, 2385, 6480, 1980);
+    m_label5 = MakeLabel(client, "Label5", "____", true);
+    Place(m_label5, 120, 4560, 435, 195);
+    m_label5->adjustSize();
+    Place(MakeLabel(client, "Label4", "Location", true), 4850, 4560, 1410, 240);
+    m_list2 = Named<QListWidget>(client, "List2");
+    Place(m_list2, 120, 4785, 6495, 1980);
+    for (QListWidget* list : {m_list1, m_list2}) {
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setItemDelegate(new TabStopDelegate(list));
+        list->setUniformItemSizes(true);
+    }
+    connect(m_list1, &QListWidget::itemDoubleClicked, this, &Form1::List1_DblClick);
+    connect(m_list2, &QListWidget::currentRowChanged, this, &Form1::List2_Click);
+    // A click on the line that is current already changes no row and must open its hit too
+    // (a click on another line opens it twice, which shows the same page).
+    connect(m_list2, &QListWidget::itemClicked, this, &Form1::List2_Click);
+    connect(m_list2, &QListWidget::itemDoubleClicked, this, &Form1::List2_DblClick);
+
+    connect(m_text1, &TextBox::gotFocus, this, &Form1::Text1_GotFocus);
+    connect(m_text2, &TextBox::gotFocus, this, &Form1::Text2_GotFocus);
+    connect(m_text3, &TextBox::gotFocus, this, &Form1::Text3_GotFocus);
+    connect(m_text1, &TextBox::keyPress, this, &Form1::Text1_KeyPress);
+    connect(m_text2, &TextBox::keyPress, this, &Form1::Text2_KeyPress);
+    connect(m_text3, &TextBox::keyPress, this, &Form1::Text3_KeyPress);
+}
+
+void Form1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    m_mnuFile = bar->addMenu(QStringLiteral("&File"));
+    m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_mnuOpenRepFile = MakeAction(m_mnuFile, "mnuOpenRepFile", "&Open Replacements File");
+    m_mnuEdit = MakeAction(m_mnuFile, "mnuEdit", "&Edit Using Notepad");
+    m_mnuEdit2 = MakeAction(m_mnuFile, "mnuEdit2", "E&dit Using Notepad");
+    m_mnuExit = MakeAction(m_mnuFile, "mnuExit", "E&xit");
+    connect(m_mnuFile, &QMenu::aboutToShow, this, &Form1::mnuFile_Click);
+    connect(m_mnuOpenRepFile, &QAction::triggered, this, &Form1::mnuOpenRepFile_Click);
+    connect(m_mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
+    connect(m_mnuEdit, &QAction::triggered, this, &Form1::mnuEdit_Click);
+    connect(m_mnuEdit2, &QAction::triggered, this, &Form1::mnuEdit2_Click);
+
+    m_mnuopt = bar->addMenu(QStringLiteral("&Options"));
+    m_mnuopt->setObjectName(QStringLiteral("mnuopt"));
+    m_mnuConvertHex =
+        MakeAction(m_mnuopt, "mnuConvertHex", "&Convert \"<nn>\" to \"%nn\" in Search");
+    m_mnuConvertHex->setCheckable(true);
+    m_mnuConvertHex->setChecked(true);
+    m_mnuOptLog[0] = MakeAction(m_mnuopt, "mnuOptLog", "Log &Finds");
+    m_mnuOptLog[1] = MakeAction(m_mnuopt, "mnuOptLog", "Log &Replaces");
+    m_mnuOptViewLog = MakeAction(m_mnuopt, "mnuOptViewLog", "&View Log File");
+    m_mnuoptKillLog = MakeAction(m_mnuopt, "mnuoptKillLog", "&Delete Log File");
+    // The design keeps this entry from being chosen; nothing ever enables it.
+    m_mnuoptKillLog->setEnabled(false);
+    m_mnuDumpInt4 = MakeAction(m_mnuopt, "mnuDumpInt4", "Dump &Int4 File");
+    connect(m_mnuopt, &QMenu::aboutToShow, this, &Form1::mnuopt_Click);
+    connect(m_mnuConvertHex, &QAction::triggered, this, &Form1::mnuConvertHex_Click);
+    for (int index = 0; index < 2; ++index) {
+        m_mnuOptLog[index]->setCheckable(true);
+        m_mnuOptLog[index]->setProperty("index", index);
+        connect(m_mnuOptLog[index], &QAction::triggered, this,
+                [this, index] { mnuOptLog_Click(index); });
+    }
+    connect(m_mnuOptViewLog, &QAction::triggered, this, &Form1::mnuOptViewLog_Click);
+    connect(m_mnuoptKillLog, &QAction::triggered, this, &Form1::mnuoptKillLog_Click);
+    connect(m_mnuDumpInt4, &QAction::triggered, this, &Form1::mnuDumpInt4_Click);
+
+    m_mnuRepl = bar->addMenu(QStringLiteral("&Replacements"));
+    m_mnuRepl->setObjectName(QStringLiteral("mnuRepl"));
+    m_mnuRep.push_back(MakeAction(m_mnuRepl, "mnuRep", "&0"));
+    m_mnuRep.front()->setProperty("index", 0);
+    connect(m_mnuRep.front(), &QAction::triggered, this, [this] { mnuRep_Click(0); });
+
+    // A menu without entries: choosing the menu title itself is the command.
+    m_mnuHelp = bar->addAction(QStringLiteral("&Help"));
+    m_mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    connect(m_mnuHelp, &QAction::triggered, this, &Form1::mnuHelp_Click);
+}
+
+void Form1::SetTabOrder() {
+    const std::array<QWidget*, 12> order = {m_text1,   m_text2,  m_text3,  m_cmd[0],
+                                            m_cmd[1],  m_cmd[2], m_list1,  m_list2,
+                                            m_chkCase, m_chkAsk, m_cmd[3], m_chkIncludeSubs};
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+std::optional<int16_t> Form1::parsestringforinteger(std::string& s, std::string_view ch) {
+    const std::optional<int16_t> value = core::RoundToInt16(core::ReadNumber(s));
+    if (!value) {
+        return std::nullopt;
+    }
+    const size_t at = s.empty() ? std::string::npos : s.find(ch);
+    s = at == std::string::npos ? std::string() : s.substr(at + 1);
+    return value;
+}
+
+void Form1::SetTabStops(QListWidget* list, std::string_view spec) {
+    auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
+    if (delegate == nullptr) {
+        return;
+    }
+    std::string copy(spec);
+    std::vector<int> stops;
+    while (!copy.empty() && stops.size() < kMaxTabStops) {
+        const std::optional<int16_t> stop = parsestringforinteger(copy, ",");
+        if (!stop) {
+            return;
+        }
+        stops.push_back(*stop);
+    }
+    delegate->setTabStops(std::move(stops));
+    list->viewport()->update();
+}
+
+std::vector<int> Form1::TabStops(QListWidget* list) const {
+    auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
+    return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
+}
+
+void Form1::SelectAllText(TextBox* box) {
+    const double now = static_cast<double>(m_clock()) / kSecondsPerDay;
+    if (m_selectAllStamp != 0 && now - m_selectAllStamp < kSameMoment) {
+        return;
+    }
+    m_selectAllStamp = now;
+    box->setSelection(0, std::min<int>(kSelectLength, static_cast<int>(box->text().size())));
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::Text1_GotFocus() {
+    SelectAllText(m_text1);
+}
+void Form1::Text2_GotFocus() {
+    SelectAllText(m_text2);
+}
+void Form1::Text3_GotFocus() {
+    SelectAllText(m_text3);
+}
+
+void Form1::SetBusy(bool busy) {
+    if (busy) {
+        m_state.cancelRequested = false;
+    }
+    m_busy = busy;
+    const bool idle = !busy;
+    // The focus goes straight to Cancel and back: left to itself it would hop from box to box
+    // as each is disabled, and each box it passed would select its text and take the second in
+    // which the Enter chain selects the next box.
+    if (busy) {
+        m_cmd[3]->setEnabled(true);
+        m_focusBeforeBusy = QApplication::focusWidget();
+        if (m_focusBeforeBusy != nullptr && m_focusBeforeBusy->window() == this) {
+            m_cmd[3]->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (QAction* action :
+         {m_mnuFile->menuAction(), m_mnuEdit, m_mnuopt->menuAction(), m_mnuRepl->menuAction()}) {
+        action->setEnabled(idle);
+    }
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_cmd[0], m_cmd[1], m_cmd[2], m_list1, m_list2, m_chkCase,
+                                         m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
+        widget->setEnabled(idle);
+    }
+    if (idle) {
+        const bool cancelHadFocus = m_cmd[3]->hasFocus();
+        m_cmd[3]->setEnabled(false);
+        // A text box gets its focus back only through the Enter chain, which selects its text.
+        if (cancelHadFocus && m_focusBeforeBusy != nullptr &&
+            qobject_cast<TextBox*>(m_focusBeforeBusy) == nullptr) {
+            m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeBusy = nullptr;
+    }
+}
+
+void Form1::SetDirCaption(const std::string& caption) {
+    m_dirCaption = caption;
+    m_lblDir->setText(DecodeForDisplay(caption));
+    m_lblDir->adjustSize();
+}
+
+void Form1::SetStatus(std::string_view text, bool repaintNow) {
+    m_label5->setText(DecodeForDisplay(text));
+    m_label5->adjustSize();
+    if (repaintNow) {
+        m_label5->repaint();
+    }
+}
+
+void Form1::ClearResults() {
+    m_list2->clear();
+}
+void Form1::Clear() {
+    m_list2->clear();
+}
+
+void Form1::AddResult(std::string_view line) {
+    auto* item = new QListWidgetItem(DecodeForDisplay(line));
+    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    m_list2->addItem(item);
+}
+
+void Form1::SetFileLine(size_t index, std::string_view line) {
+    if (index >= static_cast<size_t>(m_list1->count())) {
+        return;
+    }
+    QListWidgetItem* item = m_list1->item(static_cast<int>(index));
+    item->setText(DecodeForDisplay(line));
+    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void Form1::cmd_Click(int index) {
+    if (m_ending) {
+        return;
+    }
+    switch (index) {
+        case 0:
+        case 1: {
+            if (auto menu = replsets::SaveReplacement(Store(), "", Boxes(), m_currentEntryName)) {
+                ShowReplacementsMenu(*menu);
+            }
+            if (m_list1->count() == 0) {
+                DirCommand();
+            }
+            if (m_ending) {
+                return;
+            }
+            const std::string findText = Latin1(m_text2->text());
+            FindInFiles(findText, index == 1);
+            break;
+        }
+        case 2:
+            DirCommand();
+            break;
+        case 3:
+            m_state.cancelRequested = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
+    engine::RunInputs inputs;
+    inputs.findText = findText;
+    inputs.replaceMode = replaceMode;
+    inputs.replaceText = Latin1(m_text3->text());
+    inputs.matchCase = m_chkCase->isChecked();
+    inputs.ask = m_chkAsk->isChecked();
+    inputs.directory = m_dirCaption;
+    inputs.workFolder = m_workFolder;
+    inputs.files.reserve(static_cast<size_t>(m_list1->count()));
+    for (int row = 0; row < m_list1->count(); ++row) {
+        const QListWidgetItem* item = m_list1->item(row);
+        inputs.files.push_back({item->data(kLineBytesRole).toByteArray().toStdString(),
+                                item->data(kRealPathRole).toByteArray().toStdString(),
+                                item->isSelected()});
+    }
+    m_engine.FindInFiles(inputs, *this, *this);
+}
+
+void Form1::Text1_KeyPress(int keyAscii) {
+    // The typed spec no longer matches what is listed.
+    m_list1->clear();
+    if (keyAscii == kEnter) {
+        cmd_Click(2);
+        SelectAllText(m_text2);
+    }
+}
+
+void Form1::Text2_KeyPress(int keyAscii) {
+    if (keyAscii == kEnter) {
+        cmd_Click(0);
+        SelectAllText(m_text3);
+    }
+}
+
+void Form1::Text3_KeyPress(int keyAscii) {
+    if (keyAscii == kEnter) {
+        cmd_Click(1);
+    }
+}
+
+void Form1::DirCommand() {
+    if (m_ending) {
+        return;
+    }
+    m_list1->clear();
+    const listing::DirSelection selection =
+        listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
+    m_text1->setText(FromNative(selection.text1));
+    SetDirCaption(selection.dirCaption);
+    const listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    listing::ListDirectory(selection.spec, options, m_state, *this);
+    m_list1->raise();
+}
+
+void Form1::AddLine(const std::string& line, const std::string& realPath) {
+    auto* item = new QListWidgetItem(DecodeForDisplay(line));
+    item->setData(kRealPathRole, QByteArray::fromStdString(realPath));
+    item->setData(kLineBytesRole, QByteArray::fromStdString(line));
+    // The file list keeps its lines sorted without regard to letter case; a line rewritten
+    // later keeps its place, so a run walking the list by index is not disturbed.
+    const QString text = item->text();
+    int low = 0;
+    int high = m_list1->count();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (QString::compare(m_list1->item(middle)->text(), text, Qt::CaseInsensitive) <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    m_list1->insertItem(low, item);
+}
+
+void Form1::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
+
+void Form1::chkIncludeSubs_Click() {
+    DirCommand();
+}
+
+void Form1::lblDir_Click() {
+    // The label stays clickable while busy; a listing started in the middle of a run would
+    // pull the file list from under it.
+    if (m_busy) {
+        return;
+    }
+    const std::string answer = m_dialogs.Input("Directory?", "", m_dirCaption);
+    const std::optional<std::string> text1 =
+        listing::FileBoxAfterDirAnswer(answer, ToNative(m_text1->text()));
+    if (!text1) {
+        return;
+    }
+    m_text1->setText(FromNative(*text1));
+    DirCommand();
+}
+
+void Form1::Form_Load(const std::string& argument) {
+    m_state.crlf = core::kCrLf;
+    setWindowTitle(windowTitle() + QStringLiteral(" Version ") +
+                   QString::fromLatin1(kVersion.data(), kVersion.size()));
+    m_state.iniPath = platform::DefaultIniPath();
+    // The default place is a folder of the user's configuration that may not exist yet;
+    // without it the default entry and "Previous" could never be stored.
+    if (const size_t cut = m_state.iniPath.find_last_of(platform::kSeparator);
+        cut != std::string::npos && cut > 0) {
+        (void)platform::CreateDirectories(m_state.iniPath.substr(0, cut));
+    }
+    m_state.editorName = EditorName();
+    m_state.viewMode = core::kAutoDetect;
+    m_currentEntryName = "user0";
+    m_state.convertAngleCodes = true;
+    // A work folder that cannot be trusted is not used: the log and the fallback copy of a
+    // replace run have no place then, and runs go on without them.
+    if (const Result<std::string> folder = platform::PrepareWorkFolder()) {
+        m_workFolder = *folder;
+        m_state.logPath = platform::LogFilePath(m_workFolder);
+        (void)platform::DeleteFile(m_state.logPath);
+    }
+    SetTabStops(m_list1, "180,190,200");
+    SetTabStops(m_list2, "180,190,200");
+    ShowReplacementsMenu(replsets::LoadReplacements(Store(), false));
+    if (!argument.empty()) {
+        CommandLineStart(argument);
+        return;
+    }
+    DirCommand();
+}
+
+void Form1::CommandLineStart(const std::string& argument) {
+    m_text1->setText(FromNative(argument));
+    DirCommand();
+    if (m_list1->count() == 0) {
+        chkIncludeSubs_Click();
+    }
+    if (m_list1->count() == 0) {
+        return;
+    }
+    // The focus mark only: selecting the line too would limit a following run to it.
+    m_list1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    List1_DblClick();
+}
+
+replsets::StoreContext Form1::Store() {
+    return {m_state, m_dialogs, *this};
+}
+
+replsets::FindReplaceTexts Form1::Boxes() const {
+    return {Latin1(m_text2->text()), Latin1(m_text3->text())};
+}
+
+void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
+    m_menu = menu;
+    while (m_mnuRep.size() > 1) {
+        delete m_mnuRep.back();
+        m_mnuRep.pop_back();
+    }
+    for (size_t index = 0; index < menu.items.size() && index <= kLastMenuIndex; ++index) {
+        const replsets::MenuItem& item = menu.items[index];
+        if (index > 0) {
+            QAction* action = MakeAction(m_mnuRepl, "mnuRep", "");
+            action->setProperty("index", static_cast<int>(index));
+            connect(action, &QAction::triggered, this,
+                    [this, index] { mnuRep_Click(static_cast<int>(index)); });
+            m_mnuRep.push_back(action);
+        }
+        QAction* action = m_mnuRep[index];
+        action->setSeparator(item.caption == "-");
+        action->setText(DecodeForDisplay(item.caption));
+        action->setData(QByteArray::fromStdString(item.tag));
+    }
+}
+
+void Form1::mnuOpenRepFile_Click() {
+    if (auto menu = replsets::OpenReplacementsFile(Store())) {
+        ShowReplacementsMenu(*menu);
+    }
+}
+
+void Form1::mnuRep_Click(int index) {
+    const replsets::MenuAction action =
+        replsets::DecideMenuAction(m_menu, static_cast<int16_t>(index), Latin1(m_text2->text()));
+    switch (action.kind) {
+        case replsets::MenuAction::Kind::kFillInFirst:
+            m_dialogs.Message(replsets::kFillInFirstMessage);
+            break;
+        case replsets::MenuAction::Kind::kNew:
+            if (auto menu = replsets::SaveReplacement(Store(), m_currentEntryName, Boxes(),
+                                                      m_currentEntryName)) {
+                ShowReplacementsMenu(*menu);
+            }
+            break;
+        case replsets::MenuAction::Kind::kRecall:
+            m_state.cancelRequested = false;
+            m_currentEntryName = action.name;
+            m_text2->setText(FromLatin1(action.texts.find));
+            m_text3->setText(FromLatin1(action.texts.replace));
+            break;
+        case replsets::MenuAction::Kind::kRunAll:
+            replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
+                                    [this, &action](const replsets::FindReplaceTexts& texts) {
+                                        m_text2->setText(FromLatin1(texts.find));
+                                        m_text3->setText(FromLatin1(texts.replace));
+                                        cmd_Click(action.command);
+                                    });
+            break;
+    }
+}
+
+void Form1::mnuExit_Click() {
+    EndProgram();
+}
+
+void Form1::Form_Unload() {
+    EndProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::EndProgram() {
+    // A run, listing or run-all loop in progress stops at its next look at the flag, leaving
+    // the file it was on as it was; then the main event loop returns and the program ends.
+    m_ending = true;
+    m_state.cancelRequested = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible()) {
+            window->close();
+        }
+    }
+    hide();
+    QCoreApplication::quit();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lblDir && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        lblDir_Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::List1_DblClick() {
+    const QListWidgetItem* item = m_list1->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    std::string path = item->data(kRealPathRole).toByteArray().toStdString();
+    if (path.empty()) {
+        path = m_dirCaption + FileLineName(item->data(kLineBytesRole).toByteArray().toStdString());
+    }
+    PrepareFileOpening(m_state, std::move(path));
+    OpenViewer();
+}
+
+void Form1::OpenViewerAtHit() {
+    const QListWidgetItem* item = m_list2->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    const ResultsLineParts parts =
+        SplitResultsLine(item->data(kLineBytesRole).toByteArray().toStdString());
+    PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
+    OpenViewer();
+}
+
+void Form1::List2_Click() {
+    if (m_list2->currentItem() == nullptr) {
+        return;
+    }
+    OpenViewerAtHit();
+    // So that the arrow keys walk from hit to hit while the viewer follows; a hit chosen from
+    // the viewer (F3) leaves the keyboard there, so that F3 can be pressed again.
+    if (!m_selectingForViewer) {
+        activateWindow();
+        m_list2->setFocus();
+    }
+}
+
+void Form1::List2_DblClick() {
+    if (m_list2->currentItem() != nullptr) {
+        OpenViewerAtHit();
+    }
+}
+
+std::string Form1::ResultPath(const std::string& name) const {
+    for (int row = 0; row < m_list1->count(); ++row) {
+        const QListWidgetItem* item = m_list1->item(row);
+        if (FileLineName(item->data(kLineBytesRole).toByteArray().toStdString()) == name) {
+            const QByteArray real = item->data(kRealPathRole).toByteArray();
+            if (!real.isEmpty()) {
+                return real.toStdString();
+            }
+        }
+    }
+    return platform::ResolveCaseInsensitive(m_dirCaption + name);
+}
+
+void Form1::OpenViewer() {
+    if (!m_form2) {
+        ViewerHost& host = *this;
+        m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
+    }
+    m_form2->Open();
+}
+
+QRect Form1::HostGeometry() const {
+    return frameGeometry();
+}
+
+int Form1::ResultCount() const {
+    return m_list2->count();
+}
+
+int Form1::CurrentResult() const {
+    return m_list2->currentRow();
+}
+
+void Form1::SelectResult(int index) {
+    if (index < -1 || index >= m_list2->count()) {
+        return;
+    }
+    if (index == -1) {
+        m_list2->clearSelection();
+        m_list2->setCurrentRow(-1);
+        return;
+    }
+    m_selectingForViewer = true;
+    m_list2->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    m_selectingForViewer = false;
+}
+
+void Form1::FindFromViewer(const std::string& text) {
+    m_text2->setText(FromLatin1(text));
+    FindInFiles(text, false);
+}
+
+void Form1::RaiseHost() {
+    raise();
+    activateWindow();
+}
+
+void Form1::ExitProgram() {
+    EndProgram();
+}
+
+}  // namespace zentrask::ui

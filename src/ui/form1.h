@@ -1,0 +1,229 @@
+// The main window: the file box, the find and replace boxes, the run buttons, the two lists
+// and the menus.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/find_in_files.h"
+#include "listing/list_directory.h"
+#include "replsets/replacement_store.h"
+#include "ui/shell_services.h"
+#include "ui/viewer_host.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace zentrask::core {
+struct AppState;
+class Dialogs;
+}  // namespace zentrask::core
+
+namespace zentrask::ui {
+
+class Form2;
+class TextBox;
+
+/// The data role of a file line that holds the real path (native bytes) of its file.
+inline constexpr int kRealPathRole = Qt::UserRole;
+/// The data role of a line of either list that holds its text as bytes (the shown text is
+/// decoded for display and need not give the bytes back).
+inline constexpr int kLineBytesRole = Qt::UserRole + 1;
+
+/// The caption the start-up gives the window.
+inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
+inline constexpr std::string_view kVersion = "2.0h";
+
+class Form1 : public QMainWindow,
+              private listing::ListingClient,
+              private engine::RunDisplay,
+              private engine::RunControl,
+              private replsets::ResultsList,
+              private ViewerHost {
+    Q_OBJECT
+  public:
+    /// state and dialogs are owned by the caller and outlive the window.
+    Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// The number at the start of s, rounded half to even; s loses everything up to and
+    /// including the first ch (all of it when there is none). nullopt when the number does not
+    /// fit 16 bits, which ends the calling operation.
+    [[nodiscard]] static std::optional<int16_t> parsestringforinteger(std::string& s,
+                                                                      std::string_view ch);
+    /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
+    /// A number out of the 16-bit range leaves the list's stops as they were.
+    void SetTabStops(QListWidget* list, std::string_view spec);
+    /// The list's tab stops in dialog units.
+    [[nodiscard]] std::vector<int> TabStops(QListWidget* list) const;
+
+    /// Selects the box's first 1000 characters and gives it the focus, unless the last call
+    /// ran within the same second of the clock.
+    void SelectAllText(TextBox* box);
+
+    /// Enables the window's controls when idle; when busy only Cancel (and Help), and clears
+    /// the cancel request.
+    void SetBusy(bool busy) override;
+
+    /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
+    /// replaced; tests step it by hand).
+    void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+
+    /// The caption of lblDir as bytes: the directory every line of both lists is relative to.
+    [[nodiscard]] const std::string& dirCaption() const { return m_dirCaption; }
+
+    /// The Dir command: normalises the file box, sets lblDir and lists the matching files.
+    void DirCommand();
+
+    /// The desktop services the window opens files and starts the editor through: the
+    /// desktop's own unless replaced (tests record the calls). shell outlives the window.
+    void setShellServices(ShellServices& shell) { m_shell = &shell; }
+    /// Hands path to the desktop's "open" action; kShowMaximized asks for a maximised window.
+    void ShellOpen(const std::string& path, int16_t showCode);
+    /// The start-up: defaults, work folder and log, tab stops, the Replacements menu, then the
+    /// command-line start with argument (everything after the program's name) or the Dir
+    /// command. No step's failure stops it.
+    void Form_Load(const std::string& argument);
+
+    /// A find-only or replace run over the file list with the window's other inputs.
+    void FindInFiles(const std::string& findText, bool replaceMode);
+
+    /// The engine all runs go through, the viewer's find included.
+    [[nodiscard]] engine::Engine& engine() { return m_engine; }
+    /// The tag of mnuRepl: the name of the entry last chosen or stored.
+    [[nodiscard]] const std::string& currentEntryName() const { return m_currentEntryName; }
+    /// The work folder made ready by the start-up; empty when it could not be.
+    [[nodiscard]] const std::string& workFolder() const { return m_workFolder; }
+
+  public slots:
+    void cmd_Click(int index);
+    void Text1_KeyPress(int keyAscii);
+    void Text2_KeyPress(int keyAscii);
+    void Text3_KeyPress(int keyAscii);
+    void Text1_GotFocus();
+    void Text2_GotFocus();
+    void Text3_GotFocus();
+    void chkIncludeSubs_Click();
+    void lblDir_Click();
+    void mnuOpenRepFile_Click();
+    void mnuRep_Click(int index);
+    void mnuExit_Click();
+    void Form_Unload();
+
+    void List1_DblClick();
+    void List2_Click();
+    void List2_DblClick();
+    /// Opens the viewer at the hit of the results list's current line.
+    void OpenViewerAtHit();
+
+    // Part of the options and tools issue (10).
+    void mnuFile_Click();
+    void mnuopt_Click();
+    void mnuEdit_Click();
+    void mnuEdit2_Click();
+    void mnuConvertHex_Click();
+    void mnuOptLog_Click(int index);
+    void mnuOptViewLog_Click();
+    void mnuoptKillLog_Click();
+    void mnuDumpInt4_Click();
+    void mnuHelp_Click();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenus();
+    void SetTabOrder();
+    void SetDirCaption(const std::string& caption);
+    void CommandLineStart(const std::string& argument);
+    void EndProgram();
+    [[nodiscard]] replsets::StoreContext Store();
+    [[nodiscard]] replsets::FindReplaceTexts Boxes() const;
+    void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
+
+    // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
+    void AddLine(const std::string& line, const std::string& realPath) override;
+    void ProcessEvents() override;
+    // engine::RunDisplay
+    void ClearResults() override;
+    void AddResult(std::string_view line) override;
+    void SetStatus(std::string_view text, bool repaintNow) override;
+    void SetFileLine(size_t index, std::string_view line) override;
+    // replsets::ResultsList
+    void Clear() override;
+    // ViewerHost
+    [[nodiscard]] QRect HostGeometry() const override;
+    [[nodiscard]] int ResultCount() const override;
+    [[nodiscard]] int CurrentResult() const override;
+    void SelectResult(int index) override;
+    void FindFromViewer(const std::string& text) override;
+    void RaiseHost() override;
+    void ExitProgram() override;
+    /// Creates the viewer on first use and shows it on the file and position set in AppState.
+    void OpenViewer();
+    /// The file a results line's relative name stands for: the real path of the file line of
+    /// that name, else the directory caption followed by the name.
+    [[nodiscard]] std::string ResultPath(const std::string& name) const;
+
+    core::AppState& m_state;
+    core::Dialogs& m_dialogs;
+    std::function<int64_t()> m_clock;
+    double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
+    std::string m_dirCaption;
+    bool m_busy = false;
+    QtShellServices m_qtShell;
+    ShellServices* m_shell = &m_qtShell;
+    int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
+    QPointer<QWidget> m_focusBeforeBusy;  ///< where the focus was when the busy state began
+    bool m_ending = false;                ///< the program is ending: nothing new starts
+    engine::Engine m_engine;
+    replsets::ReplacementMenu m_menu;
+    std::string m_currentEntryName;
+    std::string m_workFolder;
+    std::unique_ptr<Form2> m_form2;
+    /// The viewer is selecting a hit (F3, its find): the keyboard stays with the viewer.
+    bool m_selectingForViewer = false;
+
+    TextBox* m_text1 = nullptr;
+    TextBox* m_text2 = nullptr;
+    TextBox* m_text3 = nullptr;
+    std::array<QPushButton*, 4> m_cmd{};
+    QCheckBox* m_chkIncludeSubs = nullptr;
+    QCheckBox* m_chkCase = nullptr;
+    QCheckBox* m_chkAsk = nullptr;
+    QLabel* m_lblDir = nullptr;
+    QLabel* m_label5 = nullptr;
+    QListWidget* m_list1 = nullptr;
+    QListWidget* m_list2 = nullptr;
+
+    QMenu* m_mnuFile = nullptr;
+    QAction* m_mnuOpenRepFile = nullptr;
+    QAction* m_mnuEdit = nullptr;
+    QAction* m_mnuEdit2 = nullptr;
+    QAction* m_mnuExit = nullptr;
+    QMenu* m_mnuopt = nullptr;
+    QAction* m_mnuConvertHex = nullptr;
+    std::array<QAction*, 2> m_mnuOptLog{};
+    QAction* m_mnuOptViewLog = nullptr;
+    QAction* m_mnuoptKillLog = nullptr;
+    QAction* m_mnuDumpInt4 = nullptr;
+    QMenu* m_mnuRepl = nullptr;
+    std::vector<QAction*> m_mnuRep;
+    QAction* m_mnuHelp = nullptr;
+};
+
+}  // namespace zentrask::ui

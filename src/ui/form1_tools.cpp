@@ -1,0 +1,153 @@
+// The main window's Options menu, its edit entries, Help and the integer dump: the handlers
+// that gather what the window shows and hand it to the logic and the desktop.
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListWidget>
+#include <limits>
+#include <optional>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "core/text_helpers.h"
+#include "dumps/integer_dump.h"
+#include "listing/file_line.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/work_folder.h"
+#include "ui/main_tools.h"
+
+namespace zentrask::ui {
+namespace {
+
+std::string ToNative(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+QString FromNative(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+/// The text of the list's current line as bytes; empty when there is none.
+std::string CurrentLine(const QListWidget* list) {
+    const QListWidgetItem* item = list->currentItem();
+    return item != nullptr ? ToNative(item->text()) : std::string();
+}
+
+/// The file the list's current line stands for: the real path the listing kept with it, else
+/// the directory caption joined with the line's name.
+std::string CurrentLinePath(const QListWidget* list, const std::string& dirCaption) {
+    const QListWidgetItem* item = list->currentItem();
+    const QByteArray realPath = item->data(kRealPathRole).toByteArray();
+    if (!realPath.isEmpty())
+        return realPath.toStdString();
+    return listing::LinePath(dirCaption, ToNative(item->text()));
+}
+
+/// Starts the editor on path; a program that cannot be started is named with the reason.
+void StartEditor(const core::AppState& state, core::Dialogs& dialogs, ShellServices& shell,
+                 const std::string& path, std::optional<int64_t> position) {
+    const ProgramStart start =
+        EditorCommand(state.editorName, path, position, platform::ProgramFolder());
+    if (Result<void> started = shell.StartProgram(start); !started) {
+        dialogs.Message("Cannot start " + CommandLineText(start) + std::string(core::kCrLf) +
+                        started.error().message);
+    }
+}
+
+}  // namespace
+
+void Form1::ShellOpen(const std::string& path, int16_t showCode) {
+    m_shell->ShellOpen(path, showCode);
+}
+
+void Form1::mnuopt_Click() {
+    for (int index = 0; index < static_cast<int>(m_mnuOptLog.size()); ++index)
+        m_mnuOptLog[index]->setChecked((m_state.logMask & LogBit(index)) != 0);
+    m_mnuConvertHex->setChecked(m_state.convertAngleCodes);
+}
+
+void Form1::mnuConvertHex_Click() {
+    m_state.convertAngleCodes = !m_state.convertAngleCodes;
+}
+
+void Form1::mnuOptLog_Click(int index) {
+    if (index < 0 || index >= static_cast<int>(m_mnuOptLog.size()))
+        return;
+    // The mark the user chose from is the one mnuopt_Click set from logMask when the menu
+    // opened: by now the menu has already turned the action's own mark over.
+    const bool checked = (m_state.logMask & LogBit(index)) != 0;
+    m_state.logMask = ToggledLogMask(m_state.logMask, index, checked);
+    mnuopt_Click();
+}
+
+void Form1::mnuOptViewLog_Click() {
+    ShellOpen(m_state.logPath, kShowMaximized);
+}
+
+void Form1::mnuoptKillLog_Click() {
+    (void)platform::DeleteFile(m_state.logPath);
+}
+
+void Form1::mnuFile_Click() {
+    const std::string fileLine = CurrentLine(m_list1);
+    const std::string resultsLine = CurrentLine(m_list2);
+    m_mnuEdit->setText(
+        FromNative(EditCaption(listing::RelativeName(fileLine), m_state.editorName)));
+    m_mnuEdit2->setText(
+        FromNative(Edit2Caption(listing::RelativeName(resultsLine), m_state.editorName)));
+    m_mnuEdit->setEnabled(!fileLine.empty());
+    m_mnuEdit2->setEnabled(!resultsLine.empty());
+    m_mnuDumpInt4->setEnabled(m_mnuEdit->isEnabled());
+}
+
+void Form1::mnuEdit_Click() {
+    if (CurrentLine(m_list1).empty())
+        return;
+    StartEditor(m_state, m_dialogs, *m_shell, CurrentLinePath(m_list1, m_dirCaption), std::nullopt);
+}
+
+void Form1::mnuEdit2_Click() {
+    const std::string line = CurrentLine(m_list2);
+    if (line.empty())
+        return;
+    const std::optional<int64_t> position = ResultsLinePosition(line);
+    if (!position)
+        return;
+    StartEditor(m_state, m_dialogs, *m_shell, CurrentLinePath(m_list2, m_dirCaption), position);
+}
+
+void Form1::mnuHelp_Click() {
+    m_dialogs.Message(HelpText());
+}
+
+void Form1::mnuDumpInt4_Click() {
+    const std::string line = CurrentLine(m_list1);
+    if (line.empty())
+        return;
+    const std::string inPath = CurrentLinePath(m_list1, m_dirCaption);
+    // The start-up refuses a work folder that cannot be trusted; a dump has no place then.
+    if (m_workFolder.empty()) {
+        m_dialogs.Message("Cannot dump: the work folder " + platform::WorkFolderPath() +
+                          " cannot be used.");
+        return;
+    }
+    // The counter is 16 bits wide: past its last number no file can be named.
+    if (m_dumpCounter == std::numeric_limits<int16_t>::max())
+        return;
+    ++m_dumpCounter;
+    const std::string outPath = platform::DumpFilePath(m_workFolder, m_dumpCounter);
+    const std::optional<int16_t> size =
+        dumps::ReadDumpSize(m_dialogs.Input(dumps::kSizePrompt, {}, "4"));
+    if (!size)
+        return;
+    const std::optional<int16_t> columns =
+        dumps::ReadDumpColumns(m_dialogs.Input(dumps::kColumnsPrompt, {}, "1"));
+    if (!columns)
+        return;
+    dumps::DumpIntegers(m_dialogs, *size, *columns, inPath, outPath, 1);
+    ShellOpen(outPath, kShowMaximized);
+}
+
+}  // namespace zentrask::ui

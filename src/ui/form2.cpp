@@ -1,0 +1,534 @@
+// The viewer window: one file shown page by page as byte rows or as text, edited in place and
+// written back, moved through by scroll steps, positions and hits.
+#include "ui/form2.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWindow>
+#include <cmath>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "platform/files.h"
+#include "ui/page_text_box.h"
+#include "ui/viewer_host.h"
+#include "viewer/modes.h"
+#include "viewer/navigation.h"
+#include "viewer/page_format.h"
+#include "viewer/page_save.h"
+#include "viewer/window_layout.h"
+
+namespace zentrask::ui {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr char kDesignLabelText[] = "Indicate space with <20>";
+constexpr char kDesignWidthText[] = "10";
+constexpr char kDesignReadoutText[] = "0000";
+constexpr Qt::KeyboardModifiers kAnyModifier =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+int Pixels(int twips) {
+    return static_cast<int>(std::lround(double(twips) / kTwipsPerPixel));
+}
+
+int Twips(int pixels) {
+    return pixels * kTwipsPerPixel;
+}
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+}
+
+template <typename T>
+T* Named(QWidget* parent, const char* name) {
+    T* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QAction* MakeAction(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QString FromNative(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+QString FromLatin1(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+int64_t FileLengthOrZero(const std::string& path) {
+    const Result<int64_t> length = platform::FileLength(path);
+    return length ? *length : 0;
+}
+
+}  // namespace
+
+Form2::Form2(core::AppState& state, core::Dialogs& dialogs, ViewerHost& host,
+             std::string workFolder)
+    : m_state(state), m_dialogs(dialogs), m_host(host), m_workFolder(std::move(workFolder)) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+    // The viewer has no owner, and the program ends with the main window alone.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans Condensed")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+
+    BuildControls();
+    BuildMenus();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &Form2::FocusWindowChanged);
+}
+
+Form2::~Form2() = default;
+
+void Form2::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    m_label1 = Named<QLabel>(client, "Label1");
+    Place(m_label1, 225, 90, 4470, 240);
+    m_label2 = Named<QLabel>(client, "Label2");
+    Place(m_label2, 225, 495, 5070, 240);
+
+    // The frame's top border lies above the window's top edge, so its caption is never seen;
+    // a plain frame draws no caption at all and keeps the design's name as its title.
+    m_frame1 = Named<QFrame>(client, "Frame1");
+    m_frame1->setWindowTitle(QStringLiteral("Frame1"));
+    m_frame1->setFrameShape(QFrame::Box);
+    Place(m_frame1, 4440, -100, 4575, 855);
+    m_label4 = Named<QLabel>(m_frame1, "Label4");
+    Place(m_label4, 120, 120, 1590, 240);
+    m_txtWidth = Named<QLineEdit>(m_frame1, "txtWidth");
+    Place(m_txtWidth, 2280, 120, 375, 285);
+    m_label3 = Named<QLabel>(m_frame1, "Label3");
+    m_label3->setText(QStringLiteral("wide"));
+    Place(m_label3, 2880, 120, 1095, 255);
+    m_hscroll1 = Named<QScrollBar>(m_frame1, "HScroll1");
+    m_hscroll1->setOrientation(Qt::Horizontal);
+    Place(m_hscroll1, 795, 450, 1455, 285);
+    // An arrow moves one step (a quarter page), a click into the trough a whole page.
+    m_hscroll1->setSingleStep(1);
+    m_hscroll1->setPageStep(4);
+    m_combo1 = Named<QComboBox>(m_frame1, "Combo1");
+    m_combo1->setPlaceholderText(QStringLiteral("Combo1"));
+    m_combo1->setGeometry(Pixels(2280), Pixels(450), Pixels(2040), m_combo1->sizeHint().height());
+
+    m_text1 = Named<PageTextBox>(client, "Text1");
+    QFont courier = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    courier.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Courier"),
+                         QStringLiteral("Liberation Mono"), courier.family()});
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setFixedPitch(true);
+    courier.setPointSizeF(9.75);
+    courier.setBold(true);
+    m_text1->setFont(courier);
+    Place(m_text1, 0, 840, 6495, 1845);
+
+    // The scroll bar moves while its thumb is dragged too (its scroll event), not only when it
+    // is let go (its change event); both run the same scroll handling.
+    m_hscroll1->setTracking(true);
+    connect(m_hscroll1, &QScrollBar::valueChanged, this, &Form2::HScroll1_Change);
+    connect(m_combo1, &QComboBox::activated, this, &Form2::Combo1_Click);
+    connect(m_txtWidth, &QLineEdit::textChanged, this, &Form2::txtWidth_Change);
+    connect(m_text1, &PageTextBox::clicked, this, &Form2::Text1_Click);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_text1, m_txtWidth, m_combo1, m_hscroll1}) {
+        widget->installEventFilter(this);
+    }
+}
+
+void Form2::BuildMenus() {
+    m_mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_mnuGoto = MakeAction(m_mnuFile, "mnuGoto", "&Goto", QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_mnuSave = MakeAction(m_mnuFile, "mnuSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_mnuClose = MakeAction(m_mnuFile, "mnuClose", "&Close", QKeySequence());
+    m_mnuExit = MakeAction(m_mnuFile, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    m_mnuView->setObjectName(QStringLiteral("mnuView"));
+    m_mnuHex = MakeAction(m_mnuView, "mnuHex", "Toggle &Hex", QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_mnuMeta =
+        MakeAction(m_mnuView, "mnuMeta", "Toggle &Meta", QKeySequence(Qt::CTRL | Qt::Key_M));
+
+    connect(m_mnuGoto, &QAction::triggered, this, &Form2::mnuGoto_Click);
+    connect(m_mnuSave, &QAction::triggered, this, &Form2::mnuSave_Click);
+    connect(m_mnuClose, &QAction::triggered, this, &Form2::mnuClose_Click);
+    connect(m_mnuExit, &QAction::triggered, this, &Form2::mnuExit_Click);
+    connect(m_mnuHex, &QAction::triggered, this, &Form2::mnuHex_Click);
+    connect(m_mnuMeta, &QAction::triggered, this, &Form2::mnuMeta_Click);
+}
+
+void Form2::Open() {
+    if (!m_loaded) {
+        Form_Load();
+    }
+    show();
+    const bool wasActive = isActiveWindow();
+    Form_Activate();
+    raise();
+    activateWindow();
+    m_skipNextActivation = !wasActive;
+}
+
+void Form2::Form_Load() {
+    // A window loaded again starts from its design, as a window created afresh does.
+    m_text1->SetPageText({});
+    m_label1->setText(QString::fromLatin1(kDesignLabelText));
+    m_label2->setText(QString::fromLatin1(kDesignLabelText));
+    m_label4->setText(QString::fromLatin1(kDesignReadoutText));
+    {
+        const QSignalBlocker blocker(m_txtWidth);
+        m_txtWidth->setText(QString::fromLatin1(kDesignWidthText));
+    }
+    {
+        const QSignalBlocker blocker(m_combo1);
+        m_combo1->clear();
+        for (const std::string_view name : viewer::kModeNames) {
+            m_combo1->addItem(FromLatin1(name));
+        }
+        m_combo1->setCurrentIndex(-1);
+    }
+    m_loaded = true;
+    SelectMode(m_state.viewMode);
+    m_txtWidth->setText(QString::number(m_state.viewWidth));
+
+    const QRect host = m_host.HostGeometry();
+    QScreen* screen = QGuiApplication::screenAt(host.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        // Measured from the left edge of the main window's screen.
+        const QRect area = screen->availableGeometry();
+        const viewer::WindowPlace place =
+            viewer::PlaceViewer({Twips(host.x() - area.x()), Twips(host.y()), Twips(host.width()),
+                                 Twips(host.height())},
+                                Twips(area.width()));
+        // The platform window knows its border; the place is that of the outer frame.
+        create();
+        const QSize frame = frameGeometry().size() - size();
+        move(area.x() + Pixels(place.left), Pixels(place.top));
+        resize(QSize(Pixels(place.width), Pixels(place.height)) - frame);
+    }
+    m_text1->setFocus();
+}
+
+void Form2::Form_Activate() {
+    const bool hadFocus = focusWidget() == m_text1;
+    m_text1->hide();
+    if (m_combo1->currentIndex() == core::kAutoDetect) {
+        m_state.viewMode = viewer::ResolveAutoDetect(m_state.viewPath, m_dialogs);
+    }
+    ShowPage();
+    m_text1->show();
+    if (hadFocus) {
+        m_text1->setFocus();
+    }
+}
+
+void Form2::FocusWindowChanged(QWindow* window) {
+    if (window == nullptr) {
+        return;
+    }
+    // Coming back from one of the program's dialogs or from a popup (the mode list) is not
+    // coming back to the viewer: only a return from another window re-reads the page.
+    const bool fromOtherWindow = m_lastFocusWindow != nullptr && m_lastFocusWindow != window &&
+                                 m_lastFocusWindow->type() == Qt::Window;
+    m_lastFocusWindow = window;
+    if (window != windowHandle()) {
+        m_skipNextActivation = false;
+        return;
+    }
+    if (m_skipNextActivation) {
+        m_skipNextActivation = false;
+        return;
+    }
+    if (m_loaded && fromOtherWindow) {
+        Form_Activate();
+    }
+}
+
+void Form2::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form2::Form_Resize() {
+    const QSize outer = frameGeometry().size();
+    const viewer::ViewerLayout layout = viewer::LayoutViewer(
+        Twips(outer.width()), Twips(outer.height()), Twips(m_text1->y()), Twips(m_frame1->width()));
+    QRect page = m_text1->geometry();
+    if (layout.textWidth) {
+        page.setWidth(Pixels(*layout.textWidth));
+    }
+    if (layout.textHeight) {
+        page.setHeight(Pixels(*layout.textHeight));
+    }
+    page.moveLeft(Pixels(layout.textLeft));
+    m_text1->setGeometry(page);
+    m_frame1->move(Pixels(layout.frameLeft), m_frame1->y());
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form2::Form_Unload() {
+    if (m_combo1->currentIndex() >= 0) {
+        m_state.viewMode = static_cast<int16_t>(m_combo1->currentIndex());
+    }
+    m_loaded = false;
+    m_host.RaiseHost();
+}
+
+void Form2::SelectMode(int index) {
+    {
+        const QSignalBlocker blocker(m_combo1);
+        m_combo1->setCurrentIndex(index);
+    }
+    Combo1_Click();
+}
+
+void Form2::Combo1_Click() {
+    const int64_t caret = m_text1->CaretIndex();
+    const int64_t selection = m_text1->SelectionLength();
+    const viewer::ModeChoice choice =
+        viewer::ChooseMode(m_state.viewMode, static_cast<int16_t>(m_combo1->currentIndex()),
+                           m_text1->PageText(), m_hexState, m_state.viewPath, m_dialogs);
+    m_state.viewMode = choice.viewMode;
+    if (m_text1->isHidden()) {
+        return;
+    }
+    if (choice.reload) {
+        Form_Activate();
+        return;
+    }
+    // The same bytes in the new mode, edits included; the page's baseline stays, so a later
+    // save still writes the edits.
+    m_text1->SetPageText(viewer::FormatPage(choice.bytes, m_state.viewStart, m_state.viewWidth,
+                                            m_state.viewMode, m_hexState));
+    m_text1->SetCaret(caret, selection);
+    m_label1->setVisible(m_state.viewMode < core::kPureText);
+}
+
+void Form2::txtWidth_Change() {
+    const std::optional<int16_t> width =
+        viewer::ParseWidth(m_txtWidth->text().toLatin1().toStdString());
+    if (!width) {
+        return;
+    }
+    m_state.viewWidth = *width;
+    ShowPage();
+    m_txtWidth->setText(QString::number(*width));
+}
+
+double Form2::Text1HeightTwips() const {
+    return double(m_text1->height()) * kTwipsPerPixel;
+}
+
+void Form2::RefuseFullText() {
+    if (m_state.viewMode != core::kFullText) {
+        return;
+    }
+    const Result<int64_t> length = platform::FileLength(m_state.viewPath);
+    if (!length || *length <= kFullTextLimit) {
+        return;
+    }
+    m_dialogs.Message(m_state.viewPath + " has " + std::to_string(*length) +
+                      " bytes, too many for Full Text (at most " + std::to_string(kFullTextLimit) +
+                      " bytes). It is shown in Pure Text, page by page.");
+    m_state.viewMode = core::kPureText;
+    const QSignalBlocker blocker(m_combo1);
+    m_combo1->setCurrentIndex(core::kPureText);
+}
+
+void Form2::ShowPage() {
+    RefuseFullText();
+    const viewer::PageView view =
+        viewer::ShowPage(m_state, m_dialogs, Text1HeightTwips(), m_hexState);
+    m_text1->SetPageText(view.text);
+    m_label1->setText(FromLatin1(view.legend));
+    m_label1->setVisible(view.legendVisible);
+    m_hscroll1->setVisible(view.scrollBarVisible);
+    m_scrollTag = "X";
+    m_hscroll1->setValue(0);
+    m_hscroll1->setMaximum(view.scrollBar.maximum);
+    m_hscroll1->setValue(view.scrollBar.value);
+    m_scrollTag.clear();
+    m_bar = view.scrollBar;
+    setWindowTitle(FromNative(view.caption));
+    m_label2->setText(FromLatin1(view.rangeLabel));
+}
+
+void Form2::HScroll1_Change(int value) {
+    if (m_scrollTag == "X") {
+        return;
+    }
+    ScrollTo(viewer::ScrollBarTarget(m_bar, value));
+}
+
+void Form2::ScrollTo(int64_t target) {
+    viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, true, m_workFolder);
+    if (target <= FileLengthOrZero(m_state.viewPath)) {
+        m_state.viewStart = target;
+        ShowPage();
+    }
+}
+
+void Form2::StepPage(int direction) {
+    const std::optional<int64_t> target =
+        viewer::StepKeyTarget(m_bar, m_hscroll1->value(), m_state.viewStart, direction);
+    if (!target) {
+        return;
+    }
+    if (m_bar.stepsPerUnit == 1) {
+        // Through the bar, whose change runs the scroll handling.
+        m_hscroll1->setValue(m_hscroll1->value() + direction);
+    } else {
+        ScrollTo(*target);
+    }
+}
+
+void Form2::NextHit(bool backwards) {
+    const int count = m_host.ResultCount();
+    if (count == 0) {
+        return;
+    }
+    if (count == 1) {
+        m_host.SelectResult(-1);
+        m_host.SelectResult(0);
+    } else {
+        m_host.SelectResult(m_host.CurrentResult() + (backwards ? -1 : 1));
+    }
+    ShowPage();
+}
+
+void Form2::Form_KeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    modifiers &= kAnyModifier;
+    switch (key) {
+        case Qt::Key_B:
+            if (modifiers == Qt::ControlModifier) {
+                SelectMode(viewer::CtrlBIndex(static_cast<int16_t>(m_combo1->currentIndex())));
+            }
+            break;
+        case Qt::Key_PageUp:
+            StepPage(-1);
+            break;
+        case Qt::Key_PageDown:
+            StepPage(1);
+            break;
+        case Qt::Key_F3:
+            NextHit(modifiers != Qt::NoModifier);
+            break;
+        default:
+            break;
+    }
+}
+
+void Form2::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) {
+        Form_KeyUp(event->key(), event->modifiers());
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            Form_KeyUp(key->key(), key->modifiers());
+        }
+        // Handled here once, not again by the window the release would travel up to.
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The menu's Ctrl keys win over the boxes' own (Ctrl+X is Exit, not Cut).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->modifiers() | key->key());
+        for (const QAction* action : {m_mnuGoto, m_mnuSave, m_mnuExit, m_mnuHex, m_mnuMeta}) {
+            if (action->shortcut() == pressed) {
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form2::Text1_Click() {
+    m_label4->setText(
+        FromLatin1(viewer::PositionReadout(m_text1->PageText(), m_text1->CaretIndex(),
+                                           m_state.viewMode, m_hexState, m_state.viewStart)));
+}
+
+void Form2::mnuGoto_Click() {
+    const viewer::GotoRequest request = viewer::AskGoto(m_dialogs, m_state, m_hexState);
+    switch (request.kind) {
+        case viewer::GotoRequest::Kind::kNothing:
+            break;
+        case viewer::GotoRequest::Kind::kFind:
+            close();
+            m_host.FindFromViewer(request.findText);
+            if (m_host.ResultCount() > 0) {
+                m_host.SelectResult(-1);
+                m_host.SelectResult(0);
+            }
+            break;
+        case viewer::GotoRequest::Kind::kPosition:
+            if (viewer::GoToPosition(m_state, request.position,
+                                     FileLengthOrZero(m_state.viewPath))) {
+                ShowPage();
+            }
+            break;
+    }
+}
+
+void Form2::mnuSave_Click() {
+    viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, false, m_workFolder);
+}
+
+void Form2::mnuClose_Click() {
+    close();
+}
+
+void Form2::mnuExit_Click() {
+    m_host.ExitProgram();
+}
+
+void Form2::mnuHex_Click() {
+    m_hexState = viewer::NextHexState(m_hexState);
+    ShowPage();
+}
+
+void Form2::mnuMeta_Click() {
+    m_hexState = viewer::ToggleMeta(m_hexState);
+    ShowPage();
+}
+
+}  // namespace zentrask::ui

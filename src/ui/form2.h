@@ -1,0 +1,131 @@
+// The viewer window: one file shown page by page as byte rows or as text, edited in place and
+// written back, moved through by scroll steps, positions and hits.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "viewer/page_view.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QWindow;
+
+namespace zentrask::core {
+struct AppState;
+class Dialogs;
+}  // namespace zentrask::core
+
+namespace zentrask::ui {
+
+class PageTextBox;
+class ViewerHost;
+
+/// Full Text holds the whole file in the text box, which lays a long line out slowly (about
+/// half a second a mebibyte when the file has no line breaks, and the page is rendered up to
+/// three times when the viewer opens); a larger file is refused with a message and shown in
+/// Pure Text instead.
+inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
+
+class Form2 : public QMainWindow {
+    Q_OBJECT
+  public:
+    /// state, dialogs and host are owned by the caller and outlive the window. workFolder is
+    /// where a save writes its new file when the viewed file's folder takes none.
+    Form2(core::AppState& state, core::Dialogs& dialogs, ViewerHost& host, std::string workFolder);
+    ~Form2() override;
+
+    /// Shows the file of AppState::viewPath from viewStart: loads the window when it is closed
+    /// (Form_Load), then runs the activation sequence, which reads the page again.
+    void Open();
+
+    /// Whether the window is loaded (opened and not closed since).
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+    /// The display state of the binary modes, kept while the program runs.
+    [[nodiscard]] int16_t hexState() const { return m_hexState; }
+
+    /// Recomputes the page size, reads and renders the page, and updates the legend, the
+    /// scroll bar, the caption and the range label.
+    void ShowPage();
+
+  public slots:
+    void Form_Activate();
+    void Combo1_Click();
+    void txtWidth_Change();
+    void HScroll1_Change(int value);
+    void Text1_Click();
+    void Form_KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void mnuGoto_Click();
+    void mnuSave_Click();
+    void mnuClose_Click();
+    void mnuExit_Click();
+    void mnuHex_Click();
+    void mnuMeta_Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenus();
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    /// Selects entry index of Combo1 as code does, which runs the mode choice.
+    void SelectMode(int index);
+    /// Full Text on a file above kFullTextLimit: tells the user and falls back to Pure Text.
+    void RefuseFullText();
+    /// PageUp (direction -1) and PageDown (+1): one step through the scroll bar.
+    void StepPage(int direction);
+    /// F3: the next hit of the main window's results list (the previous one with a modifier).
+    void NextHit(bool backwards);
+    /// Offers to save an edited page, then shows the page from target when it is in the file.
+    void ScrollTo(int64_t target);
+    void FocusWindowChanged(QWindow* window);
+    [[nodiscard]] double Text1HeightTwips() const;
+
+    core::AppState& m_state;
+    core::Dialogs& m_dialogs;
+    ViewerHost& m_host;
+    std::string m_workFolder;
+    int16_t m_hexState = 0;
+    bool m_loaded = false;
+    /// "X" while ShowPage sets the scroll bar, so that its changes do not scroll.
+    std::string m_scrollTag;
+    viewer::ScrollBarSetting m_bar;
+    /// Open ran the activation sequence already; the window system's activation that follows
+    /// must not read the page a second time.
+    bool m_skipNextActivation = false;
+    QPointer<QWindow> m_lastFocusWindow;
+
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QFrame* m_frame1 = nullptr;
+    QLabel* m_label4 = nullptr;
+    QLineEdit* m_txtWidth = nullptr;
+    QLabel* m_label3 = nullptr;
+    QScrollBar* m_hscroll1 = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    PageTextBox* m_text1 = nullptr;
+
+    QMenu* m_mnuFile = nullptr;
+    QAction* m_mnuGoto = nullptr;
+    QAction* m_mnuSave = nullptr;
+    QAction* m_mnuClose = nullptr;
+    QAction* m_mnuExit = nullptr;
+    QMenu* m_mnuView = nullptr;
+    QAction* m_mnuHex = nullptr;
+    QAction* m_mnuMeta = nullptr;
+};
+
+}  // namespace zentrask::ui

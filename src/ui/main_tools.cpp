@@ -1,0 +1,93 @@
+// The texts and command lines behind the main window's Options, edit entries and Help.
+#include "ui/main_tools.h"
+
+#include "core/number_reader.h"
+#include "core/text_helpers.h"
+
+namespace zentrask::ui {
+namespace {
+
+std::string EscapeAccessKeys(std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+        if (c == '&')
+            escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string QuotedWhenSpaced(const std::string& word) {
+    return word.find(' ') == std::string::npos ? word : '"' + word + '"';
+}
+
+}  // namespace
+
+std::string HelpText() {
+    const std::string paragraphBreak = std::string(core::kCrLf) + std::string(core::kCrLf);
+    return "Zentrask by the Zentrask developers allows simple but effective direct batch "
+           "editing of binary or ASCII files." +
+           paragraphBreak +
+           "To indicate non-ASCII code, use standard WEB hexidecimal notation: " + paragraphBreak +
+           "%0D is <CR>, %0A is <LF>, so %0D%0A is <CR><LF>" + paragraphBreak +
+           "SHIFT-CLICK or CTRL-CLICK on the first list selects specific files to modify. " +
+           paragraphBreak + "Double-Clicking on either list allows editing of the file.";
+}
+
+int16_t LogBit(int index) {
+    switch (index) {
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+int16_t ToggledLogMask(int16_t logMask, int index, bool checked) {
+    const int16_t bit = LogBit(index);
+    return static_cast<int16_t>(checked ? logMask & ~bit : logMask | bit);
+}
+
+std::string EditCaption(std::string_view name, std::string_view editorName) {
+    return "&Edit " + EscapeAccessKeys(name) + " using " + std::string(editorName);
+}
+
+std::string Edit2Caption(std::string_view name, std::string_view editorName) {
+    const std::string suffix =
+        editorName == kScrivlet ? std::string(kScrivlet) + " -p" : std::string(editorName);
+    return "E&dit " + EscapeAccessKeys(name) + " using " + suffix;
+}
+
+ProgramStart EditorCommand(std::string_view editorName, std::string_view path,
+                           std::optional<int64_t> position, std::string_view programFolder) {
+    const bool scrivlet = editorName == kScrivlet;
+    ProgramStart start;
+    // Scrivlet was chosen at start-up because it lies beside this program; it need not be on
+    // the search path.
+    start.program = scrivlet && !programFolder.empty()
+                        ? std::string(programFolder) + "/" + std::string(kScrivlet)
+                        : std::string(editorName);
+    start.arguments.emplace_back(path);
+    if (scrivlet && position) {
+        start.arguments.emplace_back("-p");
+        start.arguments.push_back(std::to_string(*position));
+    }
+    return start;
+}
+
+std::string CommandLineText(const ProgramStart& start) {
+    std::string text = QuotedWhenSpaced(start.program);
+    for (const std::string& argument : start.arguments)
+        text += ' ' + QuotedWhenSpaced(argument);
+    return text;
+}
+
+std::optional<int64_t> ResultsLinePosition(std::string_view line) {
+    const size_t tab = line.rfind('\t');
+    const std::string_view number = tab == std::string_view::npos ? line : line.substr(tab + 1);
+    return core::RoundToInt64(core::ReadNumber(number));
+}
+
+}  // namespace zentrask::ui

@@ -1,0 +1,41 @@
+// The dialogs of the desktop program: message boxes, input boxes and the file-open dialog.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "core/dialogs.h"
+
+class QWidget;
+
+namespace zentrask::ui {
+
+/// Texts crossing into a dialog are decoded with the locale when they are valid in it (file
+/// names), else as Latin-1 (file bytes and typed find or replace texts), so every byte shows.
+[[nodiscard]] QString DecodeForDisplay(std::string_view bytes);
+
+/// Shows real modal dialogs, centred on the owner window when one is set.
+class QtDialogs : public core::Dialogs {
+  public:
+    /// The window the dialogs belong to; nullptr shows them without an owner.
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon icon,
+                         std::string_view title) override;
+    /// The answer is encoded with the locale, the form file names and entry names take.
+    std::string Input(std::string_view prompt, std::string_view title,
+                      std::string_view defaultText) override;
+    std::string OpenFile(std::string_view fileName, std::string_view filter,
+                         std::string_view defaultExtension) override;
+
+  private:
+    [[nodiscard]] QWidget* Owner() const;
+
+    QWidget* m_owner = nullptr;
+};
+
+/// "desc|pattern|desc|pattern" as Qt writes name filters: "desc (pattern)", ";;" between them.
+[[nodiscard]] QString QtNameFilter(std::string_view filter);
+
+}  // namespace zentrask::ui

@@ -1,0 +1,36 @@
+// What the main window asks of the desktop: opening a document and starting a program.
+#include "ui/shell_services.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+namespace zentrask::ui {
+namespace {
+
+QString FromNative(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+}  // namespace
+
+void QtShellServices::ShellOpen(const std::string& path, int16_t /*showCode*/) {
+    // A missing file or a desktop without an "open" action is no concern of the caller.
+    (void)QDesktopServices::openUrl(QUrl::fromLocalFile(FromNative(path)));
+}
+
+Result<void> QtShellServices::StartProgram(const ProgramStart& start) {
+    QStringList arguments;
+    for (const std::string& argument : start.arguments)
+        arguments << FromNative(argument);
+    QProcess process;
+    process.setProgram(FromNative(start.program));
+    process.setArguments(arguments);
+    if (!process.startDetached())
+        return Error{0, process.errorString().toStdString()};
+    return {};
+}
+
+}  // namespace zentrask::ui

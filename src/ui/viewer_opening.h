@@ -1,0 +1,38 @@
+// What the main window sets before it shows the viewer: from a file line, or at the hit of a
+// results line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zentrask::core {
+struct AppState;
+}
+
+namespace zentrask::ui {
+
+/// Bytes per row of a viewer first opened from the file list, and first opened at a hit.
+inline constexpr int16_t kFileListWidth = 8;
+inline constexpr int16_t kHitWidth = 10;
+
+/// The two fields of a results line: the relative name (before the first TAB, trimmed of
+/// spaces) and the number at the start of the rest (0 when there is none).
+struct ResultsLineParts {
+    std::string name;
+    int64_t position = 0;
+};
+[[nodiscard]] ResultsLineParts SplitResultsLine(std::string_view line);
+
+/// The relative name of a file line: the text before the first TAB, trimmed of spaces.
+[[nodiscard]] std::string FileLineName(std::string_view line);
+
+/// Opening from the file list: viewPath = path, viewWidth 8 when it is still 0, viewStart 1;
+/// foundOffset keeps its value.
+void PrepareFileOpening(core::AppState& state, std::string path);
+
+/// Opening at a hit: viewPath = path, viewWidth 10 when it is still 0, foundOffset = position,
+/// and the page starts two rows before the hit (at 1 when that is not after the start).
+void PrepareHitOpening(core::AppState& state, std::string path, int64_t position);
+
+}  // namespace zentrask::ui

@@ -1,0 +1,120 @@
+// The texts of the hit report: results lines, log lines, the question, typed-text decoding.
+#include "engine/hit_report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/find_in_files.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::engine {
+namespace {
+
+TEST(HitReportTest, ResultsLineHasAtLeastNineDigits) {
+    EXPECT_EQ(ResultsLine("report.txt", 1), "report.txt\t000000001");
+    EXPECT_EQ(ResultsLine("a", 1234567890), "a\t1234567890");
+}
+
+TEST(HitReportTest, FinalStatusSaysMoreThan1000OnceTheListIsFull) {
+    EXPECT_EQ(FinalStatus(0), "0");
+    EXPECT_EQ(FinalStatus(999), "999");
+    EXPECT_EQ(FinalStatus(1000), "more than 1000");
+}
+
+TEST(HitReportTest, LogLines) {
+    struct Case {
+        std::string_view name;
+        std::string_view label;
+        std::string_view path;
+        int64_t position;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"header ignoring case", kLogFindLabel, "", -1, "AB", "find      A    B  \r\n"},
+        {"header, path ignored", kLogReplaceWithLabel, "x", -1, "ab",
+         "replace with     a    b  \r\n"},
+        {"hit line", kLogFoundLabel, "C:\\x\\a.bin", 5, "hit",
+         "found    C:\\x\\a.bin 0000005:   h    i    t  \r\n"},
+        {"codes", kLogReplacedLabel, "p", 12345678, "\r\nz",
+         "replaced p 12345678: <0D> <0A>   z  \r\n"},
+        {"first 50 bytes only", kLogFoundLabel, "p", 1, std::string(60, '-'),
+         "found    p 0000001: " +
+             [] {
+                 std::string cells;
+                 for (int i = 0; i < 50; ++i)
+                     cells += "  -  ";
+                 return cells;
+             }() +
+             "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LogLine(c.label, c.path, c.position, c.text), c.expected);
+    }
+}
+
+TEST(HitReportTest, WriteLogLineAppendsAndLosesLinesItCannotWrite) {
+    testing::TempDir dir;
+    const std::string log = dir.Join("log.txt");
+    WriteLogLine(log, kLogFindLabel, "", -1, "A");
+    WriteLogLine(log, kLogFindLabel, "", -1, "B");
+    EXPECT_EQ(testing::ReadFileBytes(log), "find      A  \r\nfind      B  \r\n");
+    WriteLogLine(dir.Join("missing/log.txt"), kLogFindLabel, "", -1, "A");
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("missing")));
+}
+
+TEST(HitReportTest, QuestionPromptKeepsFiftyBytesBeforeAndTwentyAfter) {
+    const std::string before = std::string(10, 'o') + std::string(50, 'b');
+    const std::string after = std::string(20, 'a') + "zzzz";
+    EXPECT_EQ(QuestionPrompt(before, "FIND", after),
+              "Replace \r\n" + std::string(50, 'b') + "\r\n\r\nFIND? " + std::string(20, 'a'));
+    EXPECT_EQ(QuestionTitle("/d/a.bin", 42), "/d/a.bin byte 42");
+}
+
+TEST(HitReportTest, TypedTextNotation) {
+    struct Case {
+        std::string_view typed;
+        bool convertAngleCodes;
+        std::string decoded;
+    } cases[] = {
+        {"%0D%0A", true, "\r\n"},
+        {"<0D> <0A>", true, "\r\n"},
+        {"<0D> <0A>", false, "<0D> <0A>"},
+        {"<41>%42", true, "A%42"},  // angle notation: no percent decoding
+        {"a<41>", true, "aA"},
+        {"<<41>", true, "<<41>"},  // first ">" is not three after the
+                                   // first "<"
+        {"%3C41>", true, "<41>"},  // no "<": the third character is no ">"
+        {"ab>", true, "ab>"},      // no "<", third character ">": angle notation
+        {"x<4>%41", true, "x<4>A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(DecodeTypedText(c.typed, c.convertAngleCodes), c.decoded);
+    }
+}
+
+TEST(HitReportTest, ScanOptionsForceCaseWhenAnythingWasDecoded) {
+    struct Case {
+        std::string_view typed;
+        bool matchCase;
+        std::string find;
+        bool forced;
+    } cases[] = {
+        {"abc", false, "ABC", false},
+        {"abc", true, "abc", true},
+        {"%61b", false, "ab", true},
+        {"<61> b", false, "ab", true},  // angle decoding drops the space: changed, forced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const ScanOptions options = MakeScanOptions(c.typed, "%0D", c.matchCase, true, true);
+        EXPECT_EQ(options.find, c.find);
+        EXPECT_EQ(options.matchCase, c.forced);
+        EXPECT_EQ(options.replace, "\r");
+    }
+}
+
+}  // namespace
+}  // namespace zentrask::engine

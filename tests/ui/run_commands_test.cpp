@@ -1,0 +1,377 @@
+// The main window driven as a user drives it: Enter in the boxes, the run buttons, Cancel, the
+// Replacements menu and Exit, over real files and a real replacement file.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "core/text_helpers.h"
+#include "platform/ini_profile.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/form1.h"
+#include "ui/text_box.h"
+
+using zentrask::core::Answer;
+using zentrask::core::AppState;
+using zentrask::testing::ReadFileBytes;
+using zentrask::testing::ScriptedDialogs;
+using zentrask::testing::TempDir;
+using zentrask::ui::Form1;
+using zentrask::ui::TextBox;
+
+namespace {
+
+/// A started program: its replacement file and work folder in one temporary folder, the files
+/// it edits in another, which is also the current folder.
+struct Program {
+    TempDir home;
+    TempDir files;
+    QString previousFolder = QDir::currentPath();
+    AppState state;
+    ScriptedDialogs dialogs;
+    int64_t seconds = 1'000'000;
+    std::unique_ptr<Form1> form;
+
+    Program() {
+        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join("zentrask.ini")));
+        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
+        QDir::setCurrent(QString::fromStdString(files.path()));
+        form = std::make_unique<Form1>(state, dialogs);
+        form->setClock([this] { return seconds; });
+        form->Form_Load("");
+    }
+    ~Program() { QDir::setCurrent(previousFolder); }
+
+    template <typename T>
+    T* Find(const char* name) const {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        if (child == nullptr) {
+            qFatal("no child %s", name);
+        }
+        return child;
+    }
+    QPushButton* cmd(int index) const {
+        for (QPushButton* button : form->findChildren<QPushButton*>(QStringLiteral("cmd"))) {
+            if (button->property("index").toInt() == index) {
+                return button;
+            }
+        }
+        qFatal("no cmd %d", index);
+    }
+    TextBox* Text(int number) const {
+        return Find<TextBox>(QStringLiteral("Text%1").arg(number).toLatin1().constData());
+    }
+    QListWidget* List(int number) const {
+        return Find<QListWidget>(QStringLiteral("List%1").arg(number).toLatin1().constData());
+    }
+    QStringList Lines(int number) const {
+        QStringList lines;
+        for (int i = 0; i < List(number)->count(); ++i) {
+            lines << List(number)->item(i)->text();
+        }
+        return lines;
+    }
+    /// The captions of the Replacements menu, "-" for the separator, in index order.
+    QStringList MenuCaptions() const {
+        QStringList captions;
+        for (QAction* action : Find<QMenu>("mnuRepl")->actions()) {
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return captions;
+    }
+    int MenuIndex(const QString& caption) const { return MenuCaptions().indexOf(caption); }
+    void SetBoxes(const char* find, const char* replace) {
+        Text(2)->setText(QString::fromLatin1(find));
+        Text(3)->setText(QString::fromLatin1(replace));
+    }
+    void Files(const std::string& pattern) {
+        Text(1)->setText(QString::fromStdString(files.Join(pattern)));
+    }
+    /// The value of a key in the section "Replacements" of a replacement file.
+    static std::string Entry(const std::string& ini, std::string_view name) {
+        return zentrask::platform::ReadProfileString("Replacements", name, "<none>", 1000, ini);
+    }
+    bool Idle() const {
+        return cmd(0)->isEnabled() && cmd(1)->isEnabled() && cmd(2)->isEnabled() &&
+               !cmd(3)->isEnabled() && Text(1)->isEnabled() && List(1)->isEnabled();
+    }
+};
+
+}  // namespace
+
+class RunCommandsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void enterThreeTimesRewritesTheFiles();
+    void findAllWithAnEmptyListListsFirst();
+    void cancelStopsARunOverManyFiles();
+    void everyKeyInTheFileBoxEmptiesTheList();
+    void runsStorePreviousInTheDefaultFileOnly();
+    void newAndRecallWorkOnTheBoxes();
+    void replaceAllStopsWhenTheSecondRunIsCancelled();
+    void findAllOfTheAboveShowsTheLastRun();
+    void exitDuringARunStopsIt();
+};
+
+void RunCommandsTest::enterThreeTimesRewritesTheFiles() {
+    Program p;
+    p.files.WriteFile("mac.txt", "one\rtwo\r");
+    p.files.WriteFile("other.bin", "\r");
+    p.Text(2)->setText(QStringLiteral("old find"));
+    p.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+
+    p.seconds += 5;
+    p.Text(1)->setFocus(Qt::MouseFocusReason);
+    p.Files("*.TXT");
+    // The user takes more than a second to type the pattern.
+    p.seconds += 1;
+    QTest::keyClick(p.Text(1), Qt::Key_Return);
+    QCOMPARE(p.Lines(1), QStringList({"mac.txt\t00000008"}));
+    QCOMPARE(QApplication::focusWidget(), p.Text(2));
+    QCOMPARE(p.Text(2)->selectedText(), QStringLiteral("old find"));
+
+    p.seconds += 1;
+    QTest::keyClicks(p.Text(2), QStringLiteral("%0D"));
+    QTest::keyClick(p.Text(2), Qt::Key_Return);
+    QCOMPARE(p.Lines(2), QStringList({"mac.txt\t000000004", "mac.txt\t000000008"}));
+    QCOMPARE(p.Find<QLabel>("Label5")->text(), QStringLiteral("2"));
+    QCOMPARE(QApplication::focusWidget(), p.Text(3));
+
+    p.seconds += 1;
+    QTest::keyClicks(p.Text(3), QStringLiteral("%0D%0A"));
+    QTest::keyClick(p.Text(3), Qt::Key_Return);
+    QCOMPARE(ReadFileBytes(p.files.Join("mac.txt")), std::string("one\r\ntwo\r\n"));
+    QCOMPARE(ReadFileBytes(p.files.Join("other.bin")), std::string("\r"));
+    QCOMPARE(p.Lines(1), QStringList({"mac.txt\t00000010*"}));
+    QCOMPARE(p.Lines(2), QStringList({"mac.txt\t000000004", "mac.txt\t000000008"}));
+    QVERIFY(p.Idle());
+}
+
+void RunCommandsTest::findAllWithAnEmptyListListsFirst() {
+    Program p;
+    p.files.WriteFile("a.txt", "xx");
+    p.files.WriteFile("b.txt", "x");
+    p.files.WriteFile("c.log", "x");
+    p.Files("*.txt");
+    p.List(1)->clear();
+    p.SetBoxes("x", "");
+    p.form->cmd_Click(0);
+    QCOMPARE(p.Lines(1), QStringList({"a.txt\t00000002", "b.txt\t00000001"}));
+    QCOMPARE(p.Lines(2), QStringList({"a.txt\t000000001", "a.txt\t000000002", "b.txt\t000000001"}));
+    QCOMPARE(p.state.lastFind, std::string("x"));
+
+    // With a selection only the selected lines are searched.
+    p.List(1)->item(1)->setSelected(true);
+    p.form->cmd_Click(0);
+    QCOMPARE(p.Lines(2), QStringList({"b.txt\t000000001"}));
+
+    // An empty find text clears the results and runs nothing.
+    p.SetBoxes("", "");
+    p.form->cmd_Click(0);
+    QCOMPARE(p.Lines(2), QStringList());
+    QCOMPARE(p.Find<QLabel>("Label5")->text(), QStringLiteral("none found"));
+    QCOMPARE(p.state.lastFind, std::string("x"));
+}
+
+void RunCommandsTest::cancelStopsARunOverManyFiles() {
+    Program p;
+    for (int i = 0; i < 60; ++i) {
+        p.files.WriteFile("f" + zentrask::core::ZeroPadded(i, 2) + ".txt", "a-a");
+    }
+    p.Files("*.txt");
+    p.form->cmd_Click(2);
+    QCOMPARE(p.List(1)->count(), 60);
+    p.SetBoxes("a", "b");
+    int resultsAtCancel = -1;
+    bool busySeen = false;
+    QTimer pump;
+    connect(&pump, &QTimer::timeout, [&] {
+        busySeen = busySeen || (!p.cmd(0)->isEnabled() && p.cmd(3)->isEnabled());
+        if (resultsAtCancel < 0 && p.List(2)->count() >= 10) {
+            resultsAtCancel = p.List(2)->count();
+            QTest::mouseClick(p.cmd(3), Qt::LeftButton);
+        }
+    });
+    pump.start(0);
+    p.form->cmd_Click(1);
+    pump.stop();
+    QVERIFY(busySeen);
+    QVERIFY(resultsAtCancel >= 10);
+    QVERIFY(p.List(2)->count() < 120);
+    QVERIFY(p.state.cancelRequested);
+    QVERIFY(p.Idle());
+    // Files before the cancel are rewritten, the last ones are not.
+    QCOMPARE(ReadFileBytes(p.files.Join("f00.txt")), std::string("b-b"));
+    QCOMPARE(ReadFileBytes(p.files.Join("f59.txt")), std::string("a-a"));
+    QVERIFY(p.Lines(1).first().endsWith(QLatin1Char('*')));
+    QVERIFY(!p.Lines(1).last().endsWith(QLatin1Char('*')));
+
+    // The flag stays set until the next run starts.
+    QVERIFY(p.state.cancelRequested);
+    p.form->cmd_Click(0);
+    QVERIFY(!p.state.cancelRequested);
+}
+
+void RunCommandsTest::everyKeyInTheFileBoxEmptiesTheList() {
+    Program p;
+    p.files.WriteFile("a.txt", "a");
+    p.form->cmd_Click(2);
+    QCOMPARE(p.List(1)->count(), 1);
+    p.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+    p.Text(1)->setFocus();
+    for (Qt::Key key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Space}) {
+        p.Files("*.*");
+        p.form->cmd_Click(2);
+        QCOMPARE(p.List(1)->count(), 1);
+        QTest::keyClick(p.Text(1), key);
+        QCOMPARE(p.List(1)->count(), 0);
+    }
+    // A key without a character leaves the list alone.
+    p.Files("*.*");
+    p.form->cmd_Click(2);
+    QTest::keyClick(p.Text(1), Qt::Key_Left);
+    QCOMPARE(p.List(1)->count(), 1);
+}
+
+void RunCommandsTest::runsStorePreviousInTheDefaultFileOnly() {
+    Program p;
+    const std::string ini = p.home.Join("zentrask.ini");
+    QCOMPARE(p.state.iniPath, ini);
+    QCOMPARE(p.MenuCaptions(), QStringList({"Apple-To-PC", "-", "&New"}));
+
+    p.files.WriteFile("a.txt", "a b");
+    p.SetBoxes("a b", "c=d");
+    p.form->cmd_Click(0);
+    QCOMPARE(Program::Entry(ini, "Previous"), std::string("a%20b==>c=d"));
+    QCOMPARE(p.MenuCaptions(), QStringList({"Apple-To-PC", "Previous", "-", "&New"}));
+    QCOMPARE(p.form->currentEntryName(), std::string("Previous"));
+    // Every load of the menu empties the results list; the run then fills it again.
+    QCOMPARE(p.Lines(2), QStringList({"a.txt\t000000001"}));
+
+    // Another replacement file: the run-all commands appear and runs store nothing.
+    const std::string script =
+        p.home.WriteFile("script.ini", "[Replacements]\r\nOne=a==>b\r\nTwo=c==>d\r\n");
+    p.dialogs.QueueFile(script);
+    p.form->mnuOpenRepFile_Click();
+    QCOMPARE(p.dialogs.calls().back().text,
+             std::string("2 replacements loaded from ") + script + ".");
+    const auto& open = p.dialogs.calls()[p.dialogs.calls().size() - 2];
+    QCOMPARE(open.text, ini);
+    QCOMPARE(open.defaultText, std::string("*.ini|*.ini"));
+    QCOMPARE(p.MenuCaptions(), QStringList({"One", "Two", "-", "&New", "Replace &All of the Above",
+                                            "Find &All of the Above"}));
+    p.SetBoxes("x", "y");
+    p.form->cmd_Click(0);
+    QCOMPARE(Program::Entry(script, "Previous"), std::string("<none>"));
+    QCOMPARE(ReadFileBytes(script), std::string("[Replacements]\r\nOne=a==>b\r\nTwo=c==>d\r\n"));
+}
+
+void RunCommandsTest::newAndRecallWorkOnTheBoxes() {
+    Program p;
+    const std::string ini = p.home.Join("zentrask.ini");
+    p.files.WriteFile("a.txt", "a");
+
+    // New with an empty find box only tells what to do.
+    p.SetBoxes("", "x");
+    p.form->mnuRep_Click(p.MenuIndex("&New"));
+    QCOMPARE(p.dialogs.messages(),
+             std::vector<std::string>({"First fill in the 'Find' and 'Replace' boxes"}));
+
+    // After a run, New proposes the next user number.
+    p.SetBoxes("a", "");
+    p.form->cmd_Click(0);
+    p.dialogs.QueueInput("Mine");
+    p.form->mnuRep_Click(p.MenuIndex("&New"));
+    const auto& ask = p.dialogs.calls().back();
+    QCOMPARE(ask.kind, ScriptedDialogs::Call::Kind::kInput);
+    QCOMPARE(ask.defaultText, std::string("User-1"));
+    QCOMPARE(Program::Entry(ini, "Mine"), std::string("a==>"));
+    QVERIFY(p.MenuCaptions().contains(QStringLiteral("Mine")));
+
+    // Recalling an entry fills the boxes and runs nothing.
+    p.List(2)->clear();
+    p.form->mnuRep_Click(p.MenuIndex("Apple-To-PC"));
+    QCOMPARE(p.Text(2)->text(), QStringLiteral("%0D"));
+    QCOMPARE(p.Text(3)->text(), QStringLiteral("%0D%0A"));
+    QCOMPARE(p.form->currentEntryName(), std::string("Apple-To-PC"));
+    QCOMPARE(p.List(2)->count(), 0);
+}
+
+void RunCommandsTest::replaceAllStopsWhenTheSecondRunIsCancelled() {
+    Program p;
+    p.files.WriteFile("t.txt", "ace");
+    const std::string script = p.home.WriteFile(
+        "script.ini", "[Replacements]\r\nFirst=a==>A\r\nSecond=c==>C\r\nThird=e==>E\r\n");
+    p.dialogs.QueueFile(script);
+    p.form->mnuOpenRepFile_Click();
+    p.Find<QCheckBox>("chkAsk")->setChecked(true);
+    p.Find<QCheckBox>("chkCase")->setChecked(true);
+    p.Files("*.txt");
+    p.form->cmd_Click(2);
+    p.dialogs.QueueAnswer(Answer::kYes);
+    p.dialogs.QueueAnswer(Answer::kCancel);
+    p.form->mnuRep_Click(p.MenuIndex("Replace &All of the Above"));
+    QVERIFY(p.dialogs.exhausted());
+    QCOMPARE(ReadFileBytes(p.files.Join("t.txt")), std::string("Ace"));
+    QCOMPARE(p.Text(2)->text(), QStringLiteral("c"));
+    QCOMPARE(p.form->currentEntryName(), std::string("Second"));
+    std::vector<std::string> questions;
+    for (const auto& call : p.dialogs.calls()) {
+        if (call.buttons == zentrask::core::Buttons::kYesNoCancel) {
+            questions.push_back(call.title);
+        }
+    }
+    const std::string path = zentrask::core::LowerCaseAscii(p.files.Join("t.txt"));
+    QCOMPARE(questions, std::vector<std::string>({path + " byte 1", path + " byte 2"}));
+    QVERIFY(p.Idle());
+}
+
+void RunCommandsTest::findAllOfTheAboveShowsTheLastRun() {
+    Program p;
+    p.files.WriteFile("t.txt", "abcb");
+    const std::string script =
+        p.home.WriteFile("script.ini", "[Replacements]\r\nOne=a==>x\r\nTwo=b==>y\r\n");
+    p.dialogs.QueueFile(script);
+    p.form->mnuOpenRepFile_Click();
+    p.Files("*.txt");
+    p.form->cmd_Click(2);
+    p.form->mnuRep_Click(p.MenuIndex("Find &All of the Above"));
+    QCOMPARE(p.Lines(2), QStringList({"t.txt\t000000002", "t.txt\t000000004"}));
+    QCOMPARE(p.Text(3)->text(), QStringLiteral("y"));
+    QCOMPARE(ReadFileBytes(p.files.Join("t.txt")), std::string("abcb"));
+}
+
+void RunCommandsTest::exitDuringARunStopsIt() {
+    Program p;
+    for (int i = 0; i < 40; ++i) {
+        p.files.WriteFile("f" + zentrask::core::ZeroPadded(i, 2) + ".txt", "a");
+    }
+    p.Files("*.txt");
+    p.form->cmd_Click(2);
+    p.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.form.get()));
+    p.SetBoxes("a", "b");
+    QTimer::singleShot(0, p.form.get(), [&] { p.form->mnuExit_Click(); });
+    p.form->cmd_Click(1);
+    QVERIFY(!p.form->isVisible());
+    QCOMPARE(ReadFileBytes(p.files.Join("f39.txt")), std::string("a"));
+    // Nothing new starts once the program is ending.
+    p.form->cmd_Click(1);
+    QCOMPARE(ReadFileBytes(p.files.Join("f39.txt")), std::string("a"));
+}
+
+QTEST_MAIN(RunCommandsTest)
+#include "run_commands_test.moc"

@@ -1,0 +1,233 @@
+// The main window opening the viewer: from the file list, at a hit of the results list, at
+// start-up from the command line, and the viewer's F3 and find going through the main window.
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QtTest>
+#include <memory>
+
+#include "core/app_state.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/page_text_box.h"
+#include "ui/text_box.h"
+
+using zentrask::core::AppState;
+using zentrask::testing::ScriptedDialogs;
+using zentrask::testing::TempDir;
+using zentrask::ui::Form1;
+using zentrask::ui::Form2;
+using zentrask::ui::TextBox;
+
+namespace {
+
+/// A started program whose current folder holds the files it lists.
+struct Program {
+    TempDir home;
+    TempDir files;
+    QString previousFolder = QDir::currentPath();
+    AppState state;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+
+    Program() {
+        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join("zentrask.ini")));
+        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
+        QDir::setCurrent(QString::fromStdString(files.path()));
+        form = std::make_unique<Form1>(state, dialogs);
+    }
+    ~Program() { QDir::setCurrent(previousFolder); }
+
+    void Start(const std::string& argument = "") {
+        form->Form_Load(argument);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QListWidget* List(int number) const {
+        return form->findChild<QListWidget*>(QStringLiteral("List%1").arg(number));
+    }
+    TextBox* Text(int number) const {
+        return form->findChild<TextBox*>(QStringLiteral("Text%1").arg(number));
+    }
+    /// The viewer window, once the main window has created it.
+    Form2* Viewer() const {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<Form2*>(window)) {
+                return viewer;
+            }
+        }
+        return nullptr;
+    }
+    std::string Page() const {
+        return Viewer()->findChild<zentrask::ui::PageTextBox*>("Text1")->PageText();
+    }
+    void FindAll(const char* text) {
+        Text(2)->setText(QString::fromLatin1(text));
+        form->cmd_Click(0);
+    }
+    void DoubleClick(QListWidget* list, int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+}  // namespace
+
+class ViewerOpeningTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void fromTheFileListFirst();
+    void atAHitFirst();
+    void clickingHitsKeepsTheKeyboardInTheResultsList();
+    void commandLineStartOpensTheOnlyFile();
+    void commandLineStartWithoutMatchesOpensNothing();
+    void f3AndFindGoThroughTheMainWindow();
+};
+
+void ViewerOpeningTest::fromTheFileListFirst() {
+    Program p;
+    p.files.WriteFile("Mixed.TXT", "first file");
+    p.files.WriteFile("other.txt", std::string(3000, 'x'));
+    p.Start();
+    QCOMPARE(p.List(1)->count(), 2);
+    QVERIFY(p.Viewer() == nullptr);
+    p.state.foundOffset = 77;
+
+    // The lines are lower-cased; the viewer still opens the file as it is named on disk.
+    QCOMPARE(p.List(1)->item(0)->text().left(9), QStringLiteral("mixed.txt"));
+    p.DoubleClick(p.List(1), 0);
+    QVERIFY(p.Viewer() != nullptr);
+    QVERIFY(p.Viewer()->isVisible());
+    QCOMPARE(p.state.viewPath, p.files.Join("Mixed.TXT"));
+    QCOMPARE(p.state.viewWidth, 8);
+    QCOMPARE(p.state.viewStart, 1);
+    QCOMPARE(p.state.foundOffset, 77);
+    QCOMPARE(p.Page(), std::string("first file"));
+    // Placed beside the main window, as high as it.
+    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().top());
+    QCOMPARE(p.Viewer()->frameGeometry().height(), p.form->frameGeometry().height());
+
+    // Once set, the width stays: a hit opens with 8 bytes per row too.
+    p.List(1)->clearSelection();
+    p.FindAll("x");
+    p.List(2)->setCurrentRow(99);
+    QCOMPARE(p.state.viewWidth, 8);
+    QCOMPARE(p.state.foundOffset, 100);
+    QCOMPARE(p.state.viewStart, 100 - 16);
+}
+
+void ViewerOpeningTest::atAHitFirst() {
+    Program p;
+    p.files.WriteFile("hits.bin", std::string(14, 'a') + "N" + std::string(1218, 'b') + "N");
+    p.Start();
+    p.FindAll("N");
+    QCOMPARE(p.List(2)->count(), 2);
+
+    struct Case {
+        int row;
+        int64_t hit;
+        int64_t viewStart;
+    };
+    for (const Case c : {Case{0, 15, 1}, Case{1, 1234, 1214}}) {
+        p.DoubleClick(p.List(2), c.row);
+        QCOMPARE(p.state.viewWidth, 10);
+        QCOMPARE(p.state.foundOffset, c.hit);
+        QCOMPARE(p.state.viewStart, c.viewStart);
+        QCOMPARE(p.state.viewPath, p.files.Join("hits.bin"));
+        QVERIFY(p.Viewer()->isVisible());
+    }
+
+    // Once set, opening from the file list keeps the width.
+    p.DoubleClick(p.List(1), 0);
+    QCOMPARE(p.state.viewWidth, 10);
+    QCOMPARE(p.state.viewStart, 1);
+}
+
+void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
+    Program p;
+    p.files.WriteFile("a.txt", "one # two # three #");
+    p.Start();
+    p.FindAll("#");
+    QCOMPARE(p.List(2)->count(), 3);
+
+    const QRect first = p.List(2)->visualItemRect(p.List(2)->item(0));
+    QTest::mouseClick(p.List(2)->viewport(), Qt::LeftButton, {}, first.center());
+    QVERIFY(p.Viewer()->isVisible());
+    QCOMPARE(p.state.foundOffset, 5);
+    // The windows' activations settle first.
+    QTest::qWait(50);
+    QCOMPARE(QApplication::focusWidget(), p.List(2));
+
+    const int64_t hits[] = {11, 19};
+    for (const int64_t hit : hits) {
+        QTest::keyClick(p.List(2), Qt::Key_Down);
+        QCOMPARE(p.state.foundOffset, hit);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), p.List(2));
+    }
+
+    // A click on the current line reopens a closed viewer at its hit.
+    p.Viewer()->close();
+    const QRect last = p.List(2)->visualItemRect(p.List(2)->item(2));
+    QTest::mouseClick(p.List(2)->viewport(), Qt::LeftButton, {}, last.center());
+    QVERIFY(p.Viewer()->isVisible());
+    QCOMPARE(p.state.foundOffset, 19);
+}
+
+void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
+    Program p;
+    p.files.WriteFile("a.txt", "alpha");
+    const std::string path = p.files.WriteFile("sub/b.txt", "beta");
+    p.Start(path);
+    QCOMPARE(p.List(1)->count(), 1);
+    QCOMPARE(p.List(1)->currentRow(), 0);
+    QVERIFY(p.Viewer() != nullptr);
+    QVERIFY(p.Viewer()->isVisible());
+    QCOMPARE(p.state.viewPath, path);
+    QCOMPARE(p.state.viewStart, 1);
+    QCOMPARE(p.Page(), std::string("beta"));
+}
+
+void ViewerOpeningTest::commandLineStartWithoutMatchesOpensNothing() {
+    Program p;
+    p.files.WriteFile("a.txt", "alpha");
+    p.Start("*.none");
+    QCOMPARE(p.List(1)->count(), 0);
+    QVERIFY(p.Viewer() == nullptr);
+}
+
+void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
+    Program p;
+    p.files.WriteFile("a.txt", "N1 N2 N3 M");
+    p.files.WriteFile("b.txt", "xxM");
+    p.Start();
+    p.FindAll("N");
+    QCOMPARE(p.List(2)->count(), 3);
+    p.DoubleClick(p.List(2), 0);
+    Form2* viewer = p.Viewer();
+    QCOMPARE(p.state.foundOffset, 1);
+
+    QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
+    QCOMPARE(p.List(2)->currentRow(), 1);
+    QCOMPARE(p.state.foundOffset, 4);
+    QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(p.List(2)->currentRow(), 0);
+    QCOMPARE(p.state.foundOffset, 1);
+
+    // The find of Goto: the find box gets the text, the viewer opens at the first hit.
+    p.dialogs.QueueInput("=M");
+    viewer->mnuGoto_Click();
+    QCOMPARE(p.Text(2)->text(), QStringLiteral("M"));
+    QCOMPARE(p.List(2)->count(), 2);
+    QCOMPARE(p.List(2)->currentRow(), 0);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(p.state.viewPath, p.files.Join("a.txt"));
+    QCOMPARE(p.state.foundOffset, 10);
+    QCOMPARE(p.state.viewStart, 1);
+}
+
+QTEST_MAIN(ViewerOpeningTest)
+#include "viewer_opening_test.moc"
