@@ -77,6 +77,29 @@ TEST_P(BadFiles, PermissionsRefusedLeaveTheFileAsItWas) {
     }
 }
 
+// A read-only file system refuses even root: no new file beside the old one, no copy over it.
+TEST_P(BadFiles, ReadOnlyFileSystemRefusesEvenRoot) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 3, 4096, 27);
+    const ReadOnlyMount readOnly(tree);
+    if (!readOnly.ok())
+        GTEST_SKIP() << readOnly.why();
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+
+    const Finished finished = RunToEnd(Command(tree, files), options);
+    EXPECT_EQ(finished.exitCode, 2);
+    for (const auto& file : files) {
+        if (file.before != file.after) {
+            EXPECT_TRUE(Mentions(finished.err, file.path)) << finished.err;
+        }
+    }
+    const TreeState state = CheckTree(files);
+    EXPECT_TRUE(state.broken.empty()) << state.broken.front();
+    EXPECT_EQ(state.oldFiles, FilesWithHits(files));
+}
+
 class ListedFiles : public BadFiles {};
 
 TEST_P(ListedFiles, NamesThatNoLongerHoldTheListedFile) {

@@ -242,26 +242,52 @@ void GiveTreeTo(const std::string& folder, uid_t uid, gid_t gid) {
     }
 }
 
-SmallFileSystem::SmallFileSystem(const std::string& folder, uint64_t bytes) : m_folder(folder) {
-    static bool ownNamespace = false;
-    if (!ownNamespace) {
-        if (::unshare(CLONE_NEWNS) != 0) {
-            m_why = std::string("no mount namespace: ") + std::strerror(errno);
-            return;
-        }
+namespace {
+
+// Moves the test process into a mount namespace of its own, once; empty, or why it could not.
+std::string OwnMountNamespace() {
+    static const std::string why = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return std::string("no mount namespace: ") + std::strerror(errno);
         // Mounts made from here on must not travel back to the machine's namespace.
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            m_why = std::string("cannot make mounts private: ") + std::strerror(errno);
-            return;
-        }
-        ownNamespace = true;
-    }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("cannot make mounts private: ") + std::strerror(errno);
+        return {};
+    }();
+    return why;
+}
+
+}  // namespace
+
+SmallFileSystem::SmallFileSystem(const std::string& folder, uint64_t bytes)
+    : m_folder(folder), m_why(OwnMountNamespace()) {
+    if (!m_why.empty())
+        return;
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     if (::mount("zentrask-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
         m_why = std::string("cannot mount tmpfs: ") + std::strerror(errno);
 }
 
 SmallFileSystem::~SmallFileSystem() {
+    if (ok())
+        ::umount2(m_folder.c_str(), MNT_DETACH);
+}
+
+ReadOnlyMount::ReadOnlyMount(const std::string& folder)
+    : m_folder(folder), m_why(OwnMountNamespace()) {
+    if (!m_why.empty())
+        return;
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        m_why = std::string("cannot bind-mount: ") + std::strerror(errno);
+        return;
+    }
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        m_why = std::string("cannot make the mount read-only: ") + std::strerror(errno);
+        ::umount2(folder.c_str(), MNT_DETACH);
+    }
+}
+
+ReadOnlyMount::~ReadOnlyMount() {
     if (ok())
         ::umount2(m_folder.c_str(), MNT_DETACH);
 }

@@ -104,6 +104,23 @@ class SmallFileSystem {
     std::string m_why;
 };
 
+/// folder mounted over itself read-only, in the test process's own mount namespace as for
+/// SmallFileSystem: nothing in it can be written, not even by root. Unmounted when destroyed.
+class ReadOnlyMount {
+  public:
+    explicit ReadOnlyMount(const std::string& folder);
+    ~ReadOnlyMount();
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    [[nodiscard]] bool ok() const { return m_why.empty(); }
+    [[nodiscard]] const std::string& why() const { return m_why; }
+
+  private:
+    std::string m_folder;
+    std::string m_why;
+};
+
 /// Lets everyone into folder (TempDir makes it 0700): children that run as another user
 /// must reach the files under it.
 void OpenToEveryone(const std::string& folder);
