@@ -42,17 +42,11 @@ check() {
 
 # 1. 100,000 files of 1 KiB in 100 folders, one hit each near the middle.
 tree="$scratch/tree"
-python3 - "$tree" <<'EOF'
-import os, sys
-root = sys.argv[1]
-body = b"x" * 500 + b"NEEDLE" + b"y" * 518
-for d in range(100):
-    folder = os.path.join(root, "d%03d" % d)
-    os.makedirs(folder)
-    for f in range(1000):
-        with open(os.path.join(folder, "f%04d.txt" % f), "wb") as out:
-            out.write(body)
-EOF
+record="$(printf 'x%.0s' $(seq 500))NEEDLE$(printf 'y%.0s' $(seq 517))"  # 1023 bytes and LF
+for d in $(seq -w 0 99); do
+    mkdir -p "$tree/d$d"
+    { yes "$record" || true; } | head -n 1000 | split -l 1 -a 4 -d - "$tree/d$d/f"
+done
 measure "replace over 100,000 files" replace --subdirs --no-progress --quiet "$tree" NEEDLE "%0D%0A" || true
 # Each file loses the 6 bytes of NEEDLE and gains CR LF: 1020 bytes.
 check "every one of the 100,000 files rewritten" \
