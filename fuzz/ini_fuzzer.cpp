@@ -3,6 +3,7 @@
 // or section: the keys of every other section stay as they were.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -53,9 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadProfileString(section, std::nullopt, "", bufferSize, ScratchFile());
     Check(list.size() + 1 <= std::max<size_t>(bufferSize, 1), "a key list fits its buffer");
 
-    const bool aside =
-        zentrask::core::LowerCaseAscii(zentrask::core::TrimSpaces(section)) == "before" ||
-        zentrask::core::LowerCaseAscii(zentrask::core::TrimSpaces(section)) == "after";
+    // Section names are matched trimmed of blanks (spaces and tabs) and without regard to case.
+    std::string named = section;
+    named.erase(0, std::min(named.size(), named.find_first_not_of(" \t")));
+    named.erase(named.find_last_not_of(" \t") + 1);
+    named = zentrask::core::LowerCaseAscii(named);
+    const bool aside = named == "before" || named == "after";
     const std::string before = Keys("Before");
     const std::string after = Keys("After");
     if (!zentrask::platform::WriteProfileString(section, key, value, ScratchFile()).ok())
