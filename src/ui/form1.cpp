@@ -763,6 +763,12 @@ std::string Form1::ResultPath(const std::string& name) const {
 }
 
 void Form1::OpenViewer() {
+    // The viewer takes its place and height from the main window. At a command-line start the
+    // main window has been neither sized nor placed yet: it shows first, as the window the
+    // viewer is opened from.
+    if (!isVisible() && !m_ending) {
+        show();
+    }
     if (!m_form2) {
         ViewerHost& host = *this;
         m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);

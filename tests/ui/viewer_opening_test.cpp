@@ -189,6 +189,9 @@ void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
     QCOMPARE(p.state.viewPath, path);
     QCOMPARE(p.state.viewStart, 1);
     QCOMPARE(p.Page(), std::string("beta"));
+    // Beside the main window and as high as it, although the start-up had not shown it yet.
+    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().top());
+    QCOMPARE(p.Viewer()->frameGeometry().height(), p.form->frameGeometry().height());
 }
 
 void ViewerOpeningTest::commandLineStartWithoutMatchesOpensNothing() {
