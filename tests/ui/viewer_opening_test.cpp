@@ -1,8 +1,11 @@
 // The main window opening the viewer: from the file list, at a hit of the results list, at
 // start-up from the command line, and the viewer's F3 and find going through the main window.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -85,6 +88,7 @@ class ViewerOpeningTest : public QObject {
     void commandLineStartOpensTheOnlyFile();
     void commandLineStartWithoutMatchesOpensNothing();
     void f3AndFindGoThroughTheMainWindow();
+    void viewerWorksWhileTheMainWindowIsBusy();
 };
 
 void ViewerOpeningTest::fromTheFileListFirst() {
@@ -169,6 +173,13 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
         QCOMPARE(QApplication::focusWidget(), p.List(2));
     }
 
+    // A double-click leaves the keyboard with the viewer.
+    p.DoubleClick(p.List(2), 0);
+    QCOMPARE(p.state.foundOffset, 5);
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), p.Viewer());
+    QCOMPARE(QApplication::focusWidget(), p.Viewer()->findChild<QWidget*>("Text1"));
+
     // A click on the current line reopens a closed viewer at its hit.
     p.Viewer()->close();
     const QRect last = p.List(2)->visualItemRect(p.List(2)->item(2));
@@ -230,6 +241,44 @@ void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
     QCOMPARE(p.state.viewPath, p.files.Join("a.txt"));
     QCOMPARE(p.state.foundOffset, 10);
     QCOMPARE(p.state.viewStart, 1);
+}
+
+void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
+    Program p;
+    p.files.WriteFile("a.txt", "N1 N2 N3");
+    for (int folder = 0; folder < 10; ++folder) {
+        for (int file = 0; file < 20; ++file) {
+            p.files.WriteFile("d" + std::to_string(folder) + "/f" + std::to_string(file), "y");
+        }
+    }
+    p.Start();
+    p.FindAll("N");
+    QCOMPARE(p.List(2)->count(), 3);
+    p.DoubleClick(p.List(2), 0);
+    Form2* viewer = p.Viewer();
+    QCOMPARE(p.state.foundOffset, 1);
+
+    // During a long listing the main window's controls are disabled, the viewer's are not:
+    // its F3 still walks the hits.
+    bool busySeen = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&] {
+        if (busySeen || p.Text(1)->isEnabled()) {
+            return;
+        }
+        busySeen = true;
+        QVERIFY(viewer->isEnabled());
+        QVERIFY(viewer->findChild<QAction*>("mnuGoto")->isEnabled());
+        QVERIFY(viewer->findChild<QWidget*>("Text1")->isEnabled());
+        QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
+    });
+    probe.start(0);
+    p.form->findChild<QCheckBox*>("chkIncludeSubs")->setChecked(true);
+    p.form->DirCommand();
+    probe.stop();
+    QVERIFY(busySeen);
+    QCOMPARE(p.List(1)->count(), 201);
+    QCOMPARE(p.state.foundOffset, 4);
 }
 
 QTEST_MAIN(ViewerOpeningTest)
