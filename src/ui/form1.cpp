@@ -27,6 +27,7 @@
 #include "core/dialogs.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
+#include "engine/hit_report.h"
 #include "listing/dir_command.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -804,6 +805,13 @@ void Form1::SelectResult(int index) {
 
 void Form1::FindFromViewer(const std::string& text) {
     m_text2->setText(FromLatin1(text));
+    // The viewer is not held by the busy state, so its find can come while a listing walks.
+    // Run then, it would search half a file list and leave the busy state under the walk; it
+    // is refused as the engine refuses a find during a run.
+    if (m_busy) {
+        SetStatus(engine::kRunRefused, true);
+        return;
+    }
     FindInFiles(text, false);
 }
 

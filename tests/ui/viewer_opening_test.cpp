@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest>
@@ -259,26 +260,44 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
     QCOMPARE(p.state.foundOffset, 1);
 
     // During a long listing the main window's controls are disabled, the viewer's are not:
-    // its F3 still walks the hits.
-    bool busySeen = false;
+    // its F3 still walks the hits. Its find is refused, as during a run: the listing keeps the
+    // busy state to its end.
+    int ticks = 0;
+    int ticksAfterFind = 0;
+    bool idleAfterFind = false;
     QTimer probe;
     connect(&probe, &QTimer::timeout, [&] {
-        if (busySeen || p.Text(1)->isEnabled()) {
+        if (ticks == 0 && p.Text(1)->isEnabled()) {
             return;
         }
-        busySeen = true;
-        QVERIFY(viewer->isEnabled());
-        QVERIFY(viewer->findChild<QAction*>("mnuGoto")->isEnabled());
-        QVERIFY(viewer->findChild<QWidget*>("Text1")->isEnabled());
-        QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
+        ++ticks;
+        if (ticks == 1) {
+            QVERIFY(viewer->isEnabled());
+            QVERIFY(viewer->findChild<QAction*>("mnuGoto")->isEnabled());
+            QVERIFY(viewer->findChild<QWidget*>("Text1")->isEnabled());
+            QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
+            QCOMPARE(p.state.foundOffset, 4);
+        } else if (ticks == 2) {
+            p.dialogs.QueueInput("=N");
+            viewer->mnuGoto_Click();
+        } else {
+            ++ticksAfterFind;
+            idleAfterFind = idleAfterFind || p.Text(1)->isEnabled();
+        }
     });
     probe.start(0);
     p.form->findChild<QCheckBox*>("chkIncludeSubs")->setChecked(true);
     p.form->DirCommand();
     probe.stop();
-    QVERIFY(busySeen);
+    QVERIFY(ticksAfterFind > 0);
+    QVERIFY(!idleAfterFind);
     QCOMPARE(p.List(1)->count(), 201);
-    QCOMPARE(p.state.foundOffset, 4);
+    QCOMPARE(p.form->findChild<QLabel*>("Label5")->text(),
+             QStringLiteral("another run is in progress: run refused"));
+    // The hits listed before stay, and the viewer opens at the first of them.
+    QCOMPARE(p.List(2)->count(), 3);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(p.state.foundOffset, 1);
 }
 
 QTEST_MAIN(ViewerOpeningTest)
