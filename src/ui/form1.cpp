@@ -29,6 +29,7 @@
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "listing/dir_command.h"
+#include "listing/file_line.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -712,11 +713,7 @@ void Form1::List1_DblClick() {
     if (item == nullptr) {
         return;
     }
-    std::string path = item->data(kRealPathRole).toByteArray().toStdString();
-    if (path.empty()) {
-        path = m_dirCaption + FileLineName(item->data(kLineBytesRole).toByteArray().toStdString());
-    }
-    PrepareFileOpening(m_state, std::move(path));
+    PrepareFileOpening(m_state, FileLinePath(item));
     OpenViewer();
 }
 
@@ -725,8 +722,7 @@ void Form1::OpenViewerAtHit() {
     if (item == nullptr) {
         return;
     }
-    const ResultsLineParts parts =
-        SplitResultsLine(item->data(kLineBytesRole).toByteArray().toStdString());
+    const ResultsLineParts parts = SplitResultsLine(LineBytes(item));
     PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
     OpenViewer();
 }
@@ -750,10 +746,20 @@ void Form1::List2_DblClick() {
     }
 }
 
+std::string Form1::LineBytes(const QListWidgetItem* item) {
+    const QVariant bytes = item->data(kLineBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToNative(item->text());
+}
+
+std::string Form1::FileLinePath(const QListWidgetItem* item) const {
+    const QByteArray real = item->data(kRealPathRole).toByteArray();
+    return real.isEmpty() ? listing::LinePath(m_dirCaption, LineBytes(item)) : real.toStdString();
+}
+
 std::string Form1::ResultPath(const std::string& name) const {
     for (int row = 0; row < m_list1->count(); ++row) {
         const QListWidgetItem* item = m_list1->item(row);
-        if (FileLineName(item->data(kLineBytesRole).toByteArray().toStdString()) == name) {
+        if (listing::RelativeName(LineBytes(item)) == name) {
             const QByteArray real = item->data(kRealPathRole).toByteArray();
             if (!real.isEmpty()) {
                 return real.toStdString();

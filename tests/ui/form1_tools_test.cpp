@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -123,6 +124,7 @@ class Form1ToolsTest : public QObject {
     void resultsLineGivesScrivletItsPosition_data();
     void resultsLineGivesScrivletItsPosition();
     void editEntriesWithoutCurrentLineDoNothing();
+    void editEntriesOpenTheFilesOfTheirLines();
     void editorThatCannotStartIsNamed();
     void realEditorStartsWithTheArgumentList();
     void realEditorThatIsMissingGivesTheSystemReason();
@@ -364,6 +366,28 @@ void Form1ToolsTest::editEntriesWithoutCurrentLineDoNothing() {
     w.form->mnuEdit2_Click();
     QVERIFY(w.shell.started().empty());
     QVERIFY(w.dialogs.calls().empty());
+}
+
+void Form1ToolsTest::editEntriesOpenTheFilesOfTheirLines() {
+    Window w;
+    // A name that is no text of the locale shows through Latin-1; its lines still lead to it.
+    const std::string path = w.dir.WriteFile("data/Caf\xe9.BIN", "x");
+    w.Dir(w.dir.Join("data"));
+    w.Find<zentrask::ui::TextBox>("Text2")->setText(QStringLiteral("x"));
+    w.form->cmd_Click(0);
+    QCOMPARE(w.List(2)->count(), 1);
+    w.List(1)->setCurrentRow(0);
+    {
+        // The current line only: the viewer does not open.
+        const QSignalBlocker blocker(w.List(2));
+        w.List(2)->setCurrentRow(0);
+    }
+    w.Open("mnuFile");
+    w.Action("mnuEdit")->trigger();
+    w.Action("mnuEdit2")->trigger();
+    QCOMPARE(w.shell.started().size(), size_t(2));
+    for (const ProgramStart& start : w.shell.started())
+        QVERIFY(start.arguments == std::vector<std::string>{path});
 }
 
 void Form1ToolsTest::editorThatCannotStartIsNamed() {
