@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
-#include <cmath>
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
@@ -35,6 +33,7 @@
 #include "platform/paths.h"
 #include "platform/work_folder.h"
 #include "replsets/rep_menu.h"
+#include "ui/design.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
@@ -45,7 +44,6 @@ namespace zentrask::ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 7035;
 constexpr int kMaxTabStops = 21;
@@ -54,21 +52,6 @@ constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
 const QColor kDarkRed(192, 0, 0);
-
-int Pixels(int twips) {
-    return static_cast<int>(std::lround(double(twips) / kTwipsPerPixel));
-}
-
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
-
-template <typename T>
-T* Named(QWidget* parent, const char* name) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
     QLabel* label = Named<QLabel>(parent, name);
@@ -81,35 +64,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool d
     return label;
 }
 
-QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QString FromNative(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-std::string ToNative(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-// The find and replace boxes hold bytes, one character each.
-std::string Latin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-QString FromLatin1(std::string_view bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 constexpr int kEnter = 13;
 constexpr int kLastMenuIndex = 100;
 
 /// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
 std::string EditorName() {
-    const QFileInfo scrivlet(QFile::decodeName(
-        QByteArray::fromStdString(platform::JoinPath(platform::ProgramFolder(), "scrivlet"))));
+    const QFileInfo scrivlet(FromNative(platform::JoinPath(platform::ProgramFolder(), "scrivlet")));
     if (scrivlet.isFile() && scrivlet.isExecutable()) {
         return "scrivlet";
     }
@@ -127,16 +87,7 @@ Form1::Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent)
       m_engine(state, dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kDesignCaption.data(), kDesignCaption.size()));
-    // The design's face where it exists, else the nearest in width: the design's columns and
-    // captions were measured in it.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    setFont(DesignFont());
 
     BuildControls();
     BuildMenus();

@@ -3,7 +3,6 @@
 #include "ui/form1.h"
 
 #include <QAction>
-#include <QFile>
 #include <QListWidget>
 #include <limits>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/work_folder.h"
+#include "ui/design.h"
 #include "ui/main_tools.h"
 #include "ui/qt_dialogs.h"
 
