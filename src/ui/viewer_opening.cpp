@@ -18,11 +18,6 @@ ResultsLineParts SplitResultsLine(std::string_view line) {
     return parts;
 }
 
-std::string FileLineName(std::string_view line) {
-    std::string rest(line);
-    return core::PopToken(rest, "\t");
-}
-
 void PrepareFileOpening(core::AppState& state, std::string path) {
     state.viewPath = std::move(path);
     if (state.viewWidth == 0) {

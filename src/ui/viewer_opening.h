@@ -24,9 +24,6 @@ struct ResultsLineParts {
 };
 [[nodiscard]] ResultsLineParts SplitResultsLine(std::string_view line);
 
-/// The relative name of a file line: the text before the first TAB, trimmed of spaces.
-[[nodiscard]] std::string FileLineName(std::string_view line);
-
 /// Opening from the file list: viewPath = path, viewWidth 8 when it is still 0, viewStart 1;
 /// foundOffset keeps its value.
 void PrepareFileOpening(core::AppState& state, std::string path);
