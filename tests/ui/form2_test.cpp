@@ -23,6 +23,7 @@
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
 #include "ui/viewer_opening.h"
+#include "ui_support.h"
 #include "viewer/page_format.h"
 
 using zentrask::core::AppState;
@@ -115,11 +116,7 @@ struct Viewer {
 
     template <typename T>
     T* Find(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no child %s", name);
-        }
-        return child;
+        return zentrask::testing::FindNamed<T>(form.get(), name);
     }
     PageTextBox* Text1() const { return Find<PageTextBox>("Text1"); }
     QComboBox* Combo1() const { return Find<QComboBox>("Combo1"); }

@@ -3,57 +3,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest>
-#include <memory>
 
-#include "core/app_state.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
-#include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/page_text_box.h"
-#include "ui/text_box.h"
+#include "ui_support.h"
 
-using zentrask::core::AppState;
-using zentrask::testing::ScriptedDialogs;
-using zentrask::testing::TempDir;
-using zentrask::ui::Form1;
 using zentrask::ui::Form2;
-using zentrask::ui::TextBox;
 
 namespace {
 
 /// A started program whose current folder holds the files it lists.
-struct Program {
-    TempDir home;
-    TempDir files;
-    QString previousFolder = QDir::currentPath();
-    AppState state;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Form1> form;
-
-    Program() {
-        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join("zentrask.ini")));
-        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
-        QDir::setCurrent(QString::fromStdString(files.path()));
-        form = std::make_unique<Form1>(state, dialogs);
-    }
-    ~Program() { QDir::setCurrent(previousFolder); }
+struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow {
+    Program() { Create(); }
 
     void Start(const std::string& argument = "") {
         form->Form_Load(argument);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    QListWidget* List(int number) const {
-        return form->findChild<QListWidget*>(QStringLiteral("List%1").arg(number));
-    }
-    TextBox* Text(int number) const {
-        return form->findChild<TextBox*>(QStringLiteral("Text%1").arg(number));
     }
     /// The viewer window, once the main window has created it.
     Form2* Viewer() const {
