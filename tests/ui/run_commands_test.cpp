@@ -178,11 +178,20 @@ void RunCommandsTest::everyKeyInTheFileBoxEmptiesTheList() {
         QTest::keyClick(p.Text(1), key);
         QCOMPARE(p.List(1)->count(), 0);
     }
-    // A key without a character leaves the list alone.
-    p.Files("*.*");
-    p.form->cmd_Click(2);
-    QTest::keyClick(p.Text(1), Qt::Key_Left);
-    QCOMPARE(p.List(1)->count(), 1);
+    // A key without a character leaves the list alone. Delete edits the box but types none,
+    // although the desktop's keyboard hands it over with the text DEL.
+    struct Key {
+        Qt::Key key;
+        QString text;
+    };
+    for (const Key& key : {Key{Qt::Key_Left, {}}, Key{Qt::Key_Delete, QString(QChar(0x7F))}}) {
+        p.Files("*.*");
+        p.form->cmd_Click(2);
+        p.Text(1)->home(false);
+        QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
+        QApplication::sendEvent(p.Text(1), &press);
+        QCOMPARE(p.List(1)->count(), 1);
+    }
 }
 
 void RunCommandsTest::runsStorePreviousInTheDefaultFileOnly() {
