@@ -38,7 +38,7 @@
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
-#include "ui/viewer_opening.h"
+#include "viewer/opening.h"
 
 namespace zentrask::ui {
 
@@ -664,7 +664,7 @@ void Form1::List1_DblClick() {
     if (item == nullptr) {
         return;
     }
-    PrepareFileOpening(m_state, FileLinePath(item));
+    viewer::PrepareFileOpening(m_state, FileLinePath(item));
     OpenViewer();
 }
 
@@ -673,8 +673,8 @@ void Form1::OpenViewerAtHit() {
     if (item == nullptr) {
         return;
     }
-    const ResultsLineParts parts = SplitResultsLine(LineBytes(item));
-    PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
+    const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
+    viewer::PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
     OpenViewer();
 }
 
