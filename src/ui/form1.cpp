@@ -639,11 +639,13 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::EndProgram() {
     // A run, listing or run-all loop in progress stops at its next look at the flag, leaving
     // the file it was on as it was; then the main event loop returns and the program ends.
+    // The other windows go without their unload handling: the viewer stores nothing and
+    // brings nothing to the front.
     m_ending = true;
     m_state.cancelRequested = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {
-            window->close();
+            window->hide();
         }
     }
     hide();

@@ -60,6 +60,7 @@ class ViewerOpeningTest : public QObject {
     void commandLineStartWithoutMatchesOpensNothing();
     void f3AndFindGoThroughTheMainWindow();
     void viewerWorksWhileTheMainWindowIsBusy();
+    void exitEndsBothWindowsWithoutTheViewersUnload();
 };
 
 void ViewerOpeningTest::fromTheFileListFirst() {
@@ -268,6 +269,23 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
     QCOMPARE(p.List(2)->count(), 3);
     QVERIFY(viewer->isVisible());
     QCOMPARE(p.state.foundOffset, 1);
+}
+
+void ViewerOpeningTest::exitEndsBothWindowsWithoutTheViewersUnload() {
+    for (const bool fromViewer : {true, false}) {
+        Program p;
+        p.files.WriteFile("a.txt", "plain text");
+        p.Start();
+        p.DoubleClick(p.List(1), 0);
+        Form2* viewer = p.Viewer();
+        QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+        QObject* exit = fromViewer ? static_cast<QObject*>(viewer) : p.form.get();
+        zentrask::testing::FindNamed<QAction>(exit, "mnuExit")->trigger();
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!p.form->isVisible());
+        // The viewer's unload would have stored the list's AutoDetect.
+        QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+    }
 }
 
 QTEST_MAIN(ViewerOpeningTest)
