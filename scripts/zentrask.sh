@@ -12,6 +12,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev
     libcli11-dev nlohmann-json3-dev
+    locales
 )
 
 as_root() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times whole runs of the engine side by side with peer tools on a 1 GiB text file:
 # a rare 12-byte find against rg, counting every LF against wc -l, and replacing every LF by
-# CR LF in place against the floor of a safe rewrite (cp + mv) and sed -i.
+# CR LF in place against the floor of a safe rewrite (cp + mv; and with the new file flushed
+# to disk before the rename, as the engine does) and sed -i.
 # Usage: bench/engine/run.sh   (BUILD_DIR and BENCH_DATA override the folders used)
 set -euo pipefail
 
@@ -53,10 +54,12 @@ hyperfine --warmup 2 --runs 10 --output=pipe --export-json find.json \
 hyperfine --warmup 2 --runs 10 --output=pipe --export-json count.json \
     -n "engine find %0A" "$bench find text.txt %0A" \
     -n "wc -l" "wc -l text.txt"
-hyperfine --warmup 1 --runs 7 --output=pipe --prepare "cp base.txt text.txt && sync" \
+hyperfine --warmup 1 --runs 9 --output=pipe --prepare "cp base.txt text.txt && sync" \
     --export-json replace.json \
     -n "engine replace %0A by %0D%0A" "$bench replace text.txt %0A %0D%0A work" \
     -n "cp f f.new && mv f.new f" "cp text.txt text.txt.new && mv text.txt.new text.txt" \
+    -n "cp, sync f.new, mv (durable)" \
+    "cp text.txt text.txt.new && sync text.txt.new && mv text.txt.new text.txt" \
     -n "sed -i" "sed -i 's/\$/\\r/' text.txt"
 rm -f text.txt text.txt.new
 

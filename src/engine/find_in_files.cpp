@@ -13,6 +13,9 @@ constexpr std::string_view kWorkFolderNote =
     "No new file can be created in the folder of this file, so its new version was written "
     "in the work folder, to be copied over it.";
 
+// Named in the copy-back message when the file was refused before any new file was made.
+constexpr std::string_view kNewFileName = "the new version";
+
 // What the window shows and records for the hits of one file.
 class WindowSink : public HitSink {
   public:
@@ -100,8 +103,6 @@ class WindowSink : public HitSink {
         LetEventsRun(hits);
         return !m_s.state.cancelRequested;
     }
-
-    [[nodiscard]] int64_t hits() const { return m_hits; }
 
   private:
     [[nodiscard]] bool Due() const { return Clock::now() - m_s.lastEvents >= m_s.eventInterval; }
@@ -255,7 +256,9 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
             case FileOutcome::Kind::kNotWritable:
             case FileOutcome::Kind::kCommitFailed:
                 display.SetFileLine(index, FileLine(name, outcome.newLength));
-                m_dialogs.Message(outcome.error.message + " copying " + outcome.temporaryPath +
+                m_dialogs.Message(outcome.error.message + " copying " +
+                                  (outcome.temporaryPath.empty() ? std::string(kNewFileName)
+                                                                 : outcome.temporaryPath) +
                                   " to " + shownPath + note);
                 break;
             case FileOutcome::Kind::kReadFailed:

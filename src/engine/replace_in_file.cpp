@@ -2,7 +2,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "engine/scan.h"
 #include "platform/error.h"
@@ -10,13 +14,20 @@
 namespace zentrask::engine {
 namespace {
 
-// Creates the new file at the first bytes, so that a file without hits costs nothing.
+// Files at least this long are written by a helper thread while the scan goes on.
+constexpr int64_t kBackgroundFrom = int64_t{512} << 10;
+constexpr size_t kHandOver = size_t{1} << 20;
+
+// Creates the new file at the first bytes, so that a file without hits costs nothing. For a
+// large file, a helper thread takes over the writing, one piece at a time, so that the scan
+// and the system's copying of the bytes run side by side.
 class ReplacementOutput : public ByteOutput {
   public:
-    ReplacementOutput(const std::string& target, const std::string& workFolder)
-        : m_target(target), m_workFolder(workFolder) {}
+    ReplacementOutput(const std::string& target, const std::string& workFolder, bool background)
+        : m_target(target), m_workFolder(workFolder), m_background(background) {}
 
     ~ReplacementOutput() override {
+        StopWriter();
         if (m_writebackFd >= 0)
             ::close(m_writebackFd);
     }
@@ -24,10 +35,24 @@ class ReplacementOutput : public ByteOutput {
     bool Write(std::string_view bytes) override {
         if (!Start())
             return false;
-        if (!m_replacement->Write(bytes).ok())
+        if (!m_background)
+            return WriteNow(bytes);
+        if (m_writerFailed)
             return false;
-        StartWriteback();
+        m_filling.append(bytes);
+        if (m_filling.size() >= kHandOver)
+            HandOver();
         return true;
+    }
+
+    /// Waits until every byte written is with the new file; false when some could not be.
+    bool Finish() {
+        if (m_background) {
+            if (!m_filling.empty())
+                HandOver();
+            StopWriter();
+        }
+        return !m_writerFailed;
     }
 
     bool Start() {
@@ -59,6 +84,53 @@ class ReplacementOutput : public ByteOutput {
     [[nodiscard]] bool usedWorkFolder() const { return m_usedWorkFolder; }
 
   private:
+    bool WriteNow(std::string_view bytes) {
+        if (!m_replacement->Write(bytes).ok())
+            return false;
+        StartWriteback();
+        return true;
+    }
+
+    // Gives the filled piece to the writer once it is done with the one before.
+    void HandOver() {
+        std::unique_lock lock(m_mutex);
+        if (!m_writer.joinable())
+            m_writer = std::thread([this] { WriterLoop(); });
+        m_changed.wait(lock, [this] { return !m_hasWork; });
+        std::swap(m_filling, m_handed);
+        m_hasWork = true;
+        lock.unlock();
+        m_changed.notify_all();
+        m_filling.clear();
+    }
+
+    void WriterLoop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_hasWork || m_stop; });
+            if (!m_hasWork)
+                return;
+            lock.unlock();
+            const bool written = !m_writerFailed && WriteNow(m_handed);
+            lock.lock();
+            if (!written)
+                m_writerFailed = true;
+            m_handed.clear();
+            m_hasWork = false;
+            m_changed.notify_all();
+        }
+    }
+
+    void StopWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+
     // The disk starts writing what has been handed over while the rest is still being
     // scanned, so that the flush before the rename finds little left to do.
     void StartWriteback() {
@@ -66,7 +138,8 @@ class ReplacementOutput : public ByteOutput {
         if (handedOver - m_writebackFrom < kWritebackStep)
             return;
         if (m_writebackFd < 0)
-            m_writebackFd = ::open(m_replacement->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+            m_writebackFd =
+                ::open(m_replacement->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (m_writebackFd >= 0)
             (void)::sync_file_range(m_writebackFd, m_writebackFrom, handedOver - m_writebackFrom,
                                     SYNC_FILE_RANGE_WRITE);
@@ -74,13 +147,24 @@ class ReplacementOutput : public ByteOutput {
     }
 
     static constexpr int64_t kWritebackStep = int64_t{8} << 20;
-    int m_writebackFd = -1;
-    int64_t m_writebackFrom = 0;
     const std::string& m_target;
     const std::string& m_workFolder;
+    const bool m_background;
     std::optional<platform::FileReplacement> m_replacement;
     std::optional<Error> m_startError;
     bool m_usedWorkFolder = false;
+    int m_writebackFd = -1;
+    int64_t m_writebackFrom = 0;
+
+    // The helper thread and the piece it writes; m_handed belongs to it while m_hasWork.
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_filling;
+    std::string m_handed;
+    bool m_hasWork = false;
+    bool m_stop = false;
+    std::atomic<bool> m_writerFailed = false;
 };
 
 }  // namespace
@@ -90,15 +174,18 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
                           const std::string& workFolder) {
     ScanOptions replacing = options;
     replacing.replaceMode = true;
-    ReplacementOutput output(path, workFolder);
+    auto length = file.Length();
+    ReplacementOutput output(path, workFolder, length && *length >= kBackgroundFrom);
     FileOutcome outcome;
     auto scan = ScanFile(file, replacing, sink, &output);
+    const bool allWritten = output.Finish();
     if (!scan) {
         outcome.kind = FileOutcome::Kind::kReadFailed;
         outcome.error = scan.error();
         return outcome;
     }
     outcome.scan = *scan;
+    outcome.newLength = scan->fileLength;
     if (scan->stopped) {
         outcome.kind = FileOutcome::Kind::kStopped;
         return outcome;
@@ -114,7 +201,17 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         outcome.temporaryPath = output.replacement()->temporaryPath();
     auto oldLength = platform::FileLength(path);
     outcome.newLength = oldLength ? *oldLength : 0;
-    if (!started || scan->writeFailed || !oldLength ||
+    // The platform refuses to start replacing a file its permissions keep from being written;
+    // that is the failed copy back of a read-only file, not a fault of the new file.
+    if (!started) {
+        if (auto writable = platform::File::Open(path, platform::File::Access::kReadWrite);
+            !writable) {
+            outcome.kind = FileOutcome::Kind::kNotWritable;
+            outcome.error = writable.error();
+            return outcome;
+        }
+    }
+    if (!started || !allWritten || scan->writeFailed || !oldLength ||
         scan->bytesWritten - *oldLength != scan->lengthDelta) {
         outcome.kind = FileOutcome::Kind::kLengthMismatch;
         if (output.startError())

@@ -53,6 +53,8 @@ class Scanner {
             WriteOut(data, size);
             return;
         }
+        if (m_out.empty())
+            m_out.resize(kOutputBlock + kDirectWrite);
         if (m_outLength + size > m_out.size())
             FlushOutput();
         std::memcpy(m_out.data() + m_outLength, data, size);
@@ -87,8 +89,8 @@ class Scanner {
     Mode m_mode = Mode::kAsk;
 
     bool m_outputStarted = false;
-    int64_t m_copied = 0;  // bytes of the file passed to the output (or replaced)
-    std::vector<char> m_out = std::vector<char>(kOutputBlock + kDirectWrite);
+    int64_t m_copied = 0;     // bytes of the file passed to the output (or replaced)
+    std::vector<char> m_out;  // allocated at the first byte written
     size_t m_outLength = 0;
     ScanResult m_result;
 };
@@ -248,7 +250,9 @@ Result<ScanResult> Scanner::Run() {
     m_result.fileLength = m_length;
     if (m_n == 0)
         return m_result;
-    m_buffer.resize(kReadBlock + static_cast<size_t>(m_n) + 4 * kContextBytes);
+    // Room for one block past what a refill keeps (the find text and the report's bytes).
+    const size_t block = static_cast<size_t>(std::min<int64_t>(kReadBlock, m_length + 1));
+    m_buffer.resize(block + static_cast<size_t>(m_n) + 4 * kContextBytes);
     if (auto read = Refill(0); !read)
         return read.error();
     const int64_t context = static_cast<int64_t>(kContextBytes);

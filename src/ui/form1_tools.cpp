@@ -121,15 +121,8 @@ void Form1::mnuDumpInt4_Click() {
         return;
     ++m_dumpCounter;
     const std::string outPath = platform::DumpFilePath(m_workFolder, m_dumpCounter);
-    const std::optional<int16_t> size =
-        dumps::ReadDumpSize(m_dialogs.Input(dumps::kSizePrompt, {}, "4"));
-    if (!size)
+    if (!dumps::AskAndDumpIntegers(m_dialogs, inPath, outPath))
         return;
-    const std::optional<int16_t> columns =
-        dumps::ReadDumpColumns(m_dialogs.Input(dumps::kColumnsPrompt, {}, "1"));
-    if (!columns)
-        return;
-    dumps::DumpIntegers(m_dialogs, *size, *columns, inPath, outPath, 1);
     ShellOpen(outPath, kShowMaximized);
 }
 

@@ -423,6 +423,21 @@ TEST_F(EngineRunTest, NewFileCutShortLikeOnAFullDiskLeavesTheFile) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"big.bin", "work"}));
 }
 
+TEST_F(EngineRunTest, CancelLateInALargeFileLeavesItAndNoNewFile) {
+    // Large enough for the new file to be written while the scan goes on.
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes += "line " + std::to_string(i) + " with x\n";
+    AddFile("big.txt", bytes);
+    inputs.ask = true;
+    recorder.answers.assign(30000, core::Answer::kYes);
+    recorder.answers.push_back(core::Answer::kCancel);
+    Run("x", true, "XY");
+    EXPECT_EQ(Entries("ask:").size(), 30001u);
+    EXPECT_TRUE(ReadFileBytes(dir.Join("big.txt")) == bytes);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"big.txt", "work"}));
+}
+
 TEST_F(EngineRunTest, EveryHitDeletedFromAFileOfHitsLeavesItEmpty) {
     AddFile("a.txt", "abab");
     Run("ab", true, "");

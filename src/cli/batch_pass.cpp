@@ -1,0 +1,271 @@
+// The workers of a pass: each takes the next file of the listing, scans or rewrites it
+// through the engine, and hands its report to the ordered output.
+#include "cli/batch_pass.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "cli/ordered_output.h"
+#include "cli/output_channels.h"
+#include "cli/progress_meter.h"
+#include "cli/report_format.h"
+#include "cli/stop_signal.h"
+#include "engine/hit_report.h"
+#include "platform/files.h"
+
+namespace zentrask::cli {
+namespace {
+
+// A worker's report is handed on in pieces of about this size.
+constexpr size_t kPieceSize = size_t{64} << 10;
+
+// Reports one file: collects its hit lines and log lines and hands them on in pieces.
+class FileReporter : public engine::HitSink {
+  public:
+    FileReporter(size_t index, const ListedFile& file, const PassSettings& settings,
+                 OrderedOutput& ordered, ProgressMeter* progress)
+        : m_index(index),
+          m_file(file),
+          m_settings(settings),
+          m_ordered(ordered),
+          m_progress(progress) {}
+
+    engine::HitAction OnHit(const engine::Hit& hit) override {
+        if (m_hits++ == 0 && !KeepBackup()) {
+            return engine::HitAction::kStop;
+        }
+        if (!m_settings.quiet) {
+            if (m_settings.json) {
+                std::string fromHit(hit.matched);
+                fromHit.append(hit.after);
+                m_text[0] +=
+                    HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName);
+            } else {
+                m_text[0] += engine::ResultsLine(m_file.name, hit.position);
+                m_text[0] += '\n';
+            }
+        }
+        if (m_settings.log) {
+            LogHit(hit);
+        }
+        Advance(hit.position - 1);
+        if (m_text[0].size() >= kPieceSize || m_text[1].size() >= kPieceSize) {
+            HandOn();
+        }
+        if (StopRequested()) {
+            return engine::HitAction::kStop;
+        }
+        // When nothing is shown of a single hit, the engine counts and replaces the rest of the
+        // file without calling back for each one; OnProgress still sees a stop request.
+        if (m_settings.quiet && !m_settings.log && m_progress == nullptr) {
+            return m_settings.mode == PassMode::kReplace ? engine::HitAction::kReplaceRest
+                                                         : engine::HitAction::kKeepRest;
+        }
+        return engine::HitAction::kReplace;
+    }
+
+    bool OnProgress(int64_t) override { return !StopRequested(); }
+
+    /// Reports a failure of this file on standard error.
+    void Fail(FileRecord& record, const std::string& text) {
+        record.failed = true;
+        HandOn();
+        m_ordered.Append(m_index, Stream::kErr, "zentrask-batch: " + text + "\n");
+    }
+
+    /// Hands on what is left and counts the rest of the file as done.
+    void Done(int64_t length) {
+        HandOn();
+        Advance(std::max(length, m_file.size));
+    }
+
+    /// The error of the backup when it could not be made; the file was then left alone.
+    [[nodiscard]] const std::string& backupError() const { return m_backupError; }
+
+  private:
+    // Before the first byte of a file is replaced, its old bytes are copied aside, so that
+    // the backup exists before the new file can take the old one's place.
+    bool KeepBackup() {
+        if (m_settings.mode != PassMode::kReplace || m_settings.backupSuffix.empty() ||
+            RewrittenBefore()) {
+            return true;
+        }
+        const std::string backup = m_file.path + m_settings.backupSuffix;
+        Result<void> copied = platform::CopyFileOver(m_file.path, backup);
+        if (!copied) {
+            m_backupError = "cannot keep the old bytes of " + m_file.path + " as " + backup + ": " +
+                            copied.error().message;
+            return false;
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool RewrittenBefore() const {
+        const std::vector<char>* flags = m_settings.rewrittenBefore;
+        return flags != nullptr && m_index < flags->size() && (*flags)[m_index] != 0;
+    }
+
+    void LogHit(const engine::Hit& hit) {
+        std::string fromHit(hit.matched);
+        fromHit.append(hit.after);
+        m_text[1] += engine::LogLine(engine::kLogFoundLabel, m_file.path, hit.position, fromHit);
+        const engine::ScanOptions& scan = m_settings.scan;
+        if (m_settings.mode == PassMode::kReplace && scan.replace != scan.find) {
+            std::string written = scan.replace;
+            written.append(hit.after);
+            m_text[1] +=
+                engine::LogLine(engine::kLogReplacedLabel, m_file.path, hit.position, written);
+        }
+    }
+
+    void Advance(int64_t done) {
+        if (m_progress != nullptr && done > m_done) {
+            m_progress->Add(done - m_done);
+            m_done = done;
+        }
+    }
+
+    void HandOn() {
+        m_ordered.Append(m_index, Stream::kOut, m_text[0]);
+        m_ordered.Append(m_index, Stream::kLog, m_text[1]);
+        m_text[0].clear();
+        m_text[1].clear();
+    }
+
+    size_t m_index;
+    const ListedFile& m_file;
+    const PassSettings& m_settings;
+    OrderedOutput& m_ordered;
+    ProgressMeter* m_progress;
+    std::string m_text[2];  ///< hit lines, log lines
+    int64_t m_hits = 0;
+    int64_t m_done = 0;
+    std::string m_backupError;
+};
+
+FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
+                       OrderedOutput& ordered, ProgressMeter* progress) {
+    FileRecord record;
+    FileReporter reporter(index, file, settings, ordered, progress);
+    Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
+    if (!opened) {
+        record.skipReason = "cannot open: " + opened.error().message;
+        reporter.Fail(record, "cannot open " + file.path + ": " + opened.error().message);
+        reporter.Done(0);
+        return record;
+    }
+    record.searched = true;
+
+    if (settings.mode != PassMode::kReplace) {
+        // A dry run scans as a replace does (hits never overlap) with nowhere to write to.
+        Result<engine::ScanResult> scanned =
+            engine::ScanFile(*opened, settings.scan, reporter, nullptr);
+        if (!scanned) {
+            record.skipReason = "cannot read: " + scanned.error().message;
+            reporter.Fail(record, "cannot read " + file.path + ": " + scanned.error().message);
+        } else {
+            record.hits = scanned->hits;
+        }
+        reporter.Done(scanned ? scanned->fileLength : 0);
+        return record;
+    }
+
+    // No fallback through the work folder: a copy over the file is not one step, and a stop
+    // in the middle of it would leave the file neither old nor new.
+    const engine::FileOutcome outcome =
+        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string());
+    record.hits = outcome.scan.hits;
+    using Kind = engine::FileOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::kReadFailed:
+            record.skipReason = "cannot read: " + outcome.error.message;
+            reporter.Fail(record, "cannot read " + file.path + ": " + outcome.error.message);
+            break;
+        case Kind::kNoHits:
+            break;
+        case Kind::kRewritten:
+            record.rewritten = true;
+            break;
+        case Kind::kStopped:
+            if (!reporter.backupError().empty()) {
+                record.skipReason = reporter.backupError();
+                reporter.Fail(record, reporter.backupError());
+            } else {
+                record.skipReason = "stopped";
+            }
+            break;
+        case Kind::kLengthMismatch:
+            record.skipReason = "length check failed";
+            reporter.Fail(
+                record,
+                "Cannot replace! ERROR in file lengths for " + file.path +
+                    (outcome.error.message.empty() ? std::string() : ": " + outcome.error.message));
+            break;
+        case Kind::kNotWritable:
+        case Kind::kCommitFailed:
+            record.skipReason = "cannot rewrite: " + outcome.error.message;
+            reporter.Fail(record, "cannot rewrite " + file.path + ": " + outcome.error.message);
+            break;
+    }
+    reporter.Done(outcome.scan.fileLength);
+    return record;
+}
+
+}  // namespace
+
+std::string PassLogHeader(const PassSettings& settings) {
+    std::string header = engine::LogLine(engine::kLogFindLabel, {}, -1, settings.scan.find);
+    if (settings.mode == PassMode::kReplace) {
+        header += engine::LogLine(engine::kLogReplaceWithLabel, {}, -1, settings.scan.replace);
+    }
+    return header;
+}
+
+PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels& out,
+                   ProgressMeter* progress) {
+    OrderedOutput ordered(
+        [&out](Stream stream, std::string_view text) { out.Write(stream, text); });
+    std::mutex recordsMutex;
+    std::vector<FileRecord> records;
+    const unsigned workers = std::max(settings.jobs, 1u);
+    feed.Rewind(workers);
+    auto work = [&] {
+        while (!StopRequested()) {
+            const std::optional<FileFeed::Claim> claim = feed.Next();
+            if (!claim) {
+                return;
+            }
+            const size_t index = claim->index;
+            FileRecord record = ProcessFile(index, *claim->file, settings, ordered, progress);
+            {
+                std::lock_guard lock(recordsMutex);
+                if (records.size() <= index) {
+                    records.resize(index + 1);
+                }
+                records[index] = std::move(record);
+            }
+            ordered.Finish(index);
+        }
+    };
+
+    if (workers == 1) {
+        work();
+    } else {
+        std::vector<std::thread> threads;
+        threads.reserve(workers);
+        for (unsigned i = 0; i < workers; ++i) {
+            threads.emplace_back(work);
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    PassResult result;
+    result.files = std::move(records);
+    result.files.resize(feed.size());
+    result.stopped = StopRequested();
+    return result;
+}
+
+}  // namespace zentrask::cli

@@ -1,0 +1,211 @@
+// The batch program's listing: the Dir command's normalisation and walk, with the real letter
+// case of every name kept and the excluded names dropped.
+#include "cli/file_selection.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "cli/stop_signal.h"
+#include "core/app_state.h"
+#include "core/text_helpers.h"
+#include "listing/dir_command.h"
+#include "listing/file_line.h"
+#include "listing/list_directory.h"
+#include "listing/path_parts.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
+
+namespace zentrask::cli {
+namespace {
+
+// The listing shows file names in lower case; the batch program names files as they are on
+// disk. The real path ends in the relative name in its real case (the case-insensitive
+// resolution keeps every length), so the real name is that tail.
+std::string RealRelativeName(const std::string& shownName, const std::string& realPath) {
+    if (realPath.size() >= shownName.size()) {
+        std::string tail = realPath.substr(realPath.size() - shownName.size());
+        if (core::LowerCaseAscii(tail) == core::LowerCaseAscii(shownName)) {
+            return tail;
+        }
+    }
+    return shownName;
+}
+
+int64_t LineSize(const std::string& line) {
+    const size_t tab = line.find('\t');
+    int64_t size = 0;
+    for (size_t i = tab == std::string::npos ? line.size() : tab + 1;
+         i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        size = size * 10 + (line[i] - '0');
+    }
+    return size;
+}
+
+class Collector : public listing::ListingClient {
+  public:
+    Collector(core::AppState& state, const std::vector<std::string>& excludes, FileFeed& feed,
+              const std::function<void(const ListedFile&)>& onFile)
+        : m_state(state), m_excludes(excludes), m_feed(feed), m_onFile(onFile) {}
+
+    void AddLine(const std::string& line, const std::string& realPath) override {
+        std::string name = RealRelativeName(listing::RelativeName(line), realPath);
+        if (!IsExcluded(name, m_excludes)) {
+            ListedFile file{std::move(name), realPath, LineSize(line)};
+            m_onFile(file);
+            m_feed.Add(std::move(file));
+            ++m_count;
+        }
+    }
+    void ProcessEvents() override {
+        if (StopRequested()) {
+            m_state.cancelRequested = true;
+        }
+    }
+    void SetBusy(bool) override {}
+
+    [[nodiscard]] size_t count() const { return m_count; }
+
+  private:
+    core::AppState& m_state;
+    const std::vector<std::string>& m_excludes;
+    FileFeed& m_feed;
+    const std::function<void(const ListedFile&)>& m_onFile;
+    size_t m_count = 0;
+};
+
+Error PathError(const std::string& path, int code) {
+    Error error = platform::SystemError(code);
+    error.message = path + ": " + error.message;
+    return error;
+}
+
+}  // namespace
+
+// Waking a waiting worker costs more than searching a small file, so a sleeping worker is
+// woken only when a few files wait for it, or when every worker sleeps; the workers that are
+// awake take the files on their own.
+constexpr size_t kFilesPerWakeUp = 64;
+
+void FileFeed::Add(ListedFile file) {
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.push_back(std::move(file));
+        const size_t waitingFiles = m_files.size() - m_taken;
+        wake = m_waiting > 0 && (waitingFiles >= kFilesPerWakeUp || m_waiting >= m_workers);
+    }
+    if (wake) {
+        m_grown.notify_one();
+    }
+}
+
+void FileFeed::Close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_grown.notify_all();
+}
+
+std::optional<FileFeed::Claim> FileFeed::Next() {
+    std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    m_grown.wait(lock, [&] { return m_taken < m_files.size() || m_closed; });
+    --m_waiting;
+    if (m_taken >= m_files.size()) {
+        return std::nullopt;
+    }
+    const size_t index = m_taken++;
+    return Claim{index, &m_files[index]};
+}
+
+void FileFeed::Rewind(size_t workers) {
+    std::lock_guard lock(m_mutex);
+    m_taken = 0;
+    m_workers = workers;
+}
+
+const ListedFile* FileFeed::At(size_t index) {
+    std::lock_guard lock(m_mutex);
+    return index < m_files.size() ? &m_files[index] : nullptr;
+}
+
+size_t FileFeed::size() {
+    std::lock_guard lock(m_mutex);
+    return m_files.size();
+}
+
+bool IsExcluded(const std::string& relativeName, const std::vector<std::string>& globs) {
+    if (globs.empty()) {
+        return false;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t end = relativeName.find(platform::kSeparator, start);
+        const std::string_view component =
+            std::string_view(relativeName)
+                .substr(start, end == std::string::npos ? end : end - start);
+        const std::string_view prefix = std::string_view(relativeName).substr(0, end);
+        for (const std::string& glob : globs) {
+            if (platform::MatchesWildcard(glob, component) ||
+                platform::MatchesWildcard(glob, prefix)) {
+                return true;
+            }
+        }
+        if (end == std::string::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+}
+
+Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
+    listing::DirSelection selection =
+        listing::PrepareDirCommand(spec, platform::CurrentDirectory());
+    const std::string folderPart = listing::DirectoryPart(selection.spec);
+    const std::string folder = platform::ResolveCaseInsensitive(
+        folderPart.empty() ? platform::kSeparatorText : folderPart);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return PathError(spec, errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return PathError(spec, ENOTDIR);
+    }
+    return selection;
+}
+
+WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
+                          bool includeSubdirs, const std::vector<std::string>& excludes,
+                          FileFeed& feed, const std::function<void(const ListedFile&)>& onFile) {
+    core::AppState state;
+    Collector collector(state, excludes, feed, onFile);
+    const listing::WalkEnd end = listing::ListDirectory(
+        selection.spec, listing::ListingOptions{includeSubdirs, selection.dirCaption}, state,
+        collector);
+    feed.Close();
+
+    WalkOutcome outcome;
+    if (end == listing::WalkEnd::kCancelled) {
+        outcome.stopped = true;
+    } else if (end == listing::WalkEnd::kFailed) {
+        outcome.error = Error{0, spec +
+                                     ": the listing ended early: a folder could not be read "
+                                     "or a file vanished while it was listed"};
+    } else if (collector.count() == 0 &&
+               listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
+        // A name without wildcards that lists nothing is a file that is not there: say why.
+        const std::string path = platform::ResolveCaseInsensitive(selection.spec);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            outcome.error = PathError(spec, errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            outcome.error = PathError(spec, EINVAL);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace zentrask::cli

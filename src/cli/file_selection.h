@@ -1,0 +1,79 @@
+// The files a batch command works on: SPEC listed as the Dir command lists it, less the
+// excluded names, handed to the workers while the walk is still going on.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "listing/dir_command.h"
+
+namespace zentrask::cli {
+
+struct ListedFile {
+    std::string name;  ///< relative to the listed folder, in the letter case on disk
+    std::string path;  ///< the file on disk
+    int64_t size = 0;  ///< as the listing read it
+};
+
+/// The listing as it grows: the walk adds files, the workers take them one after another in
+/// listing order, waiting for the walk where it has not got that far yet.
+class FileFeed {
+  public:
+    struct Claim {
+        size_t index = 0;
+        const ListedFile* file = nullptr;  ///< stays where it is while the feed lives
+    };
+
+    void Add(ListedFile file);
+    /// Ends the listing: no file is added after it.
+    void Close();
+    /// Takes the next file nobody has taken in this round; waits while the walk is behind.
+    /// nullopt when every file of the closed listing has been taken.
+    [[nodiscard]] std::optional<Claim> Next();
+    /// Starts a round of Next over the files (again for a script's next entry) by that many
+    /// workers.
+    void Rewind(size_t workers);
+    /// The file at index once the listing is closed; nullptr past its end.
+    [[nodiscard]] const ListedFile* At(size_t index);
+    /// The files listed so far (all of them once closed).
+    [[nodiscard]] size_t size();
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_grown;
+    std::deque<ListedFile> m_files;
+    size_t m_taken = 0;
+    size_t m_waiting = 0;
+    size_t m_workers = 1;
+    bool m_closed = false;
+};
+
+/// True when glob matches the file's name, its relative path, or any folder on the way to it
+/// (by name or by relative path), so that "build", "*.bak" and "sub/old" all leave things out.
+[[nodiscard]] bool IsExcluded(const std::string& relativeName,
+                              const std::vector<std::string>& globs);
+
+/// SPEC normalised as the Dir command does it. Fails when it names no folder that exists.
+[[nodiscard]] Result<listing::DirSelection> PrepareSelection(const std::string& spec);
+
+struct WalkOutcome {
+    bool stopped = false;        ///< a stop request ended the walk
+    std::optional<Error> error;  ///< the walk failed, or a single file named is not there
+};
+
+/// Walks selection into feed (closing it at the end), leaving out the excluded files;
+/// onFile sees each file added. Called on a thread of its own, so that the workers search
+/// the first files while later folders are read.
+[[nodiscard]] WalkOutcome WalkSelection(const listing::DirSelection& selection,
+                                        const std::string& spec, bool includeSubdirs,
+                                        const std::vector<std::string>& excludes, FileFeed& feed,
+                                        const std::function<void(const ListedFile&)>& onFile);
+
+}  // namespace zentrask::cli

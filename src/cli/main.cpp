@@ -1,0 +1,28 @@
+// zentrask-batch: the batch find and replace, the replacement scripts and the dumps of the
+// desktop program, for scripts, cron jobs and CI.
+#include "cli/dump_commands.h"
+#include "cli/exit_status.h"
+#include "cli/options.h"
+#include "cli/search_command.h"
+#include "cli/stop_signal.h"
+
+int main(int argc, char* argv[]) {
+    using namespace zentrask::cli;
+    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    if (!parsed.options) {
+        return parsed.exitStatus;
+    }
+    InstallStopHandlers();
+    const BatchOptions& options = *parsed.options;
+    switch (options.command) {
+        case Command::kFind:
+        case Command::kReplace:
+        case Command::kRun:
+            return RunSearchCommand(options);
+        case Command::kDump:
+            return RunDumpCommand(options);
+        case Command::kWmf:
+            return RunWmfCommand(options);
+    }
+    return kExitError;
+}

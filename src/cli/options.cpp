@@ -1,0 +1,138 @@
+// The command line of zentrask-batch, parsed with CLI11.
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/exit_status.h"
+
+namespace zentrask::cli {
+namespace {
+
+constexpr const char* kFooter = R"(
+FIND and REPLACE are byte notation: %0D is a carriage return, %0D%0A a CR LF pair, %25 a
+percent sign; a text whose first "<" stands three characters before its first ">" is read
+as angle codes ("<0D> <0A>") unless --no-angle-codes is given.
+SPEC is a folder, a pattern such as "dir/*.txt", or a single file.
+
+Standard output: one line per hit, NAME<TAB>POSITION (1-based, at least 9 digits), NAME
+relative to the listed folder. Standard error: errors, one per line, and a closing count.
+Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
+rewritten; the other files are still processed), 130 stopped by Ctrl+C (every file holds
+either its old or its new bytes). dump and wmf: 0 done, 2 an error.)";
+
+/// The options that find, replace and run share.
+void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
+    command.add_flag("-s,--subdirs", options.includeSubdirs, "Include subdirectories");
+    command.add_flag("-c,--match-case", options.matchCase, "Compare letters exactly");
+    command.add_flag_callback(
+        "--no-angle-codes", [&options] { options.angleCodes = false; },
+        "Read FIND and REPLACE as percent codes only");
+    if (rewrites) {
+        command.add_flag("-n,--dry-run", options.dryRun, "Report the hits, write nothing");
+        command
+            .add_option("--backup", options.backupSuffix,
+                        "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
+            ->type_name("SUFFIX");
+    }
+    command
+        .add_option("--exclude", options.excludes,
+                    "Leave out files and folders whose name or relative path matches GLOB "
+                    "(repeatable)")
+        ->type_name("GLOB")
+        ->allow_extra_args(false);
+    command.add_option("--log", options.logPath, "Append the log lines of finds and replaces")
+        ->type_name("FILE");
+    command.add_flag("--json", options.json,
+                     "One JSON object per hit, then a summary object, on standard output");
+    command.add_flag("-q,--quiet", options.quiet, "No hit lines");
+    command.add_flag_callback(
+        "--progress", [&options] { options.progress = ProgressMode::kOn; },
+        "Draw the progress bar on standard error even when it is no terminal");
+    command.add_flag_callback(
+        "--no-progress", [&options] { options.progress = ProgressMode::kOff; },
+        "Never draw the progress bar");
+    command.add_option("-j,--jobs", options.jobs, "Files worked on at once (default: processors)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 4096u));
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    BatchOptions options;
+    CLI::App app{R"(Finds and replaces bytes in files, runs replacement scripts, and dumps files.
+
+  zentrask-batch find    [options] SPEC FIND
+  zentrask-batch replace [options] SPEC FIND REPLACE
+  zentrask-batch run     [options] SCRIPT.ini SPEC
+  zentrask-batch dump    [--size 2|4] [--columns N] FILE [OUT]
+  zentrask-batch wmf     FILE
+
+"zentrask-batch COMMAND --help" names the options of each command.)",
+                 "zentrask-batch"};
+    app.set_version_flag("--version", std::string("zentrask-batch ") + ZENTRASK_VERSION);
+    app.require_subcommand(1);
+    app.footer(kFooter);
+
+    CLI::App* find = app.add_subcommand("find", "List every hit of FIND in the files of SPEC");
+    AddSearchOptions(*find, options, false);
+    find->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
+    find->add_option("FIND", options.findText, "The bytes to find")->required();
+
+    CLI::App* replace =
+        app.add_subcommand("replace", "Replace every hit of FIND by REPLACE in the files of SPEC");
+    AddSearchOptions(*replace, options, true);
+    replace->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
+    replace->add_option("FIND", options.findText, "The bytes to find")->required();
+    replace->add_option("REPLACE", options.replaceText, "The bytes to write instead")->required();
+
+    CLI::App* run = app.add_subcommand(
+        "run", "Run every entry of an INI replacement script over the files of SPEC, in order");
+    AddSearchOptions(*run, options, true);
+    run->add_flag("--find-only", options.findOnly, "Find the entries' texts, replace nothing");
+    run->add_option("SCRIPT", options.scriptPath, "The replacement script (.ini)")->required();
+    run->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
+
+    CLI::App* dump =
+        app.add_subcommand("dump", "Write FILE as a tab-separated table of signed integers");
+    dump->add_option("--size", options.integerSize, "Bytes per integer")
+        ->check(CLI::IsMember({2, 4}))
+        ->default_val(4);
+    dump->add_option("--columns", options.columns, "Integers per line")
+        ->check(CLI::Range(1, 32767))
+        ->default_val(1);
+    dump->add_option("FILE", options.inputPath, "The file to dump")->required();
+    dump->add_option("OUT", options.outputPath, "The table (default: standard output)");
+
+    CLI::App* wmf = app.add_subcommand("wmf", "List the metafile records of FILE");
+    wmf->add_option("FILE", options.inputPath, "The Windows Metafile")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::CallForAllHelp& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::CallForVersion& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return {std::nullopt, kExitError};
+    }
+
+    if (find->parsed()) {
+        options.command = Command::kFind;
+    } else if (replace->parsed()) {
+        options.command = Command::kReplace;
+    } else if (run->parsed()) {
+        options.command = Command::kRun;
+    } else if (dump->parsed()) {
+        options.command = Command::kDump;
+    } else {
+        options.command = Command::kWmf;
+    }
+    return {std::move(options), kExitHits};
+}
+
+}  // namespace zentrask::cli

@@ -1,0 +1,56 @@
+// The command line of zentrask-batch: its subcommands, options and help text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentrask::cli {
+
+enum class Command { kFind, kReplace, kRun, kDump, kWmf };
+
+/// Whether the progress bar is drawn: by default only when standard error is a terminal.
+enum class ProgressMode { kAuto, kOn, kOff };
+
+/// Everything the command line asked for. Fields that a subcommand does not take keep their
+/// defaults.
+struct BatchOptions {
+    Command command = Command::kFind;
+
+    // find, replace, run
+    std::string spec;
+    std::string findText;
+    std::string replaceText;
+    std::string scriptPath;  ///< run: the INI replacement script
+    bool includeSubdirs = false;
+    bool matchCase = false;
+    bool angleCodes = true;
+    bool dryRun = false;
+    bool findOnly = false;  ///< run: every entry as a find
+    std::vector<std::string> excludes;
+    std::string backupSuffix;  ///< empty: no backup
+    std::string logPath;       ///< empty: no log
+    bool json = false;
+    bool quiet = false;
+    ProgressMode progress = ProgressMode::kAuto;
+    unsigned jobs = 0;  ///< 0: one per processor
+
+    // dump, wmf
+    std::string inputPath;
+    std::string outputPath;  ///< empty: standard output
+    int integerSize = 4;
+    int columns = 1;
+};
+
+/// What parsing ended with: options to run, or an exit status after help, the version or a
+/// usage error has been printed.
+struct ParsedCommandLine {
+    std::optional<BatchOptions> options;
+    int exitStatus = 0;
+};
+
+/// Parses argv. Prints help and version texts to standard output and usage errors to standard
+/// error itself, since there is nothing else a caller could do with them.
+[[nodiscard]] ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace zentrask::cli

@@ -1,0 +1,39 @@
+// The texts the batch program puts out: JSON objects of hits and the summary, and the closing
+// line on standard error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrask::cli {
+
+/// One hit as a JSON object on one line: file, position, the bytes from the hit on as the log
+/// shows them ("text") and the bytes before it in the same window ("before"), and the script
+/// entry when entry is not empty.
+[[nodiscard]] std::string HitJson(std::string_view file, int64_t position, std::string_view fromHit,
+                                  std::string_view before, std::string_view entry);
+
+struct Totals {
+    int64_t hits = 0;
+    int64_t filesSearched = 0;
+    int64_t filesWithHits = 0;
+    int64_t filesRewritten = 0;
+    struct Skipped {
+        std::string file;
+        std::string reason;
+    };
+    std::vector<Skipped> skipped;
+    bool rewrites = false;  ///< a replace that writes (not find-only, not a dry run)
+    bool dryRun = false;
+    bool stopped = false;
+};
+
+/// The summary object that ends the JSON output.
+[[nodiscard]] std::string SummaryJson(const Totals& totals);
+
+/// "12 hits in 3 files (2 files rewritten)", with the counts that fit the command.
+[[nodiscard]] std::string ClosingLine(const Totals& totals);
+
+}  // namespace zentrask::cli

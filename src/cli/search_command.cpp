@@ -1,0 +1,227 @@
+// find, replace and run: one pass per find text over the listed files, with the totals of all
+// passes at the end.
+#include "cli/search_command.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+#include "cli/batch_pass.h"
+#include "cli/exit_status.h"
+#include "cli/file_selection.h"
+#include "cli/output_channels.h"
+#include "cli/progress_meter.h"
+#include "cli/report_format.h"
+#include "cli/stop_signal.h"
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "engine/find_in_files.h"
+#include "platform/directory.h"
+#include "replsets/profile_access.h"
+#include "replsets/rep_menu.h"
+#include "replsets/replacement_store.h"
+
+namespace zentrask::cli {
+namespace {
+
+struct Entry {
+    std::string name;  ///< the script entry; empty for find and replace
+    replsets::FindReplaceTexts texts;
+};
+
+// There is nobody to ask: every question is answered as a cancelled box would be.
+class NoDialogs : public core::Dialogs {
+  public:
+    core::Answer Message(std::string_view, core::Buttons buttons, core::Icon,
+                         std::string_view) override {
+        return buttons == core::Buttons::kOk ? core::Answer::kOk : core::Answer::kCancel;
+    }
+    std::string Input(std::string_view, std::string_view, std::string_view) override { return {}; }
+    std::string OpenFile(std::string_view, std::string_view, std::string_view) override {
+        return {};
+    }
+};
+
+class NoResultsList : public replsets::ResultsList {
+  public:
+    void Clear() override {}
+};
+
+// The entries of a script in file order, as Replace All of the Above takes them. A script
+// without entries is refused before it is loaded, since loading would write the default entry
+// into it.
+Result<std::vector<Entry>> ReadScript(const std::string& path) {
+    if (!platform::IsRegularFile(path)) {
+        return Error{0, "cannot open the script " + path + ": no such file"};
+    }
+    core::AppState state;
+    state.iniPath = path;
+    state.replacementSpec = replsets::kSection;
+    if (replsets::ProfileAccess(state, replsets::kListKeys).empty()) {
+        return Error{0, "the script " + path + " has no entries in its section [" +
+                            std::string(replsets::kSection) + "]"};
+    }
+    NoDialogs dialogs;
+    NoResultsList results;
+    const replsets::ReplacementMenu menu =
+        replsets::LoadReplacements(replsets::StoreContext{state, dialogs, results}, false);
+    std::vector<Entry> entries;
+    std::string currentName;
+    replsets::RunAllEntries(menu, state, currentName, [&](const replsets::FindReplaceTexts& texts) {
+        entries.push_back(Entry{currentName, texts});
+    });
+    return entries;
+}
+
+PassMode ModeOf(const BatchOptions& options) {
+    if (options.command == Command::kFind ||
+        (options.command == Command::kRun && options.findOnly)) {
+        return PassMode::kFind;
+    }
+    return options.dryRun ? PassMode::kDryRun : PassMode::kReplace;
+}
+
+}  // namespace
+
+int RunSearchCommand(const BatchOptions& options) {
+    OutputChannels out;
+    if (!options.logPath.empty()) {
+        Result<void> opened = out.OpenLog(options.logPath);
+        if (!opened) {
+            out.Error("cannot open the log " + options.logPath + ": " + opened.error().message);
+            return kExitError;
+        }
+    }
+
+    std::vector<Entry> entries;
+    if (options.command == Command::kRun) {
+        Result<std::vector<Entry>> script = ReadScript(options.scriptPath);
+        if (!script) {
+            out.Error(script.error().message);
+            return kExitError;
+        }
+        entries = std::move(script).value();
+    } else {
+        if (options.findText.empty()) {
+            out.Error("FIND is empty");
+            return kExitError;
+        }
+        entries.push_back(Entry{{}, {options.findText, options.replaceText}});
+    }
+
+    Result<listing::DirSelection> selection = PrepareSelection(options.spec);
+    if (!selection) {
+        out.Error(selection.error().message);
+        return kExitError;
+    }
+
+    const PassMode mode = ModeOf(options);
+    Totals totals;
+    totals.rewrites = mode == PassMode::kReplace;
+    totals.dryRun = mode == PassMode::kDryRun;
+
+    std::unique_ptr<ProgressMeter> progress;
+    if (options.progress == ProgressMode::kOn ||
+        (options.progress == ProgressMode::kAuto && ::isatty(STDERR_FILENO) == 1)) {
+        progress = std::make_unique<ProgressMeter>(
+            0, [&out](const std::string& line) { out.DrawProgress(line); });
+    }
+
+    // The first pass searches the files while the walk is still listing the later ones.
+    FileFeed feed;
+    WalkOutcome walk;
+    std::thread walker([&] {
+        walk = WalkSelection(
+            *selection, options.spec, options.includeSubdirs, options.excludes, feed,
+            [&](const ListedFile& file) {
+                if (progress) {
+                    progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
+                }
+            });
+    });
+
+    // What became of each file over all passes: a file counts once however many entries hit it.
+    std::vector<FileRecord> overall;
+    std::vector<char> rewrittenBefore;
+    bool failed = false;
+    for (const Entry& entry : entries) {
+        if (totals.stopped) {
+            break;
+        }
+        if (entry.texts.find.empty()) {
+            out.Error("the entry " + entry.name + " has no find text: passed over");
+            continue;
+        }
+        PassSettings settings;
+        settings.scan =
+            engine::MakeScanOptions(entry.texts.find, entry.texts.replace, options.matchCase,
+                                    mode != PassMode::kFind, options.angleCodes);
+        settings.mode = mode;
+        settings.backupSuffix = options.backupSuffix;
+        settings.rewrittenBefore = &rewrittenBefore;
+        settings.quiet = options.quiet;
+        settings.json = options.json;
+        settings.log = !options.logPath.empty();
+        settings.entryName = entry.name;
+        settings.jobs =
+            options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+        if (settings.log) {
+            out.Write(Stream::kLog, PassLogHeader(settings));
+        }
+
+        const PassResult pass = RunPass(feed, settings, out, progress.get());
+        overall.resize(pass.files.size());
+        rewrittenBefore.resize(pass.files.size());
+        for (size_t i = 0; i < pass.files.size(); ++i) {
+            const FileRecord& file = pass.files[i];
+            FileRecord& sum = overall[i];
+            totals.hits += file.hits;
+            sum.searched = sum.searched || file.searched;
+            sum.hits += file.hits;
+            sum.rewritten = sum.rewritten || file.rewritten;
+            rewrittenBefore[i] = sum.rewritten ? 1 : 0;
+            failed = failed || file.failed;
+            if (sum.skipReason.empty()) {
+                sum.skipReason = file.skipReason;
+            }
+        }
+        totals.stopped = pass.stopped;
+    }
+    walker.join();
+    if (progress) {
+        progress->Stop();
+    }
+    if (walk.error) {
+        out.Error(walk.error->message);
+        failed = true;
+    }
+    totals.stopped = totals.stopped || walk.stopped;
+
+    for (size_t i = 0; i < overall.size(); ++i) {
+        const FileRecord& file = overall[i];
+        totals.filesSearched += file.searched ? 1 : 0;
+        totals.filesWithHits += file.hits > 0 ? 1 : 0;
+        totals.filesRewritten += file.rewritten ? 1 : 0;
+        if (!file.skipReason.empty()) {
+            const ListedFile* listed = feed.At(i);
+            totals.skipped.push_back(
+                {listed != nullptr ? listed->name : std::string(), file.skipReason});
+        }
+    }
+    if (options.json) {
+        out.Write(Stream::kOut, SummaryJson(totals));
+    }
+    out.Write(Stream::kErr, ClosingLine(totals));
+    out.Flush();
+
+    if (StoppedBySignal()) {
+        return kExitStopped;
+    }
+    if (failed || out.failed()) {
+        return kExitError;
+    }
+    return totals.hits > 0 ? kExitHits : kExitNoHits;
+}
+
+}  // namespace zentrask::cli

@@ -1,0 +1,471 @@
+// zentrask-batch run as a process on real files: its subcommands, outputs and exit statuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_batch.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Text of LF lines of many lengths, with empty lines, lines longer than the engine's window
+// and a last line without LF, so that line ends fall on and around every window boundary.
+std::string GeneratedText(size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < bytes) {
+        const size_t length = random() % 7 == 0 ? random() % 2500 : random() % 90;
+        for (size_t i = 0; i < length; ++i) {
+            text += static_cast<char>('a' + random() % 26);
+        }
+        text += '\n';
+    }
+    text += "tail without line end";
+    return text;
+}
+
+// What unix2dos makes of text: every LF preceded by CR.
+std::string WithCrLf(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+TEST(BatchFind, ListsEveryHitByFileInListingOrderWithRealCase) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "aaaa");
+    dir.WriteFile("b.txt", "nothing");
+    dir.WriteFile("Sub/Deep/X.TXT", "xAAx");
+    dir.WriteFile("Sub/y.bin", "aa");
+    dir.WriteFile(".hidden/z.txt", "aa");
+
+    const BatchRun run = RunBatch({"find", "-s", dir.path(), "aa"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "a.txt\t000000001\na.txt\t000000002\na.txt\t000000003\n"
+              "Sub/y.bin\t000000001\nSub/Deep/X.TXT\t000000002\n");
+    EXPECT_EQ(run.err, "5 hits in 3 files (4 files searched)\n");
+
+    const BatchRun exact = RunBatch({"find", "-c", dir.Join("*.TXT"), "aa"});
+    EXPECT_EQ(exact.out, "a.txt\t000000001\na.txt\t000000002\na.txt\t000000003\n");
+}
+
+TEST(BatchFind, ExitStatusSaysHitsNoneOrError) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "needle");
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+        int status;
+        std::string errPart;
+    } cases[] = {
+        {"hit", {"find", dir.path(), "needle"}, 0, "1 hit in 1 file"},
+        {"no hit", {"find", dir.path(), "straw"}, 1, "0 hits in 0 files (1 file searched)"},
+        {"pattern matching nothing", {"find", dir.Join("*.bin"), "needle"}, 1, "0 hits"},
+        {"missing folder", {"find", dir.Join("nope/*.txt"), "x"}, 2, "No such file or directory"},
+        {"missing file", {"find", dir.Join("nope.txt"), "x"}, 2, "nope.txt: No such file"},
+        {"empty find", {"find", dir.path(), ""}, 2, "FIND is empty"},
+        {"unknown option", {"find", "--frobnicate", dir.path(), "x"}, 2, "frobnicate"},
+        {"missing argument", {"replace", dir.path(), "x"}, 2, "REPLACE"},
+        {"no subcommand", {}, 2, "subcommand"},
+        {"bad size", {"dump", "--size", "3", dir.Join("a.txt")}, 2, "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = RunBatch(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.errPart));
+    }
+}
+
+TEST(BatchHelp, NamesEverySubcommandAndTheExitStatuses) {
+    const BatchRun help = RunBatch({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"find", "replace", "run", "dump", "wmf", "Exit status"}) {
+        EXPECT_THAT(help.out, HasSubstr(word));
+    }
+    const BatchRun replaceHelp = RunBatch({"replace", "--help"});
+    EXPECT_EQ(replaceHelp.status, 0);
+    for (const char* option : {"--subdirs", "--match-case", "--dry-run", "--exclude", "--backup",
+                               "--log", "--json", "--quiet", "--no-progress", "--jobs"}) {
+        EXPECT_THAT(replaceHelp.out, HasSubstr(option));
+    }
+    const BatchRun version = RunBatch({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, HasSubstr("zentrask-batch 2.0"));
+}
+
+TEST(BatchReplace, LineFeedsToCrLfGiveWhatUnix2dosGives) {
+    TempDir dir;
+    const std::string text = GeneratedText(300000, 7);
+    dir.WriteFile("one.txt", text);
+    dir.WriteFile("two.txt", GeneratedText(5000, 8));
+    const std::string untouched = dir.WriteFile("none.txt", "no line end here");
+    const ino_t untouchedInode = Inode(untouched);
+
+    const BatchRun run = RunBatch({"replace", dir.path(), "%0A", "%0D%0A"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.Join("one.txt")), WithCrLf(text));
+    EXPECT_EQ(ReadFileBytes(dir.Join("two.txt")), WithCrLf(GeneratedText(5000, 8)));
+    EXPECT_EQ(Inode(untouched), untouchedInode) << "a file without hits was rewritten";
+    EXPECT_THAT(run.err, HasSubstr("in 2 files (2 files rewritten)"));
+
+    // The hit lines name the old positions, one line per line feed.
+    const std::vector<std::string> lines = Lines(run.out);
+    const size_t lineFeeds = std::count(text.begin(), text.end(), '\n') +
+                             std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                                 return l.rfind("two.txt\t", 0) == 0;
+                             });
+    EXPECT_EQ(lines.size(), lineFeeds);
+    EXPECT_EQ(lines.front(), "one.txt\t" +
+                                 std::string(9 - std::to_string(text.find('\n') + 1).size(), '0') +
+                                 std::to_string(text.find('\n') + 1));
+}
+
+TEST(BatchReplace, DryRunReportsTheReplaceHitsAndWritesNothing) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("a.txt", "aaaa");
+    const ino_t inode = Inode(path);
+    const std::string log = dir.Join("run.log");
+
+    const BatchRun run =
+        RunBatch({"replace", "-n", "--backup", ".bak", dir.Join("*.txt"), "aa", "b"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "a.txt\t000000001\na.txt\t000000003\n");
+    EXPECT_THAT(run.err, HasSubstr("dry run"));
+    EXPECT_EQ(ReadFileBytes(path), "aaaa");
+    EXPECT_EQ(Inode(path), inode);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "something was written beside the file";
+}
+
+TEST(BatchReplace, BackupKeepsTheOldBytesOfRewrittenFilesOnly) {
+    TempDir dir;
+    dir.WriteFile("hit.txt", "one two");
+    dir.WriteFile("miss.txt", "three");
+
+    const BatchRun run = RunBatch({"replace", "--backup", "~", dir.path(), "two", "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt")), "one 2");
+    EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt~")), "one two");
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("miss.txt~")));
+
+    // A script rewrites a file once per entry; the backup keeps the bytes it started from.
+    const std::string script = dir.WriteFile("s.ini", "[Replacements]\na=one==>1\nb=1==>uno\n");
+    const BatchRun twice = RunBatch({"run", "--backup", ".orig", script, dir.Join("hit.txt")});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt")), "uno 2");
+    EXPECT_EQ(ReadFileBytes(dir.Join("hit.txt.orig")), "one 2");
+}
+
+TEST(BatchErrors, UnreadableFileGivesStatus2AndTheOthersAreStillDone) {
+    if (!CanRunWithoutOverride()) {
+        GTEST_SKIP() << "running as root without setpriv: no file is unreadable";
+    }
+    TempDir dir;
+    dir.WriteFile("a.txt", "x needle");
+    const std::string locked = dir.WriteFile("b.txt", "needle");
+    dir.WriteFile("c.txt", "needle x");
+    const std::string readOnly = dir.WriteFile("d.txt", "needle");
+    ::chmod(locked.c_str(), 0);
+    ::chmod(readOnly.c_str(), 0444);
+
+    const BatchRun find = RunBatch(BatchCall{{"find", dir.path(), "needle"}, {}, true});
+    EXPECT_EQ(find.status, 2);
+    EXPECT_EQ(find.err, "zentrask-batch: cannot open " + locked +
+                            ": Permission denied\n3 hits in 3 files (3 files searched, 1 file "
+                            "skipped)\n");
+    EXPECT_EQ(find.out, "a.txt\t000000003\nc.txt\t000000001\nd.txt\t000000001\n");
+
+    const BatchRun replace =
+        RunBatch(BatchCall{{"replace", "--json", dir.path(), "needle", "pin"}, {}, true});
+    EXPECT_EQ(replace.status, 2);
+    EXPECT_THAT(replace.err, HasSubstr(locked + ": Permission denied"));
+    EXPECT_THAT(replace.err, HasSubstr(readOnly + ": Permission denied"));
+    const std::vector<std::string> lines = Lines(replace.out);
+    ASSERT_EQ(lines.size(), 4u) << replace.out;
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["file"], "a.txt");
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["file"], "c.txt");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["file"], "d.txt");
+    const nlohmann::json summary = nlohmann::json::parse(lines[3]);
+    EXPECT_EQ(summary["type"], "summary");
+    EXPECT_EQ(summary["files_searched"], 3);
+    EXPECT_EQ(summary["files_rewritten"], 2);
+    ASSERT_EQ(summary["files_skipped"].size(), 2u);
+    EXPECT_EQ(summary["files_skipped"][0]["file"], "b.txt");
+    EXPECT_THAT(summary["files_skipped"][0]["reason"].get<std::string>(),
+                HasSubstr("Permission denied"));
+    EXPECT_EQ(summary["files_skipped"][1]["file"], "d.txt");
+    EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "x pin");
+    EXPECT_EQ(ReadFileBytes(dir.Join("c.txt")), "pin x");
+    EXPECT_EQ(ReadFileBytes(readOnly), "needle");
+}
+
+TEST(BatchRun, RunsTheEntriesOfAScriptInFileOrder) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("data/pets.txt", "cat\r\nbird\r\n");
+    // Each entry works on what the one before it wrote, so only file order gives "cow-cow".
+    const std::string script = dir.WriteFile(
+        "script.ini",
+        "[Replacements]\nfirst=cat==>dog\nsecond=dog%0D%0A==>cow-\nthird=-bird%0D%0A==>-cow\n");
+
+    const BatchRun findOnly = RunBatch({"run", "--find-only", "--json", script, dir.Join("data")});
+    EXPECT_EQ(findOnly.status, 0) << findOnly.err;
+    EXPECT_EQ(ReadFileBytes(file), "cat\r\nbird\r\n");
+    const std::vector<std::string> found = Lines(findOnly.out);
+    ASSERT_EQ(found.size(), 2u) << findOnly.out;
+    EXPECT_EQ(nlohmann::json::parse(found[0])["entry"], "first");
+
+    const BatchRun run = RunBatch({"run", script, dir.Join("data")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(file), "cow-cow");
+    EXPECT_EQ(run.out, "pets.txt\t000000001\npets.txt\t000000001\npets.txt\t000000004\n");
+    EXPECT_THAT(run.err, HasSubstr("3 hits in 1 file (1 file rewritten)"));
+    EXPECT_EQ(
+        ReadFileBytes(script),
+        "[Replacements]\nfirst=cat==>dog\nsecond=dog%0D%0A==>cow-\nthird=-bird%0D%0A==>-cow\n");
+
+    const std::string empty = dir.WriteFile("empty.ini", "[Other]\nx=y\n");
+    const BatchRun refused = RunBatch({"run", empty, dir.Join("data")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("no entries"));
+    EXPECT_EQ(ReadFileBytes(empty), "[Other]\nx=y\n") << "the script was written to";
+}
+
+TEST(BatchJobs, ManyWorkersPutOutExactlyWhatOneWorkerDoes) {
+    TempDir dir;
+    std::mt19937 random(11);
+    for (int i = 0; i < 80; ++i) {
+        std::string bytes = GeneratedText(random() % 20000, random());
+        dir.WriteFile("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt", bytes);
+    }
+    const std::string log1 = dir.Join("one.log");
+    const std::string log8 = dir.Join("eight.log");
+    for (const char* command : {"find", "replace"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, "-s", "--json", dir.Join("*.txt"), "ab"};
+        if (std::string(command) == "replace") {
+            args.insert(args.begin() + 1, "-n");
+            args.push_back("%0D");
+        }
+        std::vector<std::string> one = args;
+        one.insert(one.begin() + 1, {"-j1", "--log", log1});
+        std::vector<std::string> eight = args;
+        eight.insert(eight.begin() + 1, {"-j8", "--log", log8});
+        const BatchRun a = RunBatch(one);
+        const BatchRun b = RunBatch(eight);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_GT(Lines(a.out).size(), 100u);
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(a.err, b.err);
+        EXPECT_EQ(ReadFileBytes(log1), ReadFileBytes(log8));
+    }
+}
+
+TEST(BatchOptions, ExcludeLeavesOutNamesPathsAndFolders) {
+    TempDir dir;
+    dir.WriteFile("keep.txt", "x");
+    dir.WriteFile("drop.bak", "x");
+    dir.WriteFile("build/out.txt", "x");
+    dir.WriteFile("src/build/deep.txt", "x");
+    dir.WriteFile("src/old/gone.txt", "x");
+    dir.WriteFile("src/main.txt", "x");
+    const BatchRun run = RunBatch({"find", "-s", "--exclude", "*.bak", "--exclude", "build",
+                                   "--exclude", "src/old", dir.path(), "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "keep.txt\t000000001\nsrc/main.txt\t000000001\n");
+}
+
+TEST(BatchOptions, LogHoldsTheLinesOfTheLogFormat) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("a.txt", "xyAbc\r\n");
+    const std::string log = dir.Join("batch.log");
+    const BatchRun run = RunBatch({"replace", "--log", log, dir.path(), "ab", "Q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(log),
+              "find      A    B  \r\n"
+              "replace with     Q  \r\n"
+              "found    " +
+                  path +
+                  " 0000003:   A    b    c  <0D> <0A> \r\n"
+                  "replaced " +
+                  path + " 0000003:   Q    c  <0D> <0A> \r\n");
+}
+
+TEST(BatchOptions, QuietCountsWhatTheHitLinesCount) {
+    // Quiet runs let the engine count the rest of a file on its own: the counts and the new
+    // bytes must be those of a run that reports every hit.
+    TempDir dir;
+    const std::string text = "aaaa aaa\n" + GeneratedText(400000, 5);
+    for (const char* name : {"loud/a.txt", "quiet/a.txt"}) {
+        dir.WriteFile(name, text);
+    }
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"find overlapping", {"find", "SPEC", "aa"}},
+        {"find line ends", {"find", "SPEC", "%0A"}},
+        {"dry run", {"replace", "-n", "SPEC", "aa", "b"}},
+        {"replace", {"replace", "SPEC", "aa", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> loud = c.args;
+        std::vector<std::string> quiet = c.args;
+        std::replace(loud.begin(), loud.end(), std::string("SPEC"), dir.Join("loud"));
+        std::replace(quiet.begin(), quiet.end(), std::string("SPEC"), dir.Join("quiet"));
+        quiet.insert(quiet.begin() + 1, "-q");
+        const BatchRun a = RunBatch(loud);
+        const BatchRun b = RunBatch(quiet);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(a.err, b.err);
+        EXPECT_EQ(b.out, "");
+        EXPECT_THAT(a.err, HasSubstr(std::to_string(Lines(a.out).size()) + " hits"));
+        EXPECT_EQ(ReadFileBytes(dir.Join("loud/a.txt")), ReadFileBytes(dir.Join("quiet/a.txt")));
+    }
+}
+
+TEST(BatchOptions, QuietAndProgress) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "hit hit");
+    const BatchRun quiet = RunBatch({"find", "-q", dir.path(), "hit"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "2 hits in 1 file (1 file searched)\n");
+
+    // Standard error is no terminal here: the bar is drawn only when asked for.
+    EXPECT_THAT(RunBatch({"find", dir.path(), "hit"}).err, Not(HasSubstr("%")));
+    const BatchRun forced = RunBatch({"find", "--progress", dir.path(), "hit"});
+    EXPECT_THAT(forced.err, HasSubstr("%  "));
+    EXPECT_THAT(forced.err, HasSubstr("2 hits in 1 file"));
+}
+
+TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
+    TempDir dir;
+    const std::string text = GeneratedText(size_t{48} << 20, 3);
+    const std::string path = dir.WriteFile("big.txt", text);
+    const std::string out = dir.Join("out");
+    const std::string err = dir.Join("err");
+    auto others = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "big.txt" && name != "out" && name != "err") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+
+    // Ctrl+C while the new file is being written beside the old one.
+    const int pid = StartBatch({"replace", "-q", "-j1", path, "%0A", "%0D%0A"}, out, err);
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(status = PollBatch(pid)) && others().empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!status) {
+        ::kill(pid, SIGINT);
+        status = WaitBatch(pid);
+    }
+
+    const std::string now = ReadFileBytes(path);
+    EXPECT_TRUE(now == text || now == WithCrLf(text)) << "the file is neither old nor new";
+    if (*status == 130) {
+        EXPECT_EQ(now, text);
+        EXPECT_THAT(ReadFileBytes(err), HasSubstr("stopped"));
+    } else {
+        EXPECT_EQ(*status, 0) << ReadFileBytes(err);
+    }
+    EXPECT_THAT(others(), ::testing::IsEmpty()) << "left over beside the file";
+}
+
+}  // namespace
+}  // namespace zentrask::testing
+
+namespace zentrask::testing {
+namespace {
+
+TEST(BatchDump, WritesTheIntegerTableToAFileOrStandardOutput) {
+    TempDir dir;
+    const std::string input = dir.WriteFile("in.bin", std::string("\x01\x00\xFF\xFF\x10\x00", 6));
+    const std::string table = dir.Join("table.xls");
+
+    const BatchRun toFile = RunBatch({"dump", "--size", "2", "--columns", "2", input, table});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFileBytes(table), " 1 \t1\t-1\r\n 2 \t16\t\r\n");
+
+    const BatchRun toOut = RunBatch({"dump", input});
+    EXPECT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, " 1 \t-65535\r\n 2 \t\r\n");
+
+    const BatchRun missing = RunBatch({"dump", dir.Join("nope.bin")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_THAT(missing.err, HasSubstr("nope.bin: No such file or directory"));
+    const BatchRun unwritable = RunBatch({"dump", input, dir.Join("no/such/folder.xls")});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_THAT(unwritable.err, HasSubstr("No such file or directory"));
+}
+
+TEST(BatchWmf, ListsTheRecordsOfTheWholeFile) {
+    TempDir dir;
+    // The record starts in the second row (file position 101 = 65 hexadecimal).
+    std::string bytes(150, 'x');
+    bytes += std::string("\x05\x00\x00\x00\x13\x02\x0A\x00\x14\x00", 10);
+    const std::string path = dir.WriteFile("draw.wmf", bytes);
+    const BatchRun run = RunBatch({"wmf", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "000065 = 05 LINETO    000010    000020    : "
+              "<05> <00> <00> <00> <13> <02> <0A> <00> <14> <00> ");
+    EXPECT_THAT(run.out, Not(HasSubstr("\r")));
+
+    EXPECT_EQ(RunBatch({"wmf", dir.Join("none.wmf")}).status, 2);
+}
+
+}  // namespace
+}  // namespace zentrask::testing
