@@ -22,7 +22,8 @@
 #include "ui/form2.h"
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
-#include "ui/viewer_opening.h"
+#include "ui_support.h"
+#include "viewer/opening.h"
 #include "viewer/page_format.h"
 
 using zentrask::core::AppState;
@@ -64,8 +65,9 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         }
         current = index;
         if (index >= 0) {
-            const ui::ResultsLineParts parts = ui::SplitResultsLine(results[index]);
-            ui::PrepareHitOpening(m_state, directory + parts.name, parts.position);
+            const zentrask::viewer::ResultsLineParts parts =
+                zentrask::viewer::SplitResultsLine(results[index]);
+            zentrask::viewer::PrepareHitOpening(m_state, directory + parts.name, parts.position);
             viewer->Open();
         }
     }
@@ -115,11 +117,7 @@ struct Viewer {
 
     template <typename T>
     T* Find(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no child %s", name);
-        }
-        return child;
+        return zentrask::testing::FindNamed<T>(form.get(), name);
     }
     PageTextBox* Text1() const { return Find<PageTextBox>("Text1"); }
     QComboBox* Combo1() const { return Find<QComboBox>("Combo1"); }
@@ -132,12 +130,12 @@ struct Viewer {
 
     void Settle() const { QCoreApplication::processEvents(); }
     void OpenFile(const char* name) {
-        ui::PrepareFileOpening(state, Path(name));
+        zentrask::viewer::PrepareFileOpening(state, Path(name));
         form->Open();
         Settle();
     }
     void OpenAt(const char* name, int64_t position) {
-        ui::PrepareHitOpening(state, Path(name), position);
+        zentrask::viewer::PrepareHitOpening(state, Path(name), position);
         form->Open();
         Settle();
     }
