@@ -774,6 +774,10 @@ void Form1::FindFromViewer(const std::string& text) {
     FindInFiles(text, false);
 }
 
+bool Form1::IsBusy() const {
+    return m_busy;
+}
+
 void Form1::RaiseHost() {
     raise();
     activateWindow();

@@ -175,6 +175,7 @@ class Form1 : public QMainWindow,
     [[nodiscard]] int CurrentResult() const override;
     void SelectResult(int index) override;
     void FindFromViewer(const std::string& text) override;
+    [[nodiscard]] bool IsBusy() const override;
     void RaiseHost() override;
     void ExitProgram() override;
     /// Creates the viewer on first use and shows it on the file and position set in AppState.

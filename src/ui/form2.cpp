@@ -350,7 +350,24 @@ void Form2::HScroll1_Change(int value) {
     ScrollTo(viewer::ScrollBarTarget(m_bar, value));
 }
 
+bool Form2::SaveBlockedByRun() {
+    // A replace run that lets events run may be rewriting this very file: a save now would
+    // race with it and one of the two new versions would be lost.
+    if (!m_host.IsBusy() || !viewer::PageHasEdits(m_state, m_text1->PageText())) {
+        return false;
+    }
+    m_dialogs.Message(viewer::kSaveWhileRunning);
+    return true;
+}
+
 void Form2::ScrollTo(int64_t target) {
+    if (SaveBlockedByRun()) {
+        // The page keeps its edits; the bar goes back to the page shown.
+        m_scrollTag = "X";
+        m_hscroll1->setValue(m_bar.value);
+        m_scrollTag.clear();
+        return;
+    }
     viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, true, m_workFolder);
     if (target <= FileLengthOrZero(m_state.viewPath)) {
         m_state.viewStart = target;
@@ -466,6 +483,9 @@ void Form2::mnuGoto_Click() {
 }
 
 void Form2::mnuSave_Click() {
+    if (SaveBlockedByRun()) {
+        return;
+    }
     viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, false, m_workFolder);
 }
 
