@@ -1,22 +1,13 @@
 #include "core/byte_notation.h"
 
+#include <algorithm>
+
 #include "core/text_helpers.h"
 
 namespace zentrask::core {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Percent codes accept both letter cases.
-int PercentDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 void AppendAngleCode(std::string& out, unsigned char byte) {
     out += '<';
@@ -43,8 +34,8 @@ std::string DecodePercentCodes(std::string_view text) {
             out.append(text.substr(i));
             break;
         }
-        const int high = PercentDigit(text[i + 1]);
-        const int low = PercentDigit(text[i + 2]);
+        const int high = HexDigitValue(text[i + 1]);
+        const int low = HexDigitValue(text[i + 2]);
         if (high >= 0 && low >= 0) {
             out += static_cast<char>(high * 16 + low);
             i += 3;
@@ -95,6 +86,34 @@ int64_t HexValue(std::string_view text) {
         }
     }
     return value;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string UpperHex(uint64_t value, int minDigits) {
+    std::string digits;
+    do {
+        digits += kHexDigits[value & 0x0F];
+        value >>= 4;
+    } while (value != 0);
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.append(static_cast<size_t>(minDigits) - digits.size(), '0');
+    return std::string(digits.rbegin(), digits.rend());
+}
+
+std::string LastUpperHexDigits(uint64_t value, int count) {
+    std::string digits(static_cast<size_t>(std::max(count, 0)), '0');
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, value >>= 4)
+        *it = kHexDigits[value & 0x0F];
+    return digits;
 }
 
 std::string BytesToDisplay(std::string_view bytes, int width, bool showPrintable) {

@@ -1,9 +1,12 @@
 #include "core/number_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "core/byte_notation.h"
 
 namespace zentrask::core {
 namespace {
@@ -15,39 +18,70 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 double ReadHex(const std::string& s, size_t i) {
     uint64_t value = 0;
     size_t written = 0;
     size_t significant = 0;
     for (; i < s.size(); ++i) {
-        const int digit = HexDigit(s[i]);
+        const int digit = HexDigitValue(s[i]);
         if (digit < 0)
             break;
         ++written;
         if (significant > 0 || digit != 0)
             ++significant;
-        if (significant <= 16)
-            value = value * 16 + static_cast<uint64_t>(digit);
+        value = value * 16 + static_cast<uint64_t>(digit);
     }
     const bool typeMark = i < s.size() && s[i] == '&';
-    if (significant > 8) {
-        // Too wide for any integer the program holds: the checked conversions refuse it.
+    // Wider than 32 bits: the value as it stands, which only a 64-bit file position takes;
+    // wider than 64 bits: infinite, which every checked conversion refuses.
+    if (significant > 16)
+        return std::numeric_limits<double>::infinity();
+    if (significant > 8)
         return static_cast<double>(value);
-    }
     if (written <= 4 && !typeMark) {
         return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
     }
     return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+}
+
+// A value beyond the range of double: infinite when its first digit stands at or above the
+// units, zero when it stands below them (the exponent counted in).
+double OutOfRange(std::string_view number) {
+    const size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    int64_t order = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view exponent = number.substr(exponentAt + 1);
+        const bool negative = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+            exponent.remove_prefix(1);
+        for (char c : exponent)
+            order = std::min<int64_t>(order * 10 + (c - '0'), 1'000'000'000);
+        if (negative)
+            order = -order;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string_view::npos)
+        return 0;
+    order += firstDigit < point ? static_cast<int64_t>(point - firstDigit)
+                                : -static_cast<int64_t>(firstDigit - point - 1);
+    return order > 0 ? std::numeric_limits<double>::infinity() : 0;
+}
+
+// The value of a checked decimal number (sign, digits, fraction, exponent). Read the same way
+// whatever the locale's decimal separator: the desktop toolkit switches the C library to the
+// user's locale, where strtod would stop at the "." of "12.6".
+double DecimalValue(std::string_view number) {
+    const bool negative = number.front() == '-';
+    if (number.front() == '-' || number.front() == '+')
+        number.remove_prefix(1);
+    double value = 0;
+    const std::from_chars_result read =
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec == std::errc::result_out_of_range)
+        value = OutOfRange(number);
+    return negative ? -value : value;
 }
 
 double ReadDecimal(const std::string& s, size_t i) {
@@ -74,8 +108,7 @@ double ReadDecimal(const std::string& s, size_t i) {
             i = j;
         }
     }
-    const std::string number = s.substr(start, i - start);
-    return std::strtod(number.c_str(), nullptr);
+    return DecimalValue(std::string_view(s).substr(start, i - start));
 }
 
 template <typename Int>

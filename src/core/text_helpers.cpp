@@ -1,6 +1,5 @@
 #include "core/text_helpers.h"
 
-#include <cassert>
 #include <cstring>
 
 namespace zentrask::core {
@@ -47,12 +46,15 @@ void ReplaceChangingLength(std::string& text, std::string_view find, std::string
 
 }  // namespace
 
-std::string TrimSpaces(std::string_view text) {
+std::string_view TrimSpacesView(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return {};
-    const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string TrimSpaces(std::string_view text) {
+    return std::string(TrimSpacesView(text));
 }
 
 std::string PopToken(std::string& source, std::string_view delimiter) {
@@ -68,7 +70,9 @@ std::string PopToken(std::string& source, std::string_view delimiter) {
 }
 
 void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement) {
-    assert(!find.empty());
+    // An empty find text occurs everywhere and would be replaced for ever.
+    if (find.empty())
+        return;
     if (replacement.find(find) != std::string_view::npos) {
         // A replacement holding the find text would be found again for ever: go through a
         // placeholder byte that neither contains.

@@ -16,11 +16,14 @@ std::string PopToken(std::string& source, std::string_view delimiter);
 
 /// Replaces find by replacement until find no longer occurs anywhere in text, so occurrences
 /// that arise where a replacement meets its neighbours are replaced too ("aab", "ab" -> "b"
-/// gives "b"). find must not be empty; neither text may contain byte 31.
+/// gives "b"). An empty find leaves text as it is. Neither text may contain byte 31.
 void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement);
 
 /// Removes spaces (not tabs) at both ends.
 [[nodiscard]] std::string TrimSpaces(std::string_view text);
+
+/// TrimSpaces without a copy: the part of text between its leading and trailing spaces.
+[[nodiscard]] std::string_view TrimSpacesView(std::string_view text);
 
 /// ASCII a-z to A-Z; every other byte unchanged.
 [[nodiscard]] std::string UpperCaseAscii(std::string_view text);

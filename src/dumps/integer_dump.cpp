@@ -126,15 +126,16 @@ std::optional<int16_t> ReadDumpColumns(std::string_view answer) {
     return value;
 }
 
-void AskAndDumpIntegers(core::Dialogs& dialogs, const std::string& inPath,
+bool AskAndDumpIntegers(core::Dialogs& dialogs, const std::string& inPath,
                         const std::string& outPath) {
     const std::optional<int16_t> size = ReadDumpSize(dialogs.Input(kSizePrompt, {}, "4"));
     if (!size)
-        return;
+        return false;
     const std::optional<int16_t> columns = ReadDumpColumns(dialogs.Input(kColumnsPrompt, {}, "1"));
     if (!columns)
-        return;
+        return false;
     DumpIntegers(dialogs, *size, *columns, inPath, outPath, 1);
+    return true;
 }
 
 }  // namespace zentrask::dumps

@@ -33,8 +33,9 @@ void DumpIntegers(core::Dialogs& dialogs, int16_t size, int16_t columns, const s
 
 /// The prompts of the Dump command and the dump itself: asks the size (default "4") and the
 /// column count (default "1"), then dumps inPath from position 1 into outPath. An answer that
-/// ReadDumpSize or ReadDumpColumns refuses ends the command without writing.
-void AskAndDumpIntegers(core::Dialogs& dialogs, const std::string& inPath,
-                        const std::string& outPath);
+/// ReadDumpSize or ReadDumpColumns refuses ends the command without writing and gives false,
+/// so the caller knows there is nothing to open.
+[[nodiscard]] bool AskAndDumpIntegers(core::Dialogs& dialogs, const std::string& inPath,
+                                      const std::string& outPath);
 
 }  // namespace zentrask::dumps

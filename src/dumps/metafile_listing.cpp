@@ -61,14 +61,7 @@ const KnownFunction* LookUp(uint16_t number) {
 }  // namespace
 
 std::string HexOffsetColumn(int64_t position) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string column(6, '0');
-    auto value = static_cast<uint64_t>(position);
-    for (int i = 5; i >= 0; --i) {
-        column[static_cast<size_t>(i)] = kDigits[value & 0x0F];
-        value >>= 4;
-    }
-    return column;
+    return core::LastUpperHexDigits(static_cast<uint64_t>(position), 6);
 }
 
 std::string ListMetafileRecords(std::string_view bytes, int64_t start, bool showPrintable) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/byte_notation.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "viewer/page_format.h"
@@ -15,17 +16,6 @@ constexpr size_t kHeadLength = 10;
 
 int64_t WholeNumber(double value) {
     return core::RoundToInt64(value).value_or(0);
-}
-
-std::string UpperHex(int64_t value) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    auto rest = static_cast<uint64_t>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[rest & 0x0F]);
-        rest >>= 4;
-    } while (rest != 0);
-    return digits;
 }
 
 // Sums that leave the 64-bit range name no position.
@@ -80,7 +70,7 @@ std::string GotoDefaultText(int64_t foundOffset, int16_t hexState) {
         foundOffset > std::numeric_limits<int32_t>::max()) {
         return std::to_string(foundOffset);
     }
-    return "&H" + UpperHex(foundOffset) + "&";
+    return "&H" + core::UpperHex(static_cast<uint64_t>(foundOffset)) + "&";
 }
 
 GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state, int16_t hexState) {
@@ -143,7 +133,7 @@ std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, 
     const int64_t position = offset + ((caret - lineBreak) - colonAt - 2) / kCellWidth;
     if (hexState == kDecimalOffsets)
         return std::to_string(position);
-    return "0x" + UpperHex(position);
+    return "0x" + core::UpperHex(static_cast<uint64_t>(position));
 }
 
 }  // namespace zentrask::viewer

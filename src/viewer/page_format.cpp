@@ -9,23 +9,6 @@ namespace {
 
 constexpr int64_t kBlockBytes = 512;
 
-std::string_view TrimmedView(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string UnpaddedHex(uint64_t value) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value & 0x0F]);
-        value >>= 4;
-    } while (value != 0);
-    return digits;
-}
-
 // Walks the rows of a page text as cutting it with PopToken would, first at ":" (the offset
 // column), then at CR LF (the cells), without copying the rest of the text at every row.
 template <typename Visit>
@@ -35,28 +18,25 @@ void ForEachRow(std::string_view text, Visit visit) {
         const size_t colon = rest.find(':');
         if (colon == std::string_view::npos)
             return;  // a row without its colon is dropped
-        const std::string_view offset = TrimmedView(rest.substr(0, colon));
-        rest = TrimmedView(rest.substr(colon + 1));
+        const std::string_view offset = core::TrimSpacesView(rest.substr(0, colon));
+        rest = core::TrimSpacesView(rest.substr(colon + 1));
         const size_t lineEnd = rest.find(core::kCrLf);
         std::string_view cells;
         if (lineEnd == std::string_view::npos) {
             cells = rest;
             rest = {};
         } else {
-            cells = TrimmedView(rest.substr(0, lineEnd));
-            rest = TrimmedView(rest.substr(lineEnd + core::kCrLf.size()));
+            cells = core::TrimSpacesView(rest.substr(0, lineEnd));
+            rest = core::TrimSpacesView(rest.substr(lineEnd + core::kCrLf.size()));
         }
         if (!visit(offset, cells))
             return;
     }
 }
 
-bool IsUpperHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
+// Byte 31 is the placeholder through which the splitting rewrites "<", so it splits like "<".
 bool SplitsTokens(char c) {
-    return c == ' ' || c == '<' || c == '>';
+    return c == ' ' || c == '<' || c == '>' || c == '\x1f';
 }
 
 // The cell splitting of DecodeAngleCodes puts a break before every "<" and after every ">",
@@ -65,11 +45,9 @@ bool HoldsMalformedCode(std::string_view cells) {
     for (size_t i = 0; i + 3 < cells.size(); ++i) {
         if (cells[i] != '<' || cells[i + 3] != '>')
             continue;
-        const char high = cells[i + 1];
-        const char low = cells[i + 2];
-        if (SplitsTokens(high) || SplitsTokens(low))
+        if (SplitsTokens(cells[i + 1]) || SplitsTokens(cells[i + 2]))
             continue;
-        if (!IsUpperHexDigit(high) || !IsUpperHexDigit(low))
+        if (core::HexValue(cells.substr(i + 1, 2)) < 0)
             return true;
     }
     return false;
@@ -83,7 +61,7 @@ std::string OffsetColumn(int64_t position, int16_t hexState) {
             return core::ZeroPadded(position, 6);
         case kHexBlockOffsets:
             return dumps::HexOffsetColumn(position) + "." +
-                   UnpaddedHex(static_cast<uint64_t>(position / kBlockBytes));
+                   core::UpperHex(static_cast<uint64_t>(position / kBlockBytes));
         default:
             return dumps::HexOffsetColumn(position);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/byte_notation.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
@@ -15,15 +16,9 @@ namespace {
 constexpr int64_t kBarRange = std::numeric_limits<int16_t>::max();
 constexpr char kCarriageReturn = '\r';
 
+// The range label's positions: eight hexadecimal digits, the last eight of a larger one.
 std::string Hex8(int64_t value) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string digits(8, '0');
-    auto rest = static_cast<uint64_t>(value);
-    for (int i = 7; i >= 0; --i) {
-        digits[static_cast<size_t>(i)] = kDigits[rest & 0x0F];
-        rest >>= 4;
-    }
-    return digits;
+    return core::LastUpperHexDigits(static_cast<uint64_t>(value), 8);
 }
 
 Result<std::string> ReadPageBytes(const platform::File& file, int64_t& start, int16_t pageSize,

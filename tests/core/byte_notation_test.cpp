@@ -87,6 +87,33 @@ TEST(HexValue, ReadsUpperCaseDigitsOnly) {
     }
 }
 
+TEST(HexDigits, ReadAndWriteUpperCaseHexadecimal) {
+    EXPECT_EQ(HexDigitValue('0'), 0);
+    EXPECT_EQ(HexDigitValue('9'), 9);
+    EXPECT_EQ(HexDigitValue('A'), 10);
+    EXPECT_EQ(HexDigitValue('f'), 15);
+    EXPECT_EQ(HexDigitValue('G'), -1);
+    EXPECT_EQ(HexDigitValue('&'), -1);
+    const struct {
+        uint64_t value;
+        int digits;
+        std::string padded;
+        std::string last;
+    } cases[] = {
+        {1000, 6, "0003E8", "0003E8"},
+        {0, 1, "0", "0"},
+        {0x1000001, 6, "1000001", "000001"},
+        {0xFFFFFFFFFFFFFFFF, 8, "FFFFFFFFFFFFFFFF", "FFFFFFFF"},
+        {0xAB, 0, "AB", ""},
+        {0xAB, -2, "AB", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.padded);
+        EXPECT_EQ(UpperHex(c.value, c.digits), c.padded);
+        EXPECT_EQ(LastUpperHexDigits(c.value, c.digits), c.last);
+    }
+}
+
 TEST(BytesToDisplay, WritesFiveCharacterCells) {
     const struct {
         std::string_view name;
@@ -103,6 +130,8 @@ TEST(BytesToDisplay, WritesFiveCharacterCells) {
         {"line break after width", "abc", 2, false, "<61> <62> \r\n<63> "},
         {"ends with break at multiple", "ab", 2, true, "  a    b  \r\n"},
         {"zero byte", "\0"s, 100, true, "<00> "},
+        {"width 0 breaks no line", "ab", 0, false, "<61> <62> "},
+        {"negative width breaks no line", "ab", -3, false, "<61> <62> "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "support/temp_dir.h"
+
 namespace zentrask::core {
 namespace {
 
@@ -46,9 +53,81 @@ TEST(ReadNumber, ReadsLeadingNumberLeniently) {
     }
 }
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Switches the C library's number format to a locale whose decimal separator is a comma, as the
+// desktop toolkit does for a user of such a locale; builds one when none is installed.
+class CommaLocale {
+  public:
+    CommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (Use(name))
+                return;
+        }
+        const std::string build =
+            "localedef -i de_DE -f UTF-8 " + m_dir.Join("de_DE.UTF-8") + " >/dev/null 2>&1";
+        if (std::system(build.c_str()) == 0) {
+            setenv("LOCPATH", m_dir.path().c_str(), 1);
+            Use("de_DE.UTF-8");
+        }
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    [[nodiscard]] bool active() const { return m_active; }
+
+  private:
+    bool Use(const char* name) {
+        m_active = std::setlocale(LC_NUMERIC, name) != nullptr &&
+                   std::string(std::localeconv()->decimal_point) == ",";
+        return m_active;
+    }
+
+    testing::TempDir m_dir;
+    bool m_active = false;
+};
+
+TEST(ReadNumber, ReadsTheSameUnderALocaleWithADecimalComma) {
+    const CommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma can be had here";
+    const struct {
+        std::string_view input;
+        double expected;
+    } cases[] = {{"12.6", 12.6}, {"1.5e2", 150}, {"-.5", -0.5}, {"1,5", 1}, {"1e400", kInfinity}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_DOUBLE_EQ(ReadNumber(c.input), c.expected);
+    }
+}
+
+TEST(ReadNumber, NumbersBeyondTheRangeOfDoubleAreInfiniteOrZero) {
+    const struct {
+        std::string input;
+        double expected;
+    } cases[] = {
+        {"1e400", kInfinity}, {"-1e400", -kInfinity}, {"0.5e400", kInfinity},
+        {"1e-400", 0},        {"-1e-400", 0},         {"1" + std::string(400, '0'), kInfinity},
+        {"0e999999", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 20));
+        EXPECT_EQ(ReadNumber(c.input), c.expected);
+    }
+}
+
 TEST(ReadNumber, HexBeyondThirtyTwoBitsIsRefusedByConversions) {
     EXPECT_FALSE(RoundToInt32(ReadNumber("&H123456789")).has_value());
     EXPECT_EQ(RoundToInt32(ReadNumber("&H000000010")), 16);
+    // A file position may be wider than 32 bits; nothing is wider than 64.
+    EXPECT_EQ(RoundToInt64(ReadNumber("&H123456789")), 0x123456789);
+    EXPECT_EQ(RoundToInt64(ReadNumber("&H0000000000000000123456789")), 0x123456789);
+    EXPECT_FALSE(RoundToInt64(ReadNumber("&H10000000000000000")).has_value());
+    EXPECT_FALSE(RoundToInt64(ReadNumber("&H123456789ABCDEF012")).has_value());
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {

@@ -61,6 +61,9 @@ TEST(ReplaceAll, ReplacesUntilNoOccurrenceRemains) {
         {"backslashes", "c:\\\\temp\\\\x", "\\\\", "\\", "c:\\temp\\x"},
         {"no occurrence", "abc", "x", "yy", "abc"},
         {"prefix strip", "c:\\d\\sub\\", "c:\\d\\", "", "sub\\"},
+        {"empty find, empty replacement", "abc", "", "", "abc"},
+        {"empty find, replacement", "abc", "", "x", "abc"},
+        {"empty text", "", "a", "b", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +114,8 @@ TEST(TextHelpers, CaseAndPadding) {
     EXPECT_EQ(ZeroPadded(-5, 6), "-000005");
     EXPECT_EQ(TrimSpaces("  a b  "), "a b");
     EXPECT_EQ(TrimSpaces("   "), "");
+    EXPECT_EQ(TrimSpacesView(" \ta\t "), "\ta\t");
+    EXPECT_EQ(TrimSpacesView(""), "");
 }
 
 }  // namespace

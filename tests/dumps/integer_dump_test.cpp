@@ -106,7 +106,7 @@ TEST(AskAndDumpIntegers, AsksSizeThenColumnsAndStopsOnCancel) {
     ScriptedDialogs dialogs;
     dialogs.QueueInput("2");
     dialogs.QueueInput("2");
-    AskAndDumpIntegers(dialogs, in, out);
+    EXPECT_TRUE(AskAndDumpIntegers(dialogs, in, out));
     ASSERT_EQ(dialogs.calls().size(), 3u);
     EXPECT_EQ(dialogs.calls()[0].text, kSizePrompt);
     EXPECT_EQ(dialogs.calls()[0].defaultText, "4");
@@ -118,7 +118,7 @@ TEST(AskAndDumpIntegers, AsksSizeThenColumnsAndStopsOnCancel) {
     ScriptedDialogs cancelling;
     cancelling.QueueInput("4");
     cancelling.QueueInput("");
-    AskAndDumpIntegers(cancelling, in, cancelled);
+    EXPECT_FALSE(AskAndDumpIntegers(cancelling, in, cancelled));
     EXPECT_EQ(cancelling.calls().size(), 2u);
     EXPECT_EQ(ReadFileBytes(cancelled), "");
 }

@@ -12,6 +12,7 @@
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
 #include "listing/path_parts.h"
+#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::listing {
@@ -129,10 +130,8 @@ TEST_F(ListDirectoryTest, AppliesThePatternAtEveryDepth) {
 }
 
 TEST_F(ListDirectoryTest, ShowsLongSizesInFull) {
-    const std::string nine = m_tmp.WriteFile("Data/nine", "");
-    const std::string huge = m_tmp.WriteFile("Data/huge", "");
-    std::filesystem::resize_file(nine, 123456789);
-    std::filesystem::resize_file(huge, 5000000000);
+    m_tmp.WriteSparseFile("Data/nine", 123456789);
+    m_tmp.WriteSparseFile("Data/huge", 5000000000);
 
     EXPECT_EQ(Dir(m_tmp.Join("Data"), false), WalkEnd::kFinished);
 
@@ -185,13 +184,12 @@ TEST_F(ListDirectoryTest, TakesTheTypedNameWithItsSpacesAtTheTopOnly) {
 
 TEST_F(ListDirectoryTest, SpecWithoutFolderListsTheCurrentDirectory) {
     m_tmp.WriteFile("Here/h.txt", "x");
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(m_tmp.Join("Here"));
-
-    // The label set from the same spec by the Dir command's rule.
-    const WalkEnd end =
-        ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_state, m_recorder);
-    std::filesystem::current_path(before);
+    WalkEnd end = WalkEnd::kFailed;
+    {
+        const testing::CurrentDirectoryScope here(m_tmp.Join("Here"));
+        // The label set from the same spec by the Dir command's rule.
+        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_state, m_recorder);
+    }
 
     EXPECT_EQ(end, WalkEnd::kFinished);
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"h.txt\t00000001"}));
@@ -232,8 +230,9 @@ TEST_F(ListDirectoryTest, FileVanishingDuringTheWalkEndsIt) {
     const std::string b = m_tmp.WriteFile("Data/b.txt", "x");
     m_tmp.WriteFile("Data/c.txt", "x");
     m_recorder.onEvent = [&](int event) {
-        if (event == 2)  // just before b.txt's entry is read
-            std::filesystem::remove(b);
+        if (event == 2) {  // just before b.txt's entry is read
+            EXPECT_TRUE(platform::DeleteFile(b).ok());
+        }
     };
 
     EXPECT_EQ(Dir(m_tmp.Join("Data/*.txt"), false), WalkEnd::kFailed);

@@ -144,11 +144,9 @@ TEST(ResolveCaseInsensitive, FindsTheEntryALowerCasedPathNames) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ResolveCaseInsensitive(dir.Join(c.typed)), dir.Join(c.resolved));
     }
-    const std::string before = CurrentDirectory();
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    const testing::CurrentDirectoryScope here(dir.path());
     EXPECT_EQ(ResolveCaseInsensitive("data/sub/only.bin"), "Data/Sub/Only.Bin");
     EXPECT_EQ(ResolveCaseInsensitive("./data/../data/sub"), "./Data/../Data/Sub");
-    ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 }  // namespace

@@ -56,9 +56,33 @@ std::string TempDir::MakeDir(std::string_view relative) const {
     return full;
 }
 
+std::string TempDir::WriteSparseFile(std::string_view relative, int64_t length,
+                                     std::string_view tail) const {
+    const auto size = static_cast<int64_t>(tail.size());
+    if (length < size)
+        throw std::invalid_argument("the tail is longer than the file");
+    const std::string full = WriteFile(relative, "");
+    std::filesystem::resize_file(full, static_cast<std::uintmax_t>(length - size));
+    std::ofstream out(full, std::ios::binary | std::ios::app);
+    out.write(tail.data(), static_cast<std::streamsize>(size));
+    if (!out)
+        throw std::runtime_error("cannot write " + full);
+    return full;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CurrentDirectoryScope::CurrentDirectoryScope(const std::string& folder)
+    : m_before(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(folder);
+}
+
+CurrentDirectoryScope::~CurrentDirectoryScope() {
+    std::error_code ignored;
+    std::filesystem::current_path(m_before, ignored);
 }
 
 }  // namespace zentrask::testing

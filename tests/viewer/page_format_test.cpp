@@ -150,10 +150,20 @@ TEST(FindMalformedRow, NamesTheFirstRowWithABadCode) {
         {"not a digit", "0003E8: <4G>", "0003E8"},
         {"short or long codes are typed characters", "000001: <4> <414>", std::nullopt},
         {"first of two", "000001: <zz>\r\n000002: <yy>", "000001"},
+        {"byte 31 between brackets splits like a bracket",
+         "000001: <\x1f"
+         "1>",
+         std::nullopt},
+        {"a lone CR between brackets is no digit", "000001: <\r1>", "000001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FindMalformedRow(c.text), c.expected);
+        // A one-row page is named exactly when DecodePage takes its cells as typed.
+        if (c.text.find("\r\n") == std::string::npos) {
+            const std::string cells = c.text.substr(c.text.find(": ") + 2);
+            EXPECT_EQ(DecodePage(c.text) == cells, c.expected.has_value());
+        }
     }
 }
 

@@ -1,8 +1,6 @@
 #include "viewer/page_view.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -210,11 +208,7 @@ TEST_F(ShowPageTest, MissingFileIsReportedAndShowsAnEmptyPage) {
 TEST_F(ShowPageTest, PageOfAFileOverFourGigabytes) {
     // A sparse file: only its last bytes are written.
     const int64_t length = 5'000'000'000;
-    m_state.viewPath = m_dir.WriteFile("big.bin", "");
-    const int fd = ::open(m_state.viewPath.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, "Hello", 5, length - 5), 5);
-    ::close(fd);
+    m_state.viewPath = m_dir.WriteSparseFile("big.bin", length, "Hello");
     m_state.viewMode = core::kPureBinary;
     m_state.viewWidth = 4;
     m_state.viewStart = length - 7;

@@ -1,0 +1,92 @@
+// The window's replace run without the window: the engine over a file list given on the command
+// line, with every message box written to standard error, so that the fault tests can kill it,
+// starve it of disk or take its permissions away at any moment.
+//   engine_driver FIND REPLACE FILE...
+// The file list holds the files as a listing made before the run would: each with its full path
+// as its name, and its size at the start. Exit status: 0 hits found, 1 none, 2 a message shown.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dialogs.h"
+#include "core/text_helpers.h"
+#include "engine/find_in_files.h"
+#include "platform/files.h"
+#include "platform/work_folder.h"
+
+namespace {
+
+using namespace zentrask;
+
+// A message box is one line on standard error: its line breaks become " / ".
+class StderrDialogs : public core::Dialogs {
+  public:
+    core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon,
+                         std::string_view) override {
+        std::string line(text);
+        core::ReplaceAll(line, core::kCrLf, " / ");
+        std::fprintf(stderr, "%s\n", line.c_str());
+        ++m_shown;
+        return buttons == core::Buttons::kOk ? core::Answer::kOk : core::Answer::kYes;
+    }
+    std::string Input(std::string_view, std::string_view, std::string_view) override { return {}; }
+    std::string OpenFile(std::string_view fileName, std::string_view, std::string_view) override {
+        return std::string(fileName);
+    }
+    [[nodiscard]] int shown() const { return m_shown; }
+
+  private:
+    int m_shown = 0;
+};
+
+class NoDisplay : public engine::RunDisplay {
+  public:
+    void ClearResults() override {}
+    void AddResult(std::string_view) override {}
+    void SetStatus(std::string_view, bool) override {}
+    void SetFileLine(size_t, std::string_view) override {}
+};
+
+class NoControl : public engine::RunControl {
+  public:
+    void SetBusy(bool) override {}
+    void ProcessEvents() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: engine_driver FIND REPLACE FILE...\n");
+        return 2;
+    }
+    core::AppState state;
+    state.crlf = std::string(core::kCrLf);
+    state.convertAngleCodes = true;
+    StderrDialogs dialogs;
+
+    engine::RunInputs inputs;
+    inputs.findText = argv[1];
+    inputs.replaceMode = true;
+    inputs.replaceText = argv[2];
+    // As the window's start-up does: a work folder that cannot be trusted is not used.
+    if (auto work = platform::PrepareWorkFolder())
+        inputs.workFolder = *work;
+    else
+        static_cast<core::Dialogs&>(dialogs).Message("work folder " + platform::WorkFolderPath() +
+                                                     ": " + work.error().message);
+    for (int i = 3; i < argc; ++i) {
+        auto length = platform::FileLength(argv[i]);
+        inputs.files.push_back(
+            {std::string(argv[i]) + "\t" + core::ZeroPadded(length ? *length : 0, 8), argv[i]});
+    }
+
+    engine::Engine engine(state, dialogs);
+    NoDisplay display;
+    NoControl control;
+    const engine::RunSummary summary = engine.FindInFiles(inputs, display, control);
+    if (dialogs.shown() > 0)
+        return 2;
+    return summary.hits > 0 ? 0 : 1;
+}

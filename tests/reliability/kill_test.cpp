@@ -1,0 +1,142 @@
+// Replace runs killed with SIGKILL at random moments: every file ends with exactly its old or
+// exactly its new bytes, and a run after the kill completes the work.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "fault_support.h"
+#include "programs.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Inode and modification time of every file without a hit: a run must leave both alone.
+std::vector<std::pair<ino_t, int64_t>> Identities(const std::vector<TrackedFile>& files) {
+    std::vector<std::pair<ino_t, int64_t>> identities;
+    for (const auto& file : files) {
+        struct stat st {};
+        if (file.before == file.after && ::stat(file.path.c_str(), &st) == 0)
+            identities.emplace_back(st.st_ino,
+                                    st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+    }
+    return identities;
+}
+
+class KilledRun : public ::testing::TestWithParam<Program> {};
+
+TEST_P(KilledRun, EveryFileEndsOldOrNew) {
+    const Program& program = GetParam();
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 48, 96 * 1024, 7, true);
+    const auto argv = program.command(tree, files);
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+
+    // One whole run first: how long the kills may wait, and the end state they must approach.
+    const auto untouched = Identities(files);
+    const auto started = Clock::now();
+    const Finished whole = RunToEnd(argv, options);
+    const auto runTime = Clock::now() - started;
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    TreeState state = CheckTree(files);
+    ASSERT_TRUE(state.broken.empty()) << state.broken.front();
+    ASSERT_EQ(state.newFiles, FilesWithHits(files));
+    EXPECT_TRUE(HiddenFiles(tree).empty()) << HiddenFiles(tree).front();
+    EXPECT_EQ(Identities(files), untouched) << "a file without a hit was rewritten or touched";
+
+    std::mt19937 random(12);
+    // Kills land anywhere from the start to a little past the end of a run. A busy machine makes
+    // runs slower or faster than the first: the window follows what the kills see.
+    int64_t longest =
+        std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 12 / 10;
+    int killedWhileRunning = 0;
+    int mixedTrees = 0;
+    constexpr int kKills = 60;
+    for (int round = 0; round < kKills; ++round) {
+        ResetTree(files);
+        const pid_t pid = Start(argv, options);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
+        const bool wasRunning = KillAndReap(pid);
+        killedWhileRunning += wasRunning ? 1 : 0;
+        longest = wasRunning ? longest * 11 / 10 : longest * 8 / 10;
+        state = CheckTree(files);
+        ASSERT_TRUE(state.broken.empty()) << "kill " << round << ": " << state.broken.front();
+        mixedTrees += state.oldFiles > 0 && state.newFiles > 0 ? 1 : 0;
+    }
+    // The kills must have landed inside runs, or the loop proved nothing.
+    EXPECT_GT(killedWhileRunning, kKills / 2);
+    EXPECT_GT(mixedTrees, 0);
+    std::printf(
+        "%s: %d kills, %d during a run, %d left old and new files side by side, %zu "
+        "left-over hidden temporary files\n",
+        program.name.c_str(), kKills, killedWhileRunning, mixedTrees, HiddenFiles(tree).size());
+
+    // A killed run is simply run again: what it left undone gets done.
+    const Finished again = RunToEnd(argv, options);
+    // 1 (nothing found) when the last kill came after the last file was rewritten.
+    EXPECT_TRUE(again.exitCode == 0 || again.exitCode == 1) << again.err;
+    state = CheckTree(files);
+    EXPECT_EQ(state.newFiles, FilesWithHits(files));
+}
+
+class InterruptedRun : public ::testing::TestWithParam<Program> {};
+
+// Ctrl+C at random moments: the run stops at once with status 130, every file is old or new,
+// and unlike a kill it cleans up: no temporary file stays behind.
+TEST_P(InterruptedRun, StopsCleanly) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 48, 96 * 1024, 9, true);
+    const auto argv = GetParam().command(tree, files);
+    ChildOptions options;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+    const auto started = Clock::now();
+    ASSERT_EQ(RunToEnd(argv, options).exitCode, 0);
+    int64_t longest =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+    std::mt19937 random(13);
+    int stopped = 0;
+    for (int round = 0; round < 30; ++round) {
+        ResetTree(files);
+        const pid_t pid = Start(argv, options);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
+        ::kill(pid, SIGINT);
+        int signal = 0;
+        const int status = Reap(pid, &signal);
+        stopped += status == 130 ? 1 : 0;
+        // Too late (the run was over) shortens the wait, too early (no handler yet) lengthens it.
+        longest = status == 0 ? longest * 8 / 10 : status == -1 ? longest * 12 / 10 : longest;
+        const TreeState state = CheckTree(files);
+        ASSERT_TRUE(state.broken.empty()) << "round " << round << ": " << state.broken.front();
+        // Before the program sets its handlers, Ctrl+C ends it as it ends any program; it has
+        // touched nothing yet then.
+        if (status == -1) {
+            EXPECT_EQ(signal, SIGINT);
+            EXPECT_EQ(state.newFiles, 0) << "round " << round << ": ended by Ctrl+C mid-run";
+        } else {
+            EXPECT_TRUE(status == 130 || status == 0) << "round " << round << ": exit " << status;
+        }
+        const auto hidden = HiddenFiles(tree);
+        ASSERT_TRUE(hidden.empty()) << "round " << round << ": left " << hidden.front();
+    }
+    EXPECT_GT(stopped, 0) << "no interrupt came during a run";
+    std::printf("%s: 30 interrupts, %d stopped a run\n", GetParam().name.c_str(), stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, ::testing::ValuesIn(ReplacePrograms()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, InterruptedRun,
+                         ::testing::ValuesIn(ProgramsThat(&Program::stopsOnInterrupt)),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zentrask::reliability
