@@ -357,9 +357,10 @@ void FileReplacement::StartWriteback() {
     constexpr int64_t kStep = int64_t{8} << 20;
     if (m_fd < 0)
         return;
-    // Whole steps only: a partly filled last page would be written twice.
-    const int64_t handedOver = (m_written - static_cast<int64_t>(m_buffer.size())) / kStep * kStep;
-    if (handedOver <= m_writebackFrom)
+    // The newest step stays behind, so that a page still being filled is not sent twice, and
+    // the disk is asked in pieces of at least a step.
+    const int64_t handedOver = m_written - static_cast<int64_t>(m_buffer.size()) - kStep;
+    if (handedOver - m_writebackFrom < kStep)
         return;
     (void)::sync_file_range(m_fd, m_writebackFrom, handedOver - m_writebackFrom,
                             SYNC_FILE_RANGE_WRITE);
