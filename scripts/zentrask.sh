@@ -15,6 +15,7 @@ PACKAGES=(
     libcli11-dev nlohmann-json3-dev
     locales
     clang libclang-rt-14-dev
+    fonts-dejavu-extra
 )
 
 as_root() {
