@@ -252,8 +252,19 @@ Result<void> CopyFileOver(const std::string& from, const std::string& to) {
     // Truncating a file copied onto itself would destroy it; the copy is already in place.
     if (in.st_dev == st.st_dev && in.st_ino == st.st_ino)
         return CloseChecked(out);
-    Result<void> copied =
-        ::ftruncate(out, 0) == 0 ? CopyBytes(source->descriptor(), out) : LastSystemError();
+    // A full disk must be found before the first byte of the target changes: the room for the
+    // longer new version is reserved up front, and the old bytes are overwritten in place rather
+    // than given back by a truncation another writer could take.
+    if (in.st_size > st.st_size &&
+        ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(in.st_size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        const Error error = LastSystemError();
+        ::close(out);
+        return error;
+    }
+    Result<void> copied = CopyBytes(source->descriptor(), out);
+    if (copied && ::ftruncate(out, in.st_size) != 0)
+        copied = LastSystemError();
     if (copied && ::fsync(out) != 0)
         copied = LastSystemError();
     Result<void> closed = CloseChecked(out);

@@ -43,7 +43,9 @@ Result<int64_t> FileLength(const std::string& path);
 /// Deletes a file; a file that does not exist is no error.
 Result<void> DeleteFile(const std::string& path);
 
-/// Copies the bytes of from over to (created when missing, truncated otherwise).
+/// Copies the bytes of from over to (created when missing, overwritten in place and cut to the
+/// new length otherwise). The room a longer new version needs is reserved first where the file
+/// system can: a full disk (ENOSPC) then fails before the target has changed.
 Result<void> CopyFileOver(const std::string& from, const std::string& to);
 
 /// A new version of a file, written beside it and put in its place in one step, so that the

@@ -86,6 +86,9 @@ TEST(CopyFileOver, CreatesOrTruncatesAndSurvivesCopyOntoItself) {
     const std::string to = dir.WriteFile("to", "much longer old contents");
     ASSERT_TRUE(CopyFileOver(from, to).ok());
     EXPECT_EQ(ReadFileBytes(to), "new");
+    const std::string longer = dir.WriteFile("longer", "a new version longer than the old");
+    ASSERT_TRUE(CopyFileOver(longer, to).ok());
+    EXPECT_EQ(ReadFileBytes(to), "a new version longer than the old");
     ASSERT_TRUE(CopyFileOver(from, dir.Join("created")).ok());
     EXPECT_EQ(ReadFileBytes(dir.Join("created")), "new");
     ASSERT_EQ(::symlink(from.c_str(), dir.Join("alias").c_str()), 0);
