@@ -367,6 +367,18 @@ Result<void> FileReplacement::Flush() {
     return written;
 }
 
+Result<void> FileReplacement::CheckTargetIs(const File& source) const {
+    struct stat read {
+    }, now{};
+    if (::fstat(source.descriptor(), &read) != 0)
+        return LastSystemError();
+    if (::stat(m_target.c_str(), &now) != 0)
+        return LastSystemError();
+    if (read.st_dev != now.st_dev || read.st_ino != now.st_ino)
+        return Error{ESTALE, "The file was replaced by another while it was read"};
+    return {};
+}
+
 Result<void> FileReplacement::Commit() {
     if (m_fd < 0 || m_committed)
         return SystemError(EBADF);

@@ -84,6 +84,10 @@ class FileReplacement {
     /// over the target instead; when that copy fails the target may be left part-written, and
     /// the new file is kept at temporaryPath() so that its bytes are not lost.
     Result<void> Commit();
+    /// Fails with ESTALE ("The file was replaced by another while it was read") when the
+    /// target, its links followed now, is no longer the file that source has open: someone
+    /// swapped it (for a link, say) between the read and the commit. Call it just before Commit.
+    [[nodiscard]] Result<void> CheckTargetIs(const File& source) const;
     /// The path of the new file while it is being written.
     [[nodiscard]] const std::string& temporaryPath() const { return m_tempPath; }
 

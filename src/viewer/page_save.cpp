@@ -102,6 +102,10 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
     Result<Replacement> replacement = BeginReplacement(state.viewPath, workFolder);
     Result<void> done = replacement ? Rebuild(*file, replacement->file, state, page)
                                     : Result<void>(replacement.error());
+    // The path may have been pointed at another file since it was opened; the page belongs
+    // to the file that was read.
+    if (done)
+        done = replacement->file.CheckTargetIs(*file);
     if (done)
         done = replacement->file.Commit();
     if (!done) {
