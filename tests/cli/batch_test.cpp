@@ -314,6 +314,21 @@ TEST(BatchOptions, ExcludeLeavesOutNamesPathsAndFolders) {
     EXPECT_EQ(run.out, "keep.txt\t000000001\nsrc/main.txt\t000000001\n");
 }
 
+// A TAB or a blank at the end belongs to the name: the output names that file, and an
+// exclusion matches the whole name.
+TEST(BatchOptions, NamesHoldingTabsAndEndBlanksAreNamedAndExcludedWhole) {
+    TempDir dir;
+    dir.WriteFile("tab\tName.txt", "x");
+    dir.WriteFile("end ", "x");
+    dir.WriteFile("tab", "nothing");
+    const BatchRun all = RunBatch({"find", dir.path(), "x"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "end \t000000001\ntab\tName.txt\t000000001\n");
+    const BatchRun run = RunBatch({"find", "--exclude", "tab?name.txt", dir.path(), "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "end \t000000001\n");
+}
+
 TEST(BatchOptions, LogHoldsTheLinesOfTheLogFormat) {
     TempDir dir;
     const std::string path = dir.WriteFile("a.txt", "xyAbc\r\n");
