@@ -413,9 +413,13 @@ void Form1::Clear() {
     m_list2->clear();
 }
 
-void Form1::AddResult(std::string_view line) {
+void Form1::AddResult(std::string_view line, size_t fileIndex) {
     auto* item = new QListWidgetItem(DecodeForDisplay(line));
     item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    // The name in the line is cut at the file name's first TAB; the file line knows the file.
+    if (fileIndex < static_cast<size_t>(m_list1->count()))
+        item->setData(kRealPathRole,
+                      m_list1->item(static_cast<int>(fileIndex))->data(kRealPathRole));
     m_list2->addItem(item);
 }
 
@@ -726,7 +730,9 @@ void Form1::OpenViewerAtHit() {
     }
     const ResultsLineParts parts =
         SplitResultsLine(item->data(kLineBytesRole).toByteArray().toStdString());
-    PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
+    const QByteArray real = item->data(kRealPathRole).toByteArray();
+    PrepareHitOpening(m_state, real.isEmpty() ? ResultPath(parts.name) : real.toStdString(),
+                      parts.position);
     OpenViewer();
 }
 

@@ -36,7 +36,8 @@ namespace zentrask::ui {
 class Form2;
 class TextBox;
 
-/// The data role of a file line that holds the real path (native bytes) of its file.
+/// The data role of a file line, or of a results line, that holds the real path (native bytes)
+/// of its file.
 inline constexpr int kRealPathRole = Qt::UserRole;
 /// The data role of a line of either list that holds its text as bytes (the shown text is
 /// decoded for display and need not give the bytes back).
@@ -160,7 +161,7 @@ class Form1 : public QMainWindow,
     void ProcessEvents() override;
     // engine::RunDisplay
     void ClearResults() override;
-    void AddResult(std::string_view line) override;
+    void AddResult(std::string_view line, size_t fileIndex) override;
     void SetStatus(std::string_view text, bool repaintNow) override;
     void SetFileLine(size_t index, std::string_view line) override;
     // replsets::ResultsList
