@@ -124,6 +124,7 @@ class Form1ToolsTest : public QObject {
     void resultsLineGivesScrivletItsPosition();
     void editEntriesWithoutCurrentLineDoNothing();
     void editorThatCannotStartIsNamed();
+    void editorNeverTakesAPathForAnOption();
     void realEditorStartsWithTheArgumentList();
     void realEditorThatIsMissingGivesTheSystemReason();
     void helpShowsTheFiveParagraphs();
@@ -375,6 +376,16 @@ void Form1ToolsTest::editorThatCannotStartIsNamed() {
     w.Action("mnuEdit")->trigger();
     QCOMPARE(w.dialogs.messages(), std::vector<std::string>{"Cannot start notepad \"" + path +
                                                             "\"\r\nNo such file or directory"});
+}
+
+void Form1ToolsTest::editorNeverTakesAPathForAnOption() {
+    using zentrask::ui::EditorCommand;
+    QVERIFY(EditorCommand("notepad", "-rf.txt", std::nullopt, "").arguments ==
+            std::vector<std::string>{"./-rf.txt"});
+    QVERIFY(EditorCommand("scrivlet", "sub/-p", 7, "").arguments ==
+            (std::vector<std::string>{"./sub/-p", "-p", "7"}));
+    QVERIFY(EditorCommand("notepad", "/d/-x.txt", std::nullopt, "").arguments ==
+            std::vector<std::string>{"/d/-x.txt"});
 }
 
 void Form1ToolsTest::realEditorStartsWithTheArgumentList() {
