@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -21,29 +20,30 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
-#include <cmath>
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
+#include "engine/hit_report.h"
 #include "listing/dir_command.h"
+#include "listing/file_line.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/work_folder.h"
 #include "replsets/rep_menu.h"
+#include "ui/design.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
-#include "ui/viewer_opening.h"
+#include "viewer/opening.h"
 
 namespace zentrask::ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 7035;
 constexpr int kMaxTabStops = 21;
@@ -52,21 +52,6 @@ constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
 const QColor kDarkRed(192, 0, 0);
-
-int Pixels(int twips) {
-    return static_cast<int>(std::lround(double(twips) / kTwipsPerPixel));
-}
-
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
-
-template <typename T>
-T* Named(QWidget* parent, const char* name) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
     QLabel* label = Named<QLabel>(parent, name);
@@ -79,35 +64,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool d
     return label;
 }
 
-QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QString FromNative(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-std::string ToNative(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-// The find and replace boxes hold bytes, one character each.
-std::string Latin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-QString FromLatin1(std::string_view bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 constexpr int kEnter = 13;
 constexpr int kLastMenuIndex = 100;
 
 /// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
 std::string EditorName() {
-    const QFileInfo scrivlet(QFile::decodeName(
-        QByteArray::fromStdString(platform::JoinPath(platform::ProgramFolder(), "scrivlet"))));
+    const QFileInfo scrivlet(FromNative(platform::JoinPath(platform::ProgramFolder(), "scrivlet")));
     if (scrivlet.isFile() && scrivlet.isExecutable()) {
         return "scrivlet";
     }
@@ -125,16 +87,7 @@ Form1::Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent)
       m_engine(state, dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kDesignCaption.data(), kDesignCaption.size()));
-    // The design's face where it exists, else the nearest in width: the design's columns and
-    // captions were measured in it.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    setFont(DesignFont());
 
     BuildControls();
     BuildMenus();
@@ -690,11 +643,13 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::EndProgram() {
     // A run, listing or run-all loop in progress stops at its next look at the flag, leaving
     // the file it was on as it was; then the main event loop returns and the program ends.
+    // The other windows go without their unload handling: the viewer stores nothing and
+    // brings nothing to the front.
     m_ending = true;
     m_state.cancelRequested = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {
-            window->close();
+            window->hide();
         }
     }
     hide();
@@ -715,11 +670,7 @@ void Form1::List1_DblClick() {
     if (item == nullptr) {
         return;
     }
-    std::string path = item->data(kRealPathRole).toByteArray().toStdString();
-    if (path.empty()) {
-        path = m_dirCaption + FileLineName(item->data(kLineBytesRole).toByteArray().toStdString());
-    }
-    PrepareFileOpening(m_state, std::move(path));
+    viewer::PrepareFileOpening(m_state, FileLinePath(item));
     OpenViewer();
 }
 
@@ -728,11 +679,10 @@ void Form1::OpenViewerAtHit() {
     if (item == nullptr) {
         return;
     }
-    const ResultsLineParts parts =
-        SplitResultsLine(item->data(kLineBytesRole).toByteArray().toStdString());
+    const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
     const QByteArray real = item->data(kRealPathRole).toByteArray();
-    PrepareHitOpening(m_state, real.isEmpty() ? ResultPath(parts.name) : real.toStdString(),
-                      parts.position);
+    viewer::PrepareHitOpening(m_state, real.isEmpty() ? ResultPath(parts.name) : real.toStdString(),
+                              parts.position);
     OpenViewer();
 }
 
@@ -755,10 +705,20 @@ void Form1::List2_DblClick() {
     }
 }
 
+std::string Form1::LineBytes(const QListWidgetItem* item) {
+    const QVariant bytes = item->data(kLineBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToNative(item->text());
+}
+
+std::string Form1::FileLinePath(const QListWidgetItem* item) const {
+    const QByteArray real = item->data(kRealPathRole).toByteArray();
+    return real.isEmpty() ? listing::LinePath(m_dirCaption, LineBytes(item)) : real.toStdString();
+}
+
 std::string Form1::ResultPath(const std::string& name) const {
     for (int row = 0; row < m_list1->count(); ++row) {
         const QListWidgetItem* item = m_list1->item(row);
-        if (FileLineName(item->data(kLineBytesRole).toByteArray().toStdString()) == name) {
+        if (listing::RelativeName(LineBytes(item)) == name) {
             const QByteArray real = item->data(kRealPathRole).toByteArray();
             if (!real.isEmpty()) {
                 return real.toStdString();
@@ -769,6 +729,12 @@ std::string Form1::ResultPath(const std::string& name) const {
 }
 
 void Form1::OpenViewer() {
+    // The viewer takes its place and height from the main window. At a command-line start the
+    // main window has been neither sized nor placed yet: it shows first, as the window the
+    // viewer is opened from.
+    if (!isVisible() && !m_ending) {
+        show();
+    }
     if (!m_form2) {
         ViewerHost& host = *this;
         m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
@@ -804,7 +770,18 @@ void Form1::SelectResult(int index) {
 
 void Form1::FindFromViewer(const std::string& text) {
     m_text2->setText(FromLatin1(text));
+    // The viewer is not held by the busy state, so its find can come while a listing walks.
+    // Run then, it would search half a file list and leave the busy state under the walk; it
+    // is refused as the engine refuses a find during a run.
+    if (m_busy) {
+        SetStatus(engine::kRunRefused, true);
+        return;
+    }
     FindInFiles(text, false);
+}
+
+bool Form1::IsBusy() const {
+    return m_busy;
 }
 
 void Form1::RaiseHost() {

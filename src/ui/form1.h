@@ -23,6 +23,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
@@ -81,6 +82,9 @@ class Form1 : public QMainWindow,
     /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
     /// replaced; tests step it by hand).
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+
+    /// The bytes of a line of either list (its shown text need not give them back).
+    [[nodiscard]] static std::string LineBytes(const QListWidgetItem* item);
 
     /// The caption of lblDir as bytes: the directory every line of both lists is relative to.
     [[nodiscard]] const std::string& dirCaption() const { return m_dirCaption; }
@@ -172,10 +176,14 @@ class Form1 : public QMainWindow,
     [[nodiscard]] int CurrentResult() const override;
     void SelectResult(int index) override;
     void FindFromViewer(const std::string& text) override;
+    [[nodiscard]] bool IsBusy() const override;
     void RaiseHost() override;
     void ExitProgram() override;
     /// Creates the viewer on first use and shows it on the file and position set in AppState.
     void OpenViewer();
+    /// The file a file line stands for: the real path the listing kept with it, else the
+    /// directory caption joined with the line's name.
+    [[nodiscard]] std::string FileLinePath(const QListWidgetItem* item) const;
     /// The file a results line's relative name stands for: the real path of the file line of
     /// that name, else the directory caption followed by the name.
     [[nodiscard]] std::string ResultPath(const std::string& name) const;

@@ -3,7 +3,6 @@
 #include "ui/form1.h"
 
 #include <QAction>
-#include <QFile>
 #include <QListWidget>
 #include <limits>
 #include <optional>
@@ -16,33 +15,17 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/work_folder.h"
+#include "ui/design.h"
 #include "ui/main_tools.h"
+#include "ui/qt_dialogs.h"
 
 namespace zentrask::ui {
 namespace {
 
-std::string ToNative(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-QString FromNative(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-/// The text of the list's current line as bytes; empty when there is none.
+/// The bytes of the list's current line; empty when there is none.
 std::string CurrentLine(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
-    return item != nullptr ? ToNative(item->text()) : std::string();
-}
-
-/// The file the list's current line stands for: the real path the listing kept with it, else
-/// the directory caption joined with the line's name.
-std::string CurrentLinePath(const QListWidget* list, const std::string& dirCaption) {
-    const QListWidgetItem* item = list->currentItem();
-    const QByteArray realPath = item->data(kRealPathRole).toByteArray();
-    if (!realPath.isEmpty())
-        return realPath.toStdString();
-    return listing::LinePath(dirCaption, ToNative(item->text()));
+    return item != nullptr ? Form1::LineBytes(item) : std::string();
 }
 
 /// Starts the editor on path; a program that cannot be started is named with the reason.
@@ -94,9 +77,9 @@ void Form1::mnuFile_Click() {
     const std::string fileLine = CurrentLine(m_list1);
     const std::string resultsLine = CurrentLine(m_list2);
     m_mnuEdit->setText(
-        FromNative(EditCaption(listing::RelativeName(fileLine), m_state.editorName)));
+        DecodeForDisplay(EditCaption(listing::RelativeName(fileLine), m_state.editorName)));
     m_mnuEdit2->setText(
-        FromNative(Edit2Caption(listing::RelativeName(resultsLine), m_state.editorName)));
+        DecodeForDisplay(Edit2Caption(listing::RelativeName(resultsLine), m_state.editorName)));
     m_mnuEdit->setEnabled(!fileLine.empty());
     m_mnuEdit2->setEnabled(!resultsLine.empty());
     m_mnuDumpInt4->setEnabled(m_mnuEdit->isEnabled());
@@ -105,7 +88,7 @@ void Form1::mnuFile_Click() {
 void Form1::mnuEdit_Click() {
     if (CurrentLine(m_list1).empty())
         return;
-    StartEditor(m_state, m_dialogs, *m_shell, CurrentLinePath(m_list1, m_dirCaption), std::nullopt);
+    StartEditor(m_state, m_dialogs, *m_shell, FileLinePath(m_list1->currentItem()), std::nullopt);
 }
 
 void Form1::mnuEdit2_Click() {
@@ -115,7 +98,7 @@ void Form1::mnuEdit2_Click() {
     const std::optional<int64_t> position = ResultsLinePosition(line);
     if (!position)
         return;
-    StartEditor(m_state, m_dialogs, *m_shell, CurrentLinePath(m_list2, m_dirCaption), position);
+    StartEditor(m_state, m_dialogs, *m_shell, ResultPath(listing::RelativeName(line)), position);
 }
 
 void Form1::mnuHelp_Click() {
@@ -126,7 +109,7 @@ void Form1::mnuDumpInt4_Click() {
     const std::string line = CurrentLine(m_list1);
     if (line.empty())
         return;
-    const std::string inPath = CurrentLinePath(m_list1, m_dirCaption);
+    const std::string inPath = FileLinePath(m_list1->currentItem());
     // The start-up refuses a work folder that cannot be trusted; a dump has no place then.
     if (m_workFolder.empty()) {
         m_dialogs.Message("Cannot dump: the work folder " + platform::WorkFolderPath() +

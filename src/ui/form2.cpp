@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,11 +17,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWindow>
-#include <cmath>
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "platform/files.h"
+#include "ui/design.h"
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
 #include "viewer/modes.h"
@@ -35,46 +34,11 @@ namespace zentrask::ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr char kDesignLabelText[] = "Indicate space with <20>";
 constexpr char kDesignWidthText[] = "10";
 constexpr char kDesignReadoutText[] = "0000";
 constexpr Qt::KeyboardModifiers kAnyModifier =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-
-int Pixels(int twips) {
-    return static_cast<int>(std::lround(double(twips) / kTwipsPerPixel));
-}
-
-int Twips(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
-
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
-
-template <typename T>
-T* Named(QWidget* parent, const char* name) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QAction* MakeAction(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    return action;
-}
-
-QString FromNative(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-QString FromLatin1(std::string_view bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 int64_t FileLengthOrZero(const std::string& path) {
     const Result<int64_t> length = platform::FileLength(path);
@@ -90,14 +54,7 @@ Form2::Form2(core::AppState& state, core::Dialogs& dialogs, ViewerHost& host,
     setWindowTitle(QStringLiteral("Form2"));
     // The viewer has no owner, and the program ends with the main window alone.
     setAttribute(Qt::WA_QuitOnClose, false);
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    setFont(DesignFont());
 
     BuildControls();
     BuildMenus();
@@ -168,7 +125,7 @@ void Form2::BuildMenus() {
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_mnuGoto = MakeAction(m_mnuFile, "mnuGoto", "&Goto", QKeySequence(Qt::CTRL | Qt::Key_G));
     m_mnuSave = MakeAction(m_mnuFile, "mnuSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_mnuClose = MakeAction(m_mnuFile, "mnuClose", "&Close", QKeySequence());
+    m_mnuClose = MakeAction(m_mnuFile, "mnuClose", "&Close");
     m_mnuExit = MakeAction(m_mnuFile, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
     m_mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     m_mnuView->setObjectName(QStringLiteral("mnuView"));
@@ -339,8 +296,7 @@ void Form2::Combo1_Click() {
 }
 
 void Form2::txtWidth_Change() {
-    const std::optional<int16_t> width =
-        viewer::ParseWidth(m_txtWidth->text().toLatin1().toStdString());
+    const std::optional<int16_t> width = viewer::ParseWidth(Latin1(m_txtWidth->text()));
     if (!width) {
         return;
     }
@@ -394,7 +350,24 @@ void Form2::HScroll1_Change(int value) {
     ScrollTo(viewer::ScrollBarTarget(m_bar, value));
 }
 
+bool Form2::SaveBlockedByRun() {
+    // A replace run that lets events run may be rewriting this very file: a save now would
+    // race with it and one of the two new versions would be lost.
+    if (!m_host.IsBusy() || !viewer::PageHasEdits(m_state, m_text1->PageText())) {
+        return false;
+    }
+    m_dialogs.Message(viewer::kSaveWhileRunning);
+    return true;
+}
+
 void Form2::ScrollTo(int64_t target) {
+    if (SaveBlockedByRun()) {
+        // The page keeps its edits; the bar goes back to the page shown.
+        m_scrollTag = "X";
+        m_hscroll1->setValue(m_bar.value);
+        m_scrollTag.clear();
+        return;
+    }
     viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, true, m_workFolder);
     if (target <= FileLengthOrZero(m_state.viewPath)) {
         m_state.viewStart = target;
@@ -510,6 +483,9 @@ void Form2::mnuGoto_Click() {
 }
 
 void Form2::mnuSave_Click() {
+    if (SaveBlockedByRun()) {
+        return;
+    }
     viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, false, m_workFolder);
 }
 

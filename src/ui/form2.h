@@ -91,6 +91,8 @@ class Form2 : public QMainWindow {
     void NextHit(bool backwards);
     /// Offers to save an edited page, then shows the page from target when it is in the file.
     void ScrollTo(int64_t target);
+    /// Tells the user and gives true when the page has edits that cannot be saved now.
+    bool SaveBlockedByRun();
     void FocusWindowChanged(QWindow* window);
     [[nodiscard]] double Text1HeightTwips() const;
 

@@ -2,12 +2,13 @@
 #include "ui/qt_dialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringConverter>
 #include <QStringList>
+
+#include "ui/design.h"
 
 namespace zentrask::ui {
 
@@ -95,11 +96,11 @@ std::string QtDialogs::OpenFile(std::string_view fileName, std::string_view filt
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QtNameFilter(filter));
     dialog.setDefaultSuffix(QString::fromLatin1(defaultExtension.data(), defaultExtension.size()));
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(preset)));
+    dialog.selectFile(FromNative(preset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return preset;
     }
-    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return ToNative(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace zentrask::ui

@@ -2,19 +2,13 @@
 #include "ui/shell_services.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
 
+#include "ui/design.h"
+
 namespace zentrask::ui {
-namespace {
-
-QString FromNative(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-}  // namespace
 
 void QtShellServices::ShellOpen(const std::string& path, int16_t /*showCode*/) {
     // A missing file or a desktop without an "open" action is no concern of the caller.

@@ -14,6 +14,9 @@ int TextBox::KeyAscii(const QKeyEvent& event) {
             return 13;
         case Qt::Key_Backspace:
             return 8;
+        case Qt::Key_Delete:
+            // The desktop hands Delete over with the text DEL, but it types no character.
+            return 0;
         default:
             break;
     }

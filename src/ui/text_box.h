@@ -10,7 +10,7 @@ class TextBox : public QLineEdit {
   public:
     using QLineEdit::QLineEdit;
 
-    /// The character code a key press produces (Enter 13, Backspace 8), or 0 for none.
+    /// The character code a key press produces (Enter 13, Backspace 8), or 0 for none (Delete).
     [[nodiscard]] static int KeyAscii(const QKeyEvent& event);
 
   signals:

@@ -28,6 +28,9 @@ class ViewerHost {
     /// files, as Find All does; returns when the run has ended.
     virtual void FindFromViewer(const std::string& text) = 0;
 
+    /// True while the main window runs a find, a replace or a listing (its busy state).
+    [[nodiscard]] virtual bool IsBusy() const = 0;
+
     /// Brings the main window to the front.
     virtual void RaiseHost() = 0;
 

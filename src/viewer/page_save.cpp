@@ -73,10 +73,27 @@ Result<void> Rebuild(const platform::File& file, platform::FileReplacement& targ
 
 }  // namespace
 
+namespace {
+
+bool IsBinaryMode(const core::AppState& state) {
+    return state.viewMode == core::kPureBinary || state.viewMode == core::kBinaryText;
+}
+
+std::string PageBytes(const core::AppState& state, std::string_view text) {
+    return IsBinaryMode(state) ? DecodePage(text) : std::string(text);
+}
+
+}  // namespace
+
+bool PageHasEdits(const core::AppState& state, std::string_view text) {
+    const std::string page = PageBytes(state, text);
+    return !page.empty() && page != state.viewLoaded;
+}
+
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
                     int16_t hexState, bool ask, const std::string& workFolder) {
-    const bool binary = state.viewMode == core::kPureBinary || state.viewMode == core::kBinaryText;
-    std::string page = binary ? DecodePage(text) : std::string(text);
+    const bool binary = IsBinaryMode(state);
+    std::string page = PageBytes(state, text);
     if (page.empty() || page == state.viewLoaded)
         return SaveResult::kNothingToSave;
     if (binary && hexState == kMetafileListing) {

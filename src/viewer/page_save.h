@@ -35,6 +35,14 @@ enum class SaveResult {
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
                     int16_t hexState, bool ask, const std::string& workFolder);
 
+/// True when SavePage would have something to save: the page gives bytes other than
+/// state.viewLoaded.
+[[nodiscard]] bool PageHasEdits(const core::AppState& state, std::string_view text);
+
+/// The message shown instead of saving while a run of the main window may rewrite files.
+inline constexpr std::string_view kSaveWhileRunning =
+    "A find or replace run is in progress. Save the page when it has ended.";
+
 /// Copies up to count bytes of source, from its 0-based offset on (which advances), to the
 /// end of target, never reading past the end of source. Returns the number copied.
 Result<int64_t> CopyBytes(const platform::File& source, int64_t& offset,

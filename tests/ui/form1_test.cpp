@@ -13,61 +13,26 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
-#include <memory>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/form1.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
+#include "ui_support.h"
 
-using zentrask::core::AppState;
-using zentrask::testing::ScriptedDialogs;
 using zentrask::testing::TempDir;
 using zentrask::ui::Form1;
 using zentrask::ui::TextBox;
 
 namespace {
 
-struct Window {
-    AppState state;
-    ScriptedDialogs dialogs;
-    int64_t seconds = 1'000'000;
-    std::unique_ptr<Form1> form;
-
-    Window() : form(std::make_unique<Form1>(state, dialogs)) {
-        form->setClock([this] { return seconds; });
+struct Window : zentrask::testing::MainWindow {
+    Window() {
+        Create();
+        HandClock();
     }
 
-    template <typename T>
-    T* Find(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no child %s", name);
-        }
-        return child;
-    }
-    QPushButton* cmd(int index) const {
-        for (QPushButton* button : form->findChildren<QPushButton*>(QStringLiteral("cmd"))) {
-            if (button->property("index").toInt() == index) {
-                return button;
-            }
-        }
-        qFatal("no cmd %d", index);
-    }
-    TextBox* Text(int number) const {
-        return Find<TextBox>(QStringLiteral("Text%1").arg(number).toLatin1().constData());
-    }
-    QListWidget* List1() const { return Find<QListWidget>("List1"); }
-    QStringList Lines1() const {
-        QStringList lines;
-        for (int i = 0; i < List1()->count(); ++i) {
-            lines << List1()->item(i)->text();
-        }
-        return lines;
-    }
     void Dir(const std::string& text1) {
         Text(1)->setText(QFile::decodeName(QByteArray::fromStdString(text1)));
         form->cmd_Click(2);
@@ -264,7 +229,7 @@ void Form1Test::tabOrderFollowsTheDesign() {
                                       w.cmd(0),
                                       w.cmd(1),
                                       w.cmd(2),
-                                      w.List1(),
+                                      w.List(1),
                                       w.Find<QWidget>("List2"),
                                       w.Find<QWidget>("chkCase"),
                                       w.Find<QWidget>("chkAsk"),
@@ -335,7 +300,7 @@ void Form1Test::parsestringforintegerCutsTheText() {
 
 void Form1Test::setTabStopsTakesTwentyOneNumbers() {
     Window w;
-    QListWidget* list = w.List1();
+    QListWidget* list = w.List(1);
     std::string spec;
     std::vector<int> first21;
     for (int i = 1; i <= 25; ++i) {
@@ -356,7 +321,7 @@ void Form1Test::setTabStopsTakesTwentyOneNumbers() {
 
 void Form1Test::tabJumpsToTheSizeColumn() {
     Window w;
-    QListWidget* list = w.List1();
+    QListWidget* list = w.List(1);
     w.form->SetTabStops(list, "180,190,200");
     list->addItem(QStringLiteral("a\tW"));
     list->addItem(QStringLiteral("a much longer name\tW"));
@@ -462,7 +427,7 @@ void Form1Test::dirCommandNormalisesAndLists() {
     w.Dir(QString(typed).replace(QLatin1Char('@'), root).toStdString());
     QDir::setCurrent(previous);
     QCOMPARE(w.Text(1)->text(), QString(text1).replace(QLatin1Char('@'), rootLower));
-    QCOMPARE(w.Lines1(), lines);
+    QCOMPARE(w.Lines(1), lines);
     QVERIFY(w.Find<QLabel>("lblDir")->text().startsWith(rootLower + "/"));
     QVERIFY(w.cmd(2)->isEnabled());
     QVERIFY(!w.cmd(3)->isEnabled());
@@ -481,11 +446,11 @@ void Form1Test::subdirectoriesKeepTheirCaseAndRealPaths() {
     Window w;
     w.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
     w.Dir(dir.path() + "/*.txt");
-    QCOMPARE(w.Lines1(), QStringList({"alpha/b.txt\t00000001", "top.txt\t00000001",
+    QCOMPARE(w.Lines(1), QStringList({"alpha/b.txt\t00000001", "top.txt\t00000001",
                                       "top.txt\t00000002", "Zeta/Deep/x.txt\t00000005"}));
     // Each line keeps the file it stands for, also when two names differ only in case.
     auto realPath = [&](int row) {
-        return w.List1()->item(row)->data(zentrask::ui::kRealPathRole).toByteArray().toStdString();
+        return w.List(1)->item(row)->data(zentrask::ui::kRealPathRole).toByteArray().toStdString();
     };
     QCOMPARE(realPath(3), dir.Join("Zeta/Deep/X.TXT"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(1)), std::string("1"));
@@ -494,7 +459,7 @@ void Form1Test::subdirectoriesKeepTheirCaseAndRealPaths() {
     // Unticking the box lists again at once, without the subdirectories.
     QTest::mouseClick(w.Find<QCheckBox>("chkIncludeSubs"), Qt::LeftButton);
     QVERIFY(!w.Find<QCheckBox>("chkIncludeSubs")->isChecked());
-    QCOMPARE(w.Lines1(), QStringList({"top.txt\t00000001", "top.txt\t00000002"}));
+    QCOMPARE(w.Lines(1), QStringList({"top.txt\t00000001", "top.txt\t00000002"}));
 }
 
 void Form1Test::sizesArePaddedToEightDigits() {
@@ -504,7 +469,7 @@ void Form1Test::sizesArePaddedToEightDigits() {
     std::filesystem::resize_file(big, 123456789);  // sparse: no disk space used
     Window w;
     w.Dir(dir.path() + "/*.bin");
-    QCOMPARE(w.Lines1(), QStringList({"big.bin\t123456789", "empty.bin\t00000000"}));
+    QCOMPARE(w.Lines(1), QStringList({"big.bin\t123456789", "empty.bin\t00000000"}));
 }
 
 void Form1Test::directoryLabelClickChangesTheFolder() {
@@ -523,20 +488,20 @@ void Form1Test::directoryLabelClickChangesTheFolder() {
     QCOMPARE(call.text, std::string("Directory?"));
     QCOMPARE(call.title, std::string());
     QCOMPARE(QString::fromStdString(call.defaultText), caption);
-    QCOMPARE(w.Lines1(), QStringList({"b.txt\t00000001"}));
+    QCOMPARE(w.Lines(1), QStringList({"b.txt\t00000001"}));
     QCOMPARE(w.Text(1)->text(),
              QString::fromStdString(zentrask::core::LowerCaseAscii(dir.Join("two")) + "/*.txt"));
 
     // A cancelled box changes nothing.
     w.dialogs.QueueInput("");
     w.form->lblDir_Click();
-    QCOMPARE(w.Lines1(), QStringList({"b.txt\t00000001"}));
+    QCOMPARE(w.Lines(1), QStringList({"b.txt\t00000001"}));
 }
 
 void Form1Test::listsSelectExtendedAndKeepTheCurrentLineApart() {
     Window w;
     auto* list2 = w.Find<QListWidget>("List2");
-    for (QListWidget* list : {w.List1(), list2}) {
+    for (QListWidget* list : {w.List(1), list2}) {
         list->addItem(QStringLiteral("a"));
         list->addItem(QStringLiteral("b"));
         list->addItem(QStringLiteral("c"));
@@ -544,7 +509,7 @@ void Form1Test::listsSelectExtendedAndKeepTheCurrentLineApart() {
     }
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    for (QListWidget* list : {w.List1(), list2}) {
+    for (QListWidget* list : {w.List(1), list2}) {
         auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                               list->visualItemRect(list->item(row)).center());
@@ -606,7 +571,7 @@ void Form1Test::busyStateDuringAWalk() {
         QCOMPARE(focus, w.cmd(3));
     }
     QCOMPARE(QApplication::focusWidget(), w.cmd(2));
-    QCOMPARE(w.List1()->count(), 15);
+    QCOMPARE(w.List(1)->count(), 15);
     QVERIFY(seen.size() > 5);
     for (const QList<bool>& table : seen) {
         QVERIFY(!table.contains(true));
@@ -625,8 +590,8 @@ void Form1Test::cancelEndsALongWalk() {
     int linesAtCancel = -1;
     QTimer pump;
     connect(&pump, &QTimer::timeout, [&] {
-        if (linesAtCancel < 0 && w.List1()->count() >= 25) {
-            linesAtCancel = w.List1()->count();
+        if (linesAtCancel < 0 && w.List(1)->count() >= 25) {
+            linesAtCancel = w.List(1)->count();
             QTest::mouseClick(w.cmd(3), Qt::LeftButton);
         }
     });
@@ -634,7 +599,7 @@ void Form1Test::cancelEndsALongWalk() {
     w.Dir(dir.path() + "/*.*");
     pump.stop();
     QVERIFY(linesAtCancel >= 25);
-    QCOMPARE(w.List1()->count(), linesAtCancel);
+    QCOMPARE(w.List(1)->count(), linesAtCancel);
     QVERIFY(w.state.cancelRequested);
     QVERIFY(!w.BusyTable().contains(false));
     QVERIFY(!w.cmd(3)->isEnabled());
@@ -642,7 +607,7 @@ void Form1Test::cancelEndsALongWalk() {
     // The next listing clears the request and lists everything.
     w.form->cmd_Click(2);
     QVERIFY(!w.state.cancelRequested);
-    QCOMPARE(w.List1()->count(), 200);
+    QCOMPARE(w.List(1)->count(), 200);
 }
 
 void Form1Test::screenshot() {
@@ -650,7 +615,7 @@ void Form1Test::screenshot() {
     dir.WriteFile("notes.txt", "some text");
     dir.WriteFile("Sub/Data.BIN", std::string(1234, 'x'));
     Window w;
-    w.form->SetTabStops(w.List1(), "180,190,200");
+    w.form->SetTabStops(w.List(1), "180,190,200");
     w.form->SetTabStops(w.Find<QListWidget>("List2"), "180,190,200");
     w.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
     w.Dir(dir.path() + "/*.*");

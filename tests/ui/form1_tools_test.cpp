@@ -2,29 +2,23 @@
 // platform, with the desktop services recorded and the dialogs scripted.
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QtTest>
 #include <filesystem>
-#include <memory>
 
-#include "core/app_state.h"
 #include "recording_shell.h"
 #include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
-#include "ui/form1.h"
 #include "ui/main_tools.h"
 #include "ui/text_box.h"
+#include "ui_support.h"
 
 using zentrask::Error;
-using zentrask::core::AppState;
 using zentrask::testing::ReadFileBytes;
 using zentrask::testing::RecordingShell;
 using zentrask::testing::ScriptedDialogs;
-using zentrask::testing::TempDir;
-using zentrask::ui::Form1;
 using zentrask::ui::ProgramStart;
 
 namespace {
@@ -37,38 +31,24 @@ std::string Bytes(const QString& text) {
     return QFile::encodeName(text).toStdString();
 }
 
-struct Window {
-    TempDir dir;
-    QString previousFolder = QDir::currentPath();
-    AppState state;
-    ScriptedDialogs dialogs;
+struct Window : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow {
     RecordingShell shell;
-    std::unique_ptr<Form1> form;
 
-    /// A started program: its replacement file and work folder inside the test's folder, an
-    /// empty current folder, so the start-up lists nothing. Notepad is the editor unless a
-    /// test says otherwise.
+    /// A started program: its replacement file and work folder in home, an empty current
+    /// folder, so the start-up lists nothing. Notepad is the editor unless a test says
+    /// otherwise.
     /// usableWorkFolder false: a file stands where the work folder belongs.
     explicit Window(bool usableWorkFolder = true) {
         if (!usableWorkFolder)
-            dir.WriteFile("work", "");
-        qputenv("ZENTRASK_INI", QByteArray::fromStdString(dir.Join("zentrask.ini")));
-        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(dir.Join("work")));
-        QDir::setCurrent(Q(dir.MakeDir("start")));
-        form = std::make_unique<Form1>(state, dialogs);
+            home.WriteFile("work", "");
+        Create();
         form->setShellServices(shell);
         form->Form_Load("");
         state.editorName = "notepad";
     }
-    ~Window() { QDir::setCurrent(previousFolder); }
+    // The window goes before the shell it was given.
+    ~Window() { form.reset(); }
 
-    template <typename T>
-    T* Find(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr)
-            qFatal("no child %s", name);
-        return child;
-    }
     QAction* Action(const char* name) const { return Find<QAction>(name); }
     QAction* OptLog(int index) const {
         for (QAction* action : form->findChildren<QAction*>(QStringLiteral("mnuOptLog"))) {
@@ -79,9 +59,6 @@ struct Window {
     }
     /// Opens a menu as a click on its title does: its handler runs before it shows.
     void Open(const char* menu) const { Q_EMIT Find<QMenu>(menu)->aboutToShow(); }
-    QListWidget* List(int number) const {
-        return Find<QListWidget>(number == 1 ? "List1" : "List2");
-    }
     /// Lists the folder's files with the Dir command.
     void Dir(const std::string& folder) {
         Find<zentrask::ui::TextBox>("Text1")->setText(Q(folder + "/*.*"));
@@ -100,7 +77,7 @@ struct Window {
         List(2)->setCurrentRow(List(2)->count() - 1);
     }
     std::string DumpPath(int number) const {
-        return dir.Join("work/00" + std::to_string(number) + ".xls");
+        return home.Join("work/00" + std::to_string(number) + ".xls");
     }
 };
 
@@ -123,6 +100,7 @@ class Form1ToolsTest : public QObject {
     void resultsLineGivesScrivletItsPosition_data();
     void resultsLineGivesScrivletItsPosition();
     void editEntriesWithoutCurrentLineDoNothing();
+    void editEntriesOpenTheFilesOfTheirLines();
     void editorThatCannotStartIsNamed();
     void editorNeverTakesAPathForAnOption();
     void realEditorStartsWithTheArgumentList();
@@ -203,10 +181,10 @@ void Form1ToolsTest::bothLogsGiveMaskThree() {
 
 void Form1ToolsTest::findAllWithFindsLoggedWritesTheLog() {
     Window w;
-    w.dir.WriteFile("data/a.txt", "abcab");
+    w.home.WriteFile("data/a.txt", "abcab");
     w.Open("mnuopt");
     w.OptLog(0)->trigger();
-    w.Dir(w.dir.Join("data"));
+    w.Dir(w.home.Join("data"));
     w.Find<zentrask::ui::TextBox>("Text2")->setText(QStringLiteral("b"));
     w.form->cmd_Click(0);
 
@@ -236,7 +214,7 @@ void Form1ToolsTest::deleteLogCannotBeChosenAndDeletes() {
     Window w;
     w.Open("mnuopt");
     QVERIFY(!w.Action("mnuoptKillLog")->isEnabled());
-    w.dir.WriteFile("work/zentrask.log.txt", "find      b  \r\n");
+    w.home.WriteFile("work/zentrask.log.txt", "find      b  \r\n");
     w.form->mnuoptKillLog_Click();
     QVERIFY(!std::filesystem::exists(w.state.logPath));
     // A second deletion finds no file and says nothing.
@@ -307,8 +285,8 @@ void Form1ToolsTest::editCaptionsFollowTheCurrentLines() {
 
 void Form1ToolsTest::editorGetsThePathWithSpacesAsOneArgument() {
     Window w;
-    const std::string path = w.dir.WriteFile("my data/Big Notes.TXT", "text");
-    w.ListAndChoose(w.dir.Join("my data"), QStringLiteral("big notes.txt"));
+    const std::string path = w.home.WriteFile("my data/Big Notes.TXT", "text");
+    w.ListAndChoose(w.home.Join("my data"), QStringLiteral("big notes.txt"));
     w.Open("mnuFile");
     w.Action("mnuEdit")->trigger();
     QCOMPARE(w.shell.started().size(), size_t(1));
@@ -342,8 +320,8 @@ void Form1ToolsTest::resultsLineGivesScrivletItsPosition() {
     QFETCH(QStringList, after);
     Window w;
     w.state.editorName = Bytes(editor);
-    const std::string path = w.dir.WriteFile("data/sub/a b.bin", "xyz");
-    w.Dir(w.dir.Join("data"));
+    const std::string path = w.home.WriteFile("data/sub/a b.bin", "xyz");
+    w.Dir(w.home.Join("data"));
     w.AddResult(resultsLine);
     w.Open("mnuFile");
     w.Action("mnuEdit2")->trigger();
@@ -367,10 +345,32 @@ void Form1ToolsTest::editEntriesWithoutCurrentLineDoNothing() {
     QVERIFY(w.dialogs.calls().empty());
 }
 
+void Form1ToolsTest::editEntriesOpenTheFilesOfTheirLines() {
+    Window w;
+    // A name that is no text of the locale shows through Latin-1; its lines still lead to it.
+    const std::string path = w.home.WriteFile("data/Caf\xe9.BIN", "x");
+    w.Dir(w.home.Join("data"));
+    w.Find<zentrask::ui::TextBox>("Text2")->setText(QStringLiteral("x"));
+    w.form->cmd_Click(0);
+    QCOMPARE(w.List(2)->count(), 1);
+    w.List(1)->setCurrentRow(0);
+    {
+        // The current line only: the viewer does not open.
+        const QSignalBlocker blocker(w.List(2));
+        w.List(2)->setCurrentRow(0);
+    }
+    w.Open("mnuFile");
+    w.Action("mnuEdit")->trigger();
+    w.Action("mnuEdit2")->trigger();
+    QCOMPARE(w.shell.started().size(), size_t(2));
+    for (const ProgramStart& start : w.shell.started())
+        QVERIFY(start.arguments == std::vector<std::string>{path});
+}
+
 void Form1ToolsTest::editorThatCannotStartIsNamed() {
     Window w;
-    const std::string path = w.dir.WriteFile("my data/a.txt", "text");
-    w.ListAndChoose(w.dir.Join("my data"), QStringLiteral("a.txt"));
+    const std::string path = w.home.WriteFile("my data/a.txt", "text");
+    w.ListAndChoose(w.home.Join("my data"), QStringLiteral("a.txt"));
     w.shell.FailStarts(Error{2, "No such file or directory"});
     w.Open("mnuFile");
     w.Action("mnuEdit")->trigger();
@@ -390,31 +390,31 @@ void Form1ToolsTest::editorNeverTakesAPathForAnOption() {
 
 void Form1ToolsTest::realEditorStartsWithTheArgumentList() {
     Window w;
-    const std::string record = w.dir.Join("arguments.txt");
+    const std::string record = w.home.Join("arguments.txt");
     // A file name that a shell would take for two words and a command.
-    const std::string path = w.dir.WriteFile("my data/a b;touch x.txt", "text");
-    const std::string editor =
-        w.dir.WriteFile("bin/my editor", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record +
-                                             ".part'\nmv '" + record + ".part' '" + record + "'\n");
+    const std::string path = w.home.WriteFile("my data/a b;touch x.txt", "text");
+    const std::string editor = w.home.WriteFile(
+        "bin/my editor", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record + ".part'\nmv '" +
+                             record + ".part' '" + record + "'\n");
     std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
     w.state.editorName = editor;
     zentrask::ui::QtShellServices desktop;
     w.form->setShellServices(desktop);
-    w.ListAndChoose(w.dir.Join("my data"), QStringLiteral("a b;touch x.txt"));
+    w.ListAndChoose(w.home.Join("my data"), QStringLiteral("a b;touch x.txt"));
     w.form->mnuEdit_Click();
     QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 10000);
     QCOMPARE(Q(ReadFileBytes(record)), Q("1\n" + path + "\n"));
-    QVERIFY(!std::filesystem::exists(w.dir.Join("my data/x")));
+    QVERIFY(!std::filesystem::exists(w.home.Join("my data/x")));
     QVERIFY(w.dialogs.calls().empty());
 }
 
 void Form1ToolsTest::realEditorThatIsMissingGivesTheSystemReason() {
     Window w;
-    const std::string path = w.dir.WriteFile("data/a.txt", "text");
-    w.state.editorName = w.dir.Join("no editor here");
+    const std::string path = w.home.WriteFile("data/a.txt", "text");
+    w.state.editorName = w.home.Join("no editor here");
     zentrask::ui::QtShellServices desktop;
     w.form->setShellServices(desktop);
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("a.txt"));
+    w.ListAndChoose(w.home.Join("data"), QStringLiteral("a.txt"));
     w.form->mnuEdit_Click();
     QCOMPARE(w.dialogs.messages().size(), size_t(1));
     const QString message = Q(w.dialogs.messages()[0]);
@@ -463,8 +463,8 @@ void Form1ToolsTest::dumpWritesTheTable() {
     QFETCH(QString, columns);
     QFETCH(QByteArray, table);
     Window w;
-    w.dir.WriteFile("data/in.bin", input.toStdString());
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("in.bin"));
+    w.home.WriteFile("data/in.bin", input.toStdString());
+    w.ListAndChoose(w.home.Join("data"), QStringLiteral("in.bin"));
     w.dialogs.QueueInput(Bytes(size));
     w.dialogs.QueueInput(Bytes(columns));
     w.Open("mnuFile");
@@ -501,8 +501,8 @@ void Form1ToolsTest::refusedAnswerEndsTheDumpAndUsesTheNumber_data() {
 void Form1ToolsTest::refusedAnswerEndsTheDumpAndUsesTheNumber() {
     QFETCH(QStringList, answers);
     Window w;
-    w.dir.WriteFile("data/in.bin", std::string("\x07\x00", 2));
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("in.bin"));
+    w.home.WriteFile("data/in.bin", std::string("\x07\x00", 2));
+    w.ListAndChoose(w.home.Join("data"), QStringLiteral("in.bin"));
     for (const QString& answer : answers)
         w.dialogs.QueueInput(Bytes(answer));
     w.form->mnuDumpInt4_Click();
@@ -524,8 +524,8 @@ void Form1ToolsTest::dumpWithoutCurrentLineAsksNothing() {
     QVERIFY(w.dialogs.calls().empty());
     QVERIFY(w.shell.opened().empty());
     // No number was used.
-    w.dir.WriteFile("data/in.bin", std::string("\x07\x00", 2));
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("in.bin"));
+    w.home.WriteFile("data/in.bin", std::string("\x07\x00", 2));
+    w.ListAndChoose(w.home.Join("data"), QStringLiteral("in.bin"));
     w.dialogs.QueueInput("2");
     w.dialogs.QueueInput("1");
     w.form->mnuDumpInt4_Click();
@@ -534,8 +534,8 @@ void Form1ToolsTest::dumpWithoutCurrentLineAsksNothing() {
 
 void Form1ToolsTest::dumpOfAMissingFileReportsAndStillOpens() {
     Window w;
-    const std::string in = w.dir.WriteFile("data/in.bin", "abcd");
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("in.bin"));
+    const std::string in = w.home.WriteFile("data/in.bin", "abcd");
+    w.ListAndChoose(w.home.Join("data"), QStringLiteral("in.bin"));
     std::filesystem::remove(in);
     w.dialogs.QueueInput("4");
     w.dialogs.QueueInput("1");
@@ -551,11 +551,11 @@ void Form1ToolsTest::dumpOfAMissingFileReportsAndStillOpens() {
 
 void Form1ToolsTest::dumpWithoutWorkFolderSaysSo() {
     Window w(false);
-    w.dir.WriteFile("data/in.bin", "abcd");
-    w.ListAndChoose(w.dir.Join("data"), QStringLiteral("in.bin"));
+    w.home.WriteFile("data/in.bin", "abcd");
+    w.ListAndChoose(w.home.Join("data"), QStringLiteral("in.bin"));
     w.form->mnuDumpInt4_Click();
     QCOMPARE(w.dialogs.messages(),
-             std::vector<std::string>{"Cannot dump: the work folder " + w.dir.Join("work") +
+             std::vector<std::string>{"Cannot dump: the work folder " + w.home.Join("work") +
                                       " cannot be used."});
     QCOMPARE(w.dialogs.calls().size(), size_t(1));
     QVERIFY(w.shell.opened().empty());

@@ -22,8 +22,10 @@
 #include "ui/form2.h"
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
-#include "ui/viewer_opening.h"
+#include "ui_support.h"
+#include "viewer/opening.h"
 #include "viewer/page_format.h"
+#include "viewer/page_save.h"
 
 using zentrask::core::AppState;
 using zentrask::testing::ReadFileBytes;
@@ -54,6 +56,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
     bool viewerShownDuringFind = true;
     int raised = 0;
     int exits = 0;
+    bool busy = false;
 
     QRect HostGeometry() const override { return geometry; }
     int ResultCount() const override { return static_cast<int>(results.size()); }
@@ -64,8 +67,9 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         }
         current = index;
         if (index >= 0) {
-            const ui::ResultsLineParts parts = ui::SplitResultsLine(results[index]);
-            ui::PrepareHitOpening(m_state, directory + parts.name, parts.position);
+            const zentrask::viewer::ResultsLineParts parts =
+                zentrask::viewer::SplitResultsLine(results[index]);
+            zentrask::viewer::PrepareHitOpening(m_state, directory + parts.name, parts.position);
             viewer->Open();
         }
     }
@@ -80,6 +84,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         }
         engine::Engine(m_state, m_dialogs).FindInFiles(inputs, *this, *this);
     }
+    bool IsBusy() const override { return busy; }
     void RaiseHost() override { ++raised; }
     void ExitProgram() override { ++exits; }
 
@@ -115,11 +120,7 @@ struct Viewer {
 
     template <typename T>
     T* Find(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no child %s", name);
-        }
-        return child;
+        return zentrask::testing::FindNamed<T>(form.get(), name);
     }
     PageTextBox* Text1() const { return Find<PageTextBox>("Text1"); }
     QComboBox* Combo1() const { return Find<QComboBox>("Combo1"); }
@@ -132,12 +133,12 @@ struct Viewer {
 
     void Settle() const { QCoreApplication::processEvents(); }
     void OpenFile(const char* name) {
-        ui::PrepareFileOpening(state, Path(name));
+        zentrask::viewer::PrepareFileOpening(state, Path(name));
         form->Open();
         Settle();
     }
     void OpenAt(const char* name, int64_t position) {
-        ui::PrepareHitOpening(state, Path(name), position);
+        zentrask::viewer::PrepareHitOpening(state, Path(name), position);
         form->Open();
         Settle();
     }
@@ -210,6 +211,7 @@ class Form2Test : public QObject {
     void f3WalksTheHits();
     void f3WithASingleHitOpensItAgain();
     void scrollingAfterAnEditAsksToSave();
+    void editsWaitWhileTheMainWindowRuns();
     void pageKeysStepThroughTheBar();
     void readoutOfAClickedByte();
     void fullTextShowsTheWholeFileUpToTheLimit();
@@ -694,6 +696,32 @@ void Form2Test::f3WithASingleHitOpensItAgain() {
     QCOMPARE(v.host.current, 0);
     QCOMPARE(v.state.foundOffset, 3000);
     QCOMPARE(v.state.viewStart, 2980);
+}
+
+void Form2Test::editsWaitWhileTheMainWindowRuns() {
+    Viewer v;
+    const std::string original = TextBytes(5000);
+    const std::string path = v.dir.WriteFile("t.txt", original);
+    v.OpenFile("t.txt");
+    v.Type(0, 1, "Z");
+    const std::string edited = v.Page();
+    v.host.busy = true;
+
+    // Neither the save command nor a scroll writes while a run may rewrite the file; the
+    // page keeps its edits and stays where it is.
+    v.Action("mnuSave")->trigger();
+    v.KeyUp(Qt::Key_PageDown);
+    QCOMPARE(v.dialogs.messages(),
+             (std::vector<std::string>(2, std::string(zentrask::viewer::kSaveWhileRunning))));
+    QCOMPARE(ReadFileBytes(path), original);
+    QCOMPARE(v.state.viewStart, int64_t{1});
+    QCOMPARE(v.Bar()->value(), 0);
+    QCOMPARE(v.Page(), edited);
+
+    // Once the run has ended the same save goes through.
+    v.host.busy = false;
+    v.Action("mnuSave")->trigger();
+    QCOMPARE(ReadFileBytes(path).substr(0, 1), std::string("Z"));
 }
 
 void Form2Test::scrollingAfterAnEditAsksToSave() {

@@ -1,95 +1,34 @@
 // The main window driven as a user drives it: Enter in the boxes, the run buttons, Cancel, the
 // Replacements menu and Exit, over real files and a real replacement file.
-#include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <memory>
 #include <optional>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/text_helpers.h"
 #include "platform/ini_profile.h"
 #include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
-#include "ui/form1.h"
-#include "ui/text_box.h"
+#include "ui_support.h"
 
 using zentrask::core::Answer;
-using zentrask::core::AppState;
 using zentrask::testing::ReadFileBytes;
 using zentrask::testing::ScriptedDialogs;
-using zentrask::testing::TempDir;
-using zentrask::ui::Form1;
-using zentrask::ui::TextBox;
 
 namespace {
 
 /// A started program: its replacement file and work folder in one temporary folder, the files
 /// it edits in another, which is also the current folder.
-struct Program {
-    TempDir home;
-    TempDir files;
-    QString previousFolder = QDir::currentPath();
-    AppState state;
-    ScriptedDialogs dialogs;
-    int64_t seconds = 1'000'000;
-    std::unique_ptr<Form1> form;
-
+struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow {
     Program() {
-        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join("zentrask.ini")));
-        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
-        QDir::setCurrent(QString::fromStdString(files.path()));
-        form = std::make_unique<Form1>(state, dialogs);
-        form->setClock([this] { return seconds; });
+        Create();
+        HandClock();
         form->Form_Load("");
     }
-    ~Program() { QDir::setCurrent(previousFolder); }
 
-    template <typename T>
-    T* Find(const char* name) const {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no child %s", name);
-        }
-        return child;
-    }
-    QPushButton* cmd(int index) const {
-        for (QPushButton* button : form->findChildren<QPushButton*>(QStringLiteral("cmd"))) {
-            if (button->property("index").toInt() == index) {
-                return button;
-            }
-        }
-        qFatal("no cmd %d", index);
-    }
-    TextBox* Text(int number) const {
-        return Find<TextBox>(QStringLiteral("Text%1").arg(number).toLatin1().constData());
-    }
-    QListWidget* List(int number) const {
-        return Find<QListWidget>(QStringLiteral("List%1").arg(number).toLatin1().constData());
-    }
-    QStringList Lines(int number) const {
-        QStringList lines;
-        for (int i = 0; i < List(number)->count(); ++i) {
-            lines << List(number)->item(i)->text();
-        }
-        return lines;
-    }
-    /// The captions of the Replacements menu, "-" for the separator, in index order.
-    QStringList MenuCaptions() const {
-        QStringList captions;
-        for (QAction* action : Find<QMenu>("mnuRepl")->actions()) {
-            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        }
-        return captions;
-    }
     int MenuIndex(const QString& caption) const { return MenuCaptions().indexOf(caption); }
     void SetBoxes(const char* find, const char* replace) {
         Text(2)->setText(QString::fromLatin1(find));
@@ -240,11 +179,20 @@ void RunCommandsTest::everyKeyInTheFileBoxEmptiesTheList() {
         QTest::keyClick(p.Text(1), key);
         QCOMPARE(p.List(1)->count(), 0);
     }
-    // A key without a character leaves the list alone.
-    p.Files("*.*");
-    p.form->cmd_Click(2);
-    QTest::keyClick(p.Text(1), Qt::Key_Left);
-    QCOMPARE(p.List(1)->count(), 1);
+    // A key without a character leaves the list alone. Delete edits the box but types none,
+    // although the desktop's keyboard hands it over with the text DEL.
+    struct Key {
+        Qt::Key key;
+        QString text;
+    };
+    for (const Key& key : {Key{Qt::Key_Left, {}}, Key{Qt::Key_Delete, QString(QChar(0x7F))}}) {
+        p.Files("*.*");
+        p.form->cmd_Click(2);
+        p.Text(1)->home(false);
+        QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
+        QApplication::sendEvent(p.Text(1), &press);
+        QCOMPARE(p.List(1)->count(), 1);
+    }
 }
 
 void RunCommandsTest::runsStorePreviousInTheDefaultFileOnly() {

@@ -1,61 +1,24 @@
 // The start-up of the main window: defaults, work folder and log, replacement menu, the first
 // listing or the command-line argument, and the editor found beside the program.
-#include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QMenu>
 #include <QtTest>
 #include <filesystem>
-#include <memory>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/ini_profile.h"
 #include "platform/paths.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
-#include "ui/form1.h"
-#include "ui/text_box.h"
-
-using zentrask::core::AppState;
-using zentrask::testing::ScriptedDialogs;
-using zentrask::testing::TempDir;
-using zentrask::ui::Form1;
+#include "ui_support.h"
 
 namespace {
 
 /// The folders a start-up touches, all temporary; the files folder is the current folder.
-struct Setting {
-    TempDir home;
-    TempDir files;
-    QString previousFolder = QDir::currentPath();
-    AppState state;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Form1> form;
-
-    Setting() {
-        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join("config/zentrask.ini")));
-        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
-        qunsetenv("ZENTRASK_EDITOR");
-        QDir::setCurrent(QString::fromStdString(files.path()));
-    }
-    ~Setting() { QDir::setCurrent(previousFolder); }
+struct Setting : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow {
+    Setting() : ProgramFolders("config/zentrask.ini") { qunsetenv("ZENTRASK_EDITOR"); }
 
     void Start(const std::string& argument = "") {
-        form = std::make_unique<Form1>(state, dialogs);
+        Create();
         form->Form_Load(argument);
-    }
-    QListWidget* List1() const { return form->findChild<QListWidget*>(QStringLiteral("List1")); }
-    QStringList Lines1() const {
-        QStringList lines;
-        for (int i = 0; i < List1()->count(); ++i) {
-            lines << List1()->item(i)->text();
-        }
-        return lines;
-    }
-    QString Text1() const {
-        return form->findChild<zentrask::ui::TextBox*>(QStringLiteral("Text1"))->text();
     }
 };
 
@@ -102,15 +65,11 @@ void StartupTest::startupSetsTheDefaultsAndListsTheCurrentFolder() {
     QCOMPARE(zentrask::platform::ReadProfileString("Replacements", "Apple-To-PC", "", 1000,
                                                    s.state.iniPath),
              std::string("%0D==>%0D%0A"));
-    QStringList captions;
-    for (QAction* action : s.form->findChild<QMenu*>(QStringLiteral("mnuRepl"))->actions()) {
-        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    }
-    QCOMPARE(captions, QStringList({"Apple-To-PC", "-", "&New"}));
+    QCOMPARE(s.MenuCaptions(), QStringList({"Apple-To-PC", "-", "&New"}));
 
-    QCOMPARE(s.Text1(), Lower(s.files.path()) + "/*.*");
-    QCOMPARE(s.Lines1(), QStringList({"a.bin\t00000001", "b.txt\t00000002"}));
-    QCOMPARE(s.List1()->currentRow(), -1);
+    QCOMPARE(s.Text(1)->text(), Lower(s.files.path()) + "/*.*");
+    QCOMPARE(s.Lines(1), QStringList({"a.bin\t00000001", "b.txt\t00000002"}));
+    QCOMPARE(s.List(1)->currentRow(), -1);
     QVERIFY(s.dialogs.calls().empty());
 }
 
@@ -153,17 +112,17 @@ void StartupTest::argumentNamingOneFileListsIt() {
     s.files.WriteFile("Report.TXT", "12345");
     s.files.WriteFile("other.txt", "1");
     s.Start(s.files.Join("Report.TXT"));
-    QCOMPARE(s.Text1(), Lower(s.files.Join("Report.TXT")));
-    QCOMPARE(s.Lines1(), QStringList({"report.txt\t00000005"}));
-    QCOMPARE(s.List1()->currentRow(), 0);
+    QCOMPARE(s.Text(1)->text(), Lower(s.files.Join("Report.TXT")));
+    QCOMPARE(s.Lines(1), QStringList({"report.txt\t00000005"}));
+    QCOMPARE(s.List(1)->currentRow(), 0);
     // The line is current, not selected: a following run would still take every line.
-    QVERIFY(s.List1()->selectedItems().isEmpty());
+    QVERIFY(s.List(1)->selectedItems().isEmpty());
 
     Setting none;
     none.files.WriteFile("a.txt", "1");
     none.Start(none.files.Join("*.none"));
-    QCOMPARE(none.Lines1(), QStringList());
-    QCOMPARE(none.List1()->currentRow(), -1);
+    QCOMPARE(none.Lines(1), QStringList());
+    QCOMPARE(none.List(1)->currentRow(), -1);
 }
 
 void StartupTest::untrustedWorkFolderDoesNotStopTheStartup() {
@@ -177,7 +136,7 @@ void StartupTest::untrustedWorkFolderDoesNotStopTheStartup() {
     QCOMPARE(s.form->workFolder(), std::string());
     QCOMPARE(s.state.logPath, std::string());
     QCOMPARE(zentrask::testing::ReadFileBytes(old), std::string("keep"));
-    QCOMPARE(s.Lines1(), QStringList({"a.txt\t00000001"}));
+    QCOMPARE(s.Lines(1), QStringList({"a.txt\t00000001"}));
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Zentrask for Windows Version 2.0h"));
 }
 

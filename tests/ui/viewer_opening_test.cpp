@@ -1,55 +1,29 @@
 // The main window opening the viewer: from the file list, at a hit of the results list, at
 // start-up from the command line, and the viewer's F3 and find going through the main window.
+#include <QAction>
 #include <QApplication>
-#include <QDir>
+#include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QtTest>
-#include <memory>
 
-#include "core/app_state.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
-#include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/page_text_box.h"
-#include "ui/text_box.h"
+#include "ui_support.h"
 
-using zentrask::core::AppState;
-using zentrask::testing::ScriptedDialogs;
-using zentrask::testing::TempDir;
-using zentrask::ui::Form1;
 using zentrask::ui::Form2;
-using zentrask::ui::TextBox;
 
 namespace {
 
 /// A started program whose current folder holds the files it lists.
-struct Program {
-    TempDir home;
-    TempDir files;
-    QString previousFolder = QDir::currentPath();
-    AppState state;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Form1> form;
-
-    Program() {
-        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join("zentrask.ini")));
-        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
-        QDir::setCurrent(QString::fromStdString(files.path()));
-        form = std::make_unique<Form1>(state, dialogs);
-    }
-    ~Program() { QDir::setCurrent(previousFolder); }
+struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow {
+    Program() { Create(); }
 
     void Start(const std::string& argument = "") {
         form->Form_Load(argument);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    QListWidget* List(int number) const {
-        return form->findChild<QListWidget*>(QStringLiteral("List%1").arg(number));
-    }
-    TextBox* Text(int number) const {
-        return form->findChild<TextBox*>(QStringLiteral("Text%1").arg(number));
     }
     /// The viewer window, once the main window has created it.
     Form2* Viewer() const {
@@ -85,6 +59,8 @@ class ViewerOpeningTest : public QObject {
     void commandLineStartOpensTheOnlyFile();
     void commandLineStartWithoutMatchesOpensNothing();
     void f3AndFindGoThroughTheMainWindow();
+    void viewerWorksWhileTheMainWindowIsBusy();
+    void exitEndsBothWindowsWithoutTheViewersUnload();
 };
 
 void ViewerOpeningTest::fromTheFileListFirst() {
@@ -169,6 +145,13 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
         QCOMPARE(QApplication::focusWidget(), p.List(2));
     }
 
+    // A double-click leaves the keyboard with the viewer.
+    p.DoubleClick(p.List(2), 0);
+    QCOMPARE(p.state.foundOffset, 5);
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), p.Viewer());
+    QCOMPARE(QApplication::focusWidget(), p.Viewer()->findChild<QWidget*>("Text1"));
+
     // A click on the current line reopens a closed viewer at its hit.
     p.Viewer()->close();
     const QRect last = p.List(2)->visualItemRect(p.List(2)->item(2));
@@ -189,6 +172,9 @@ void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
     QCOMPARE(p.state.viewPath, path);
     QCOMPARE(p.state.viewStart, 1);
     QCOMPARE(p.Page(), std::string("beta"));
+    // Beside the main window and as high as it, although the start-up had not shown it yet.
+    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().top());
+    QCOMPARE(p.Viewer()->frameGeometry().height(), p.form->frameGeometry().height());
 }
 
 void ViewerOpeningTest::commandLineStartWithoutMatchesOpensNothing() {
@@ -227,6 +213,79 @@ void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
     QCOMPARE(p.state.viewPath, p.files.Join("a.txt"));
     QCOMPARE(p.state.foundOffset, 10);
     QCOMPARE(p.state.viewStart, 1);
+}
+
+void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
+    Program p;
+    p.files.WriteFile("a.txt", "N1 N2 N3");
+    for (int folder = 0; folder < 10; ++folder) {
+        for (int file = 0; file < 20; ++file) {
+            p.files.WriteFile("d" + std::to_string(folder) + "/f" + std::to_string(file), "y");
+        }
+    }
+    p.Start();
+    p.FindAll("N");
+    QCOMPARE(p.List(2)->count(), 3);
+    p.DoubleClick(p.List(2), 0);
+    Form2* viewer = p.Viewer();
+    QCOMPARE(p.state.foundOffset, 1);
+
+    // During a long listing the main window's controls are disabled, the viewer's are not:
+    // its F3 still walks the hits. Its find is refused, as during a run: the listing keeps the
+    // busy state to its end.
+    int ticks = 0;
+    int ticksAfterFind = 0;
+    bool idleAfterFind = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&] {
+        if (ticks == 0 && p.Text(1)->isEnabled()) {
+            return;
+        }
+        ++ticks;
+        if (ticks == 1) {
+            QVERIFY(viewer->isEnabled());
+            QVERIFY(viewer->findChild<QAction*>("mnuGoto")->isEnabled());
+            QVERIFY(viewer->findChild<QWidget*>("Text1")->isEnabled());
+            QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
+            QCOMPARE(p.state.foundOffset, 4);
+        } else if (ticks == 2) {
+            p.dialogs.QueueInput("=N");
+            viewer->mnuGoto_Click();
+        } else {
+            ++ticksAfterFind;
+            idleAfterFind = idleAfterFind || p.Text(1)->isEnabled();
+        }
+    });
+    probe.start(0);
+    p.form->findChild<QCheckBox*>("chkIncludeSubs")->setChecked(true);
+    p.form->DirCommand();
+    probe.stop();
+    QVERIFY(ticksAfterFind > 0);
+    QVERIFY(!idleAfterFind);
+    QCOMPARE(p.List(1)->count(), 201);
+    QCOMPARE(p.form->findChild<QLabel*>("Label5")->text(),
+             QStringLiteral("another run is in progress: run refused"));
+    // The hits listed before stay, and the viewer opens at the first of them.
+    QCOMPARE(p.List(2)->count(), 3);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(p.state.foundOffset, 1);
+}
+
+void ViewerOpeningTest::exitEndsBothWindowsWithoutTheViewersUnload() {
+    for (const bool fromViewer : {true, false}) {
+        Program p;
+        p.files.WriteFile("a.txt", "plain text");
+        p.Start();
+        p.DoubleClick(p.List(1), 0);
+        Form2* viewer = p.Viewer();
+        QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+        QObject* exit = fromViewer ? static_cast<QObject*>(viewer) : p.form.get();
+        zentrask::testing::FindNamed<QAction>(exit, "mnuExit")->trigger();
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!p.form->isVisible());
+        // The viewer's unload would have stored the list's AutoDetect.
+        QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+    }
 }
 
 QTEST_MAIN(ViewerOpeningTest)

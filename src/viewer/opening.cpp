@@ -1,6 +1,6 @@
 // What the main window sets before it shows the viewer: from a file line, or at the hit of a
 // results line.
-#include "ui/viewer_opening.h"
+#include "viewer/opening.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 
-namespace zentrask::ui {
+namespace zentrask::viewer {
 
 ResultsLineParts SplitResultsLine(std::string_view line) {
     std::string rest(line);
@@ -16,11 +16,6 @@ ResultsLineParts SplitResultsLine(std::string_view line) {
     parts.name = core::PopToken(rest, "\t");
     parts.position = core::RoundToInt64(core::ReadNumber(rest)).value_or(0);
     return parts;
-}
-
-std::string FileLineName(std::string_view line) {
-    std::string rest(line);
-    return core::PopToken(rest, "\t");
 }
 
 void PrepareFileOpening(core::AppState& state, std::string path) {
@@ -40,4 +35,4 @@ void PrepareHitOpening(core::AppState& state, std::string path, int64_t position
     state.viewStart = std::max<int64_t>(position - 2 * int64_t{state.viewWidth}, 1);
 }
 
-}  // namespace zentrask::ui
+}  // namespace zentrask::viewer

@@ -10,7 +10,7 @@ namespace zentrask::core {
 struct AppState;
 }
 
-namespace zentrask::ui {
+namespace zentrask::viewer {
 
 /// Bytes per row of a viewer first opened from the file list, and first opened at a hit.
 inline constexpr int16_t kFileListWidth = 8;
@@ -24,9 +24,6 @@ struct ResultsLineParts {
 };
 [[nodiscard]] ResultsLineParts SplitResultsLine(std::string_view line);
 
-/// The relative name of a file line: the text before the first TAB, trimmed of spaces.
-[[nodiscard]] std::string FileLineName(std::string_view line);
-
 /// Opening from the file list: viewPath = path, viewWidth 8 when it is still 0, viewStart 1;
 /// foundOffset keeps its value.
 void PrepareFileOpening(core::AppState& state, std::string path);
@@ -35,4 +32,4 @@ void PrepareFileOpening(core::AppState& state, std::string path);
 /// and the page starts two rows before the hit (at 1 when that is not after the start).
 void PrepareHitOpening(core::AppState& state, std::string path, int64_t position);
 
-}  // namespace zentrask::ui
+}  // namespace zentrask::viewer

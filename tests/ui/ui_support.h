@@ -1,0 +1,104 @@
+// What the window tests share: finding controls by their design names, the main window with
+// its state and scripted dialogs, and the temporary folders a started program touches.
+#pragma once
+
+#include <QAction>
+#include <QByteArray>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/app_state.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/form1.h"
+#include "ui/text_box.h"
+
+namespace zentrask::testing {
+
+/// The child of window named name; a missing one ends the test program.
+template <typename T>
+T* FindNamed(const QObject* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no child %s", name);
+    }
+    return child;
+}
+
+/// The folders a started program touches, all temporary: its replacement file (iniName below
+/// home) and its work folder ("work" in home); files is the current folder while this lives.
+struct ProgramFolders {
+    TempDir home;
+    TempDir files;
+    QString previousFolder = QDir::currentPath();
+
+    explicit ProgramFolders(const std::string& iniName = "zentrask.ini") {
+        qputenv("ZENTRASK_INI", QByteArray::fromStdString(home.Join(iniName)));
+        qputenv("ZENTRASK_WORKDIR", QByteArray::fromStdString(home.Join("work")));
+        QDir::setCurrent(QString::fromStdString(files.path()));
+    }
+    ~ProgramFolders() { QDir::setCurrent(previousFolder); }
+    ProgramFolders(const ProgramFolders&) = delete;
+    ProgramFolders& operator=(const ProgramFolders&) = delete;
+};
+
+/// The main window over its own state and scripted dialogs, and its controls by name.
+struct MainWindow {
+    core::AppState state;
+    ScriptedDialogs dialogs;
+    /// The clock of SelectAllText once HandClock has been called.
+    int64_t seconds = 1'000'000;
+    std::unique_ptr<ui::Form1> form;
+
+    void Create() { form = std::make_unique<ui::Form1>(state, dialogs); }
+    /// SelectAllText reads seconds, which the test steps by hand.
+    void HandClock() {
+        form->setClock([this] { return seconds; });
+    }
+
+    template <typename T>
+    T* Find(const char* name) const {
+        return FindNamed<T>(form.get(), name);
+    }
+    /// Member index of the control array cmd.
+    QPushButton* cmd(int index) const {
+        for (QPushButton* button : form->findChildren<QPushButton*>(QStringLiteral("cmd"))) {
+            if (button->property("index").toInt() == index) {
+                return button;
+            }
+        }
+        qFatal("no cmd %d", index);
+    }
+    ui::TextBox* Text(int number) const {
+        return Find<ui::TextBox>(QStringLiteral("Text%1").arg(number).toLatin1().constData());
+    }
+    QListWidget* List(int number) const {
+        return Find<QListWidget>(QStringLiteral("List%1").arg(number).toLatin1().constData());
+    }
+    /// The lines of List1 or List2 as shown.
+    QStringList Lines(int number) const {
+        QStringList lines;
+        for (int i = 0; i < List(number)->count(); ++i) {
+            lines << List(number)->item(i)->text();
+        }
+        return lines;
+    }
+    /// The captions of the Replacements menu, "-" for the separator, in index order.
+    QStringList MenuCaptions() const {
+        QStringList captions;
+        for (QAction* action : Find<QMenu>("mnuRepl")->actions()) {
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return captions;
+    }
+};
+
+}  // namespace zentrask::testing
