@@ -680,9 +680,7 @@ void Form1::OpenViewerAtHit() {
         return;
     }
     const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
-    const QByteArray real = item->data(kRealPathRole).toByteArray();
-    viewer::PrepareHitOpening(m_state, real.isEmpty() ? ResultPath(parts.name) : real.toStdString(),
-                              parts.position);
+    viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
     OpenViewer();
 }
 
@@ -715,7 +713,12 @@ std::string Form1::FileLinePath(const QListWidgetItem* item) const {
     return real.isEmpty() ? listing::LinePath(m_dirCaption, LineBytes(item)) : real.toStdString();
 }
 
-std::string Form1::ResultPath(const std::string& name) const {
+std::string Form1::ResultPath(const QListWidgetItem* result) const {
+    // The name in the line is cut at the file name's first TAB: the run's real path knows.
+    if (const QByteArray kept = result->data(kRealPathRole).toByteArray(); !kept.isEmpty()) {
+        return kept.toStdString();
+    }
+    const std::string name = listing::RelativeName(LineBytes(result));
     for (int row = 0; row < m_list1->count(); ++row) {
         const QListWidgetItem* item = m_list1->item(row);
         if (listing::RelativeName(LineBytes(item)) == name) {

@@ -184,9 +184,9 @@ class Form1 : public QMainWindow,
     /// The file a file line stands for: the real path the listing kept with it, else the
     /// directory caption joined with the line's name.
     [[nodiscard]] std::string FileLinePath(const QListWidgetItem* item) const;
-    /// The file a results line's relative name stands for: the real path of the file line of
-    /// that name, else the directory caption followed by the name.
-    [[nodiscard]] std::string ResultPath(const std::string& name) const;
+    /// The file a results line stands for: the real path the run kept with it, else that of
+    /// the file line of its relative name, else the directory caption followed by the name.
+    [[nodiscard]] std::string ResultPath(const QListWidgetItem* item) const;
 
     core::AppState& m_state;
     core::Dialogs& m_dialogs;
