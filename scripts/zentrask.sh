@@ -2,7 +2,7 @@
 # Sets up a Debian 12 machine for Zentrask, builds it, and then runs the program or the tests.
 #   bash scripts/zentrask.sh run [ARGUMENT]   install what is missing, build, start zentrask
 #   bash scripts/zentrask.sh test             install what is missing, build, run every test
-#                                             (also under the sanitizers)
+#                                             (also fuzzing and under the sanitizers)
 # Safe to run again: installed packages and an up-to-date build are skipped.
 set -euo pipefail
 
@@ -15,6 +15,7 @@ PACKAGES=(
     libcli11-dev nlohmann-json3-dev
     locales
     clang libclang-rt-14-dev
+    fonts-dejavu-extra
 )
 
 as_root() {
@@ -57,8 +58,10 @@ case "$command" in
     test)
         install_missing
         build
-        # The whole suite again under AddressSanitizer and UBSan (build-asan/), then the plain
-        # run last, so that its summary closes the output.
+        # A few seconds of every fuzz target (build-fuzz/, clang), the whole suite again under
+        # AddressSanitizer and UBSan (build-asan/), then the plain run last, so that its summary
+        # closes the output.
+        bash scripts/fuzz.sh 5
         bash scripts/sanitize.sh
         QT_QPA_PLATFORM=offscreen ctest --test-dir "${ZENTRASK_BUILD_DIR:-build}" \
             --output-on-failure -j "$(nproc)"

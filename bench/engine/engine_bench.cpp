@@ -20,7 +20,7 @@ using namespace zentrask;
 class Quiet : public engine::RunDisplay, public engine::RunControl, public core::Dialogs {
   public:
     void ClearResults() override {}
-    void AddResult(std::string_view) override {}
+    void AddResult(std::string_view, size_t) override {}
     void SetStatus(std::string_view, bool) override {}
     void SetFileLine(size_t, std::string_view) override {}
     void SetBusy(bool) override {}

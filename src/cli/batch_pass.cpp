@@ -20,6 +20,12 @@ namespace {
 // A worker's report is handed on in pieces of about this size.
 constexpr size_t kPieceSize = size_t{64} << 10;
 
+// A name as the plain lines show it: a line break or a terminal control in a file's name must
+// not make a line of its own.
+std::string Shown(const std::string& name) {
+    return engine::EscapedName(name, engine::NameBytes::kText);
+}
+
 // Reports one file: collects its hit lines and log lines and hands them on in pieces.
 class FileReporter : public engine::HitSink {
   public:
@@ -42,7 +48,7 @@ class FileReporter : public engine::HitSink {
                 m_text[0] +=
                     HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName);
             } else {
-                engine::AppendResultsLine(m_text[0], m_file.name, hit.position);
+                engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
                 m_text[0] += '\n';
             }
         }
@@ -97,8 +103,8 @@ class FileReporter : public engine::HitSink {
         const std::string backup = m_file.path + m_settings.backupSuffix;
         Result<void> copied = platform::CopyFileOver(m_file.path, backup);
         if (!copied) {
-            m_backupError = "cannot keep the old bytes of " + m_file.path + " as " + backup + ": " +
-                            copied.error().message;
+            m_backupError = "cannot keep the old bytes of " + Shown(m_file.path) + " as " +
+                            Shown(backup) + ": " + copied.error().message;
             return false;
         }
         return true;
@@ -154,7 +160,7 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
     if (!opened) {
         record.skipReason = "cannot open: " + opened.error().message;
-        reporter.Fail(record, "cannot open " + file.path + ": " + opened.error().message);
+        reporter.Fail(record, "cannot open " + Shown(file.path) + ": " + opened.error().message);
         reporter.Done(0);
         return record;
     }
@@ -166,7 +172,8 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             engine::ScanFile(*opened, settings.scan, reporter, nullptr);
         if (!scanned) {
             record.skipReason = "cannot read: " + scanned.error().message;
-            reporter.Fail(record, "cannot read " + file.path + ": " + scanned.error().message);
+            reporter.Fail(record,
+                          "cannot read " + Shown(file.path) + ": " + scanned.error().message);
         } else {
             record.hits = scanned->hits;
         }
@@ -183,7 +190,7 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     switch (outcome.kind) {
         case Kind::kReadFailed:
             record.skipReason = "cannot read: " + outcome.error.message;
-            reporter.Fail(record, "cannot read " + file.path + ": " + outcome.error.message);
+            reporter.Fail(record, "cannot read " + Shown(file.path) + ": " + outcome.error.message);
             break;
         case Kind::kNoHits:
             break;
@@ -202,13 +209,14 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             record.skipReason = "length check failed";
             reporter.Fail(
                 record,
-                "Cannot replace! ERROR in file lengths for " + file.path +
+                "Cannot replace! ERROR in file lengths for " + Shown(file.path) +
                     (outcome.error.message.empty() ? std::string() : ": " + outcome.error.message));
             break;
         case Kind::kNotWritable:
         case Kind::kCommitFailed:
             record.skipReason = "cannot rewrite: " + outcome.error.message;
-            reporter.Fail(record, "cannot rewrite " + file.path + ": " + outcome.error.message);
+            reporter.Fail(record,
+                          "cannot rewrite " + Shown(file.path) + ": " + outcome.error.message);
             break;
     }
     reporter.Done(outcome.scan.fileLength);

@@ -10,7 +10,6 @@
 #include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
-#include "listing/file_line.h"
 #include "listing/list_directory.h"
 #include "listing/path_parts.h"
 #include "platform/error.h"
@@ -20,21 +19,29 @@
 namespace zentrask::cli {
 namespace {
 
-// The listing shows file names in lower case; the batch program names files as they are on
-// disk. The real path ends in the relative name in its real case (the case-insensitive
-// resolution keeps every length), so the real name is that tail.
-std::string RealRelativeName(const std::string& shownName, const std::string& realPath) {
-    if (realPath.size() >= shownName.size()) {
-        std::string tail = realPath.substr(realPath.size() - shownName.size());
-        if (core::LowerCaseAscii(tail) == core::LowerCaseAscii(shownName)) {
+// The line's TAB before the length: the last one, as a file name may hold TABs of its own.
+size_t LengthTab(const std::string& line) {
+    return line.rfind('\t');
+}
+
+// The listing shows file names in lower case, and the window takes a line's name up to its
+// first TAB, trimmed; the batch program names files as they are on disk, TABs, blanks and
+// all. The real path ends in the relative name in its real case (the case-insensitive
+// resolution keeps every length), so the real name is the tail of the real path as long as
+// the line's text before its length.
+std::string RealRelativeName(const std::string& line, const std::string& realPath) {
+    const std::string shown = line.substr(0, LengthTab(line));
+    if (realPath.size() >= shown.size()) {
+        std::string tail = realPath.substr(realPath.size() - shown.size());
+        if (core::LowerCaseAscii(tail) == core::LowerCaseAscii(shown)) {
             return tail;
         }
     }
-    return shownName;
+    return shown;
 }
 
 int64_t LineSize(const std::string& line) {
-    const size_t tab = line.find('\t');
+    const size_t tab = LengthTab(line);
     int64_t size = 0;
     for (size_t i = tab == std::string::npos ? line.size() : tab + 1;
          i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
@@ -50,7 +57,7 @@ class Collector : public listing::ListingClient {
         : m_state(state), m_excludes(excludes), m_feed(feed), m_onFile(onFile) {}
 
     void AddLine(const std::string& line, const std::string& realPath) override {
-        std::string name = RealRelativeName(listing::RelativeName(line), realPath);
+        std::string name = RealRelativeName(line, realPath);
         if (!IsExcluded(name, m_excludes)) {
             ListedFile file{std::move(name), realPath, LineSize(line)};
             m_onFile(file);

@@ -16,7 +16,12 @@ as angle codes ("<0D> <0A>") unless --no-angle-codes is given.
 SPEC is a folder, a pattern such as "dir/*.txt", or a single file.
 
 Standard output: one line per hit, NAME<TAB>POSITION (1-based, at least 9 digits), NAME
-relative to the listed folder. Standard error: errors, one per line, and a closing count.
+relative to the listed folder. In NAME and in the paths of error and log lines, a backslash is
+written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that are not UTF-8
+and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
+the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
+way, every byte from 0x80 on as \xNN. Standard error: errors, one per line, and a closing
+count.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
 rewritten; the other files are still processed), 130 stopped by Ctrl+C (every file holds
 either its old or its new bytes). dump and wmf: 0 done, 2 an error.)";

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/byte_notation.h"
+#include "engine/hit_report.h"
 #include "engine/scan.h"
 
 namespace zentrask::cli {
@@ -31,6 +32,7 @@ std::string HitJson(std::string_view file, int64_t position, std::string_view fr
     nlohmann::ordered_json object = {
         {"type", "hit"},
         {"file", file},
+        {"file_bytes", engine::EscapedName(file, engine::NameBytes::kAscii)},
         {"position", position},
         {"text", LogText(fromHit)},
         {"before",
@@ -45,7 +47,10 @@ std::string HitJson(std::string_view file, int64_t position, std::string_view fr
 std::string SummaryJson(const Totals& totals) {
     nlohmann::ordered_json skipped = nlohmann::ordered_json::array();
     for (const Totals::Skipped& file : totals.skipped) {
-        skipped.push_back({{"file", file.file}, {"reason", file.reason}});
+        skipped.push_back(
+            {{"file", file.file},
+             {"file_bytes", engine::EscapedName(file.file, engine::NameBytes::kAscii)},
+             {"reason", file.reason}});
     }
     return Line({{"type", "summary"},
                  {"hits", totals.hits},

@@ -9,9 +9,10 @@
 
 namespace zentrask::cli {
 
-/// One hit as a JSON object on one line: file, position, the bytes from the hit on as the log
-/// shows them ("text") and the bytes before it in the same window ("before"), and the script
-/// entry when entry is not empty.
+/// One hit as a JSON object on one line: file (bytes that are not UTF-8 replaced by U+FFFD),
+/// file_bytes (the name as EscapedName kAscii writes it, so that every name can be mapped back),
+/// position, the bytes from the hit on as the log shows them ("text") and the bytes before it
+/// in the same window ("before"), and the script entry when entry is not empty.
 [[nodiscard]] std::string HitJson(std::string_view file, int64_t position, std::string_view fromHit,
                                   std::string_view before, std::string_view entry);
 

@@ -32,8 +32,9 @@ class WindowSink : public HitSink {
         Clock::time_point& lastEvents;
     };
 
-    WindowSink(const Setup& setup, std::string_view name, std::string_view shownPath)
-        : m_s(setup), m_name(name), m_shownPath(shownPath) {}
+    WindowSink(const Setup& setup, size_t fileIndex, std::string_view name,
+               std::string_view shownPath)
+        : m_s(setup), m_fileIndex(fileIndex), m_name(name), m_shownPath(shownPath) {}
 
     HitAction OnHit(const Hit& hit) override {
         ++m_hits;
@@ -69,7 +70,7 @@ class WindowSink : public HitSink {
             }
         }
         if (m_s.resultLines < kMaxResultLines) {
-            m_s.display.AddResult(ResultsLine(m_name, hit.position));
+            m_s.display.AddResult(ResultsLine(m_name, hit.position), m_fileIndex);
             ++m_s.resultLines;
         }
         m_eventsDue = m_s.eventInterval.count() == 0 || asking || Due();
@@ -114,6 +115,7 @@ class WindowSink : public HitSink {
     }
 
     const Setup& m_s;
+    size_t m_fileIndex;
     std::string_view m_name;
     std::string_view m_shownPath;
     int64_t m_hits = 0;
@@ -215,7 +217,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         if (!file)
             continue;
         m_state.lengthDelta = 0;
-        WindowSink sink(setup, name, shownPath);
+        WindowSink sink(setup, index, name, shownPath);
         FileOutcome outcome;
         if (inputs.replaceMode) {
             outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder);

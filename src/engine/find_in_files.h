@@ -46,9 +46,11 @@ class RunDisplay {
   public:
     virtual ~RunDisplay() = default;
     virtual void ClearResults() = 0;
-    /// Appends a results line (name, TAB, 9-digit position). Never called more than 1000
-    /// times after ClearResults.
-    virtual void AddResult(std::string_view line) = 0;
+    /// Appends a results line (name, TAB, 9-digit position) of the file at fileIndex (an index
+    /// of RunInputs::files), so that the line can be kept with its file's real path: the name
+    /// in the line is only the file line's text up to its first TAB. Never called more than
+    /// 1000 times after ClearResults.
+    virtual void AddResult(std::string_view line, size_t fileIndex) = 0;
     /// Sets the status label; repaintNow: show it at once, without waiting for events.
     virtual void SetStatus(std::string_view text, bool repaintNow) = 0;
     /// Replaces the text of the file list's line index (an index of RunInputs::files).

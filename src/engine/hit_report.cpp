@@ -20,7 +20,80 @@ size_t Position(std::string_view text, char c) {
     return p == std::string_view::npos ? 0 : p + 1;
 }
 
+// The length of the valid UTF-8 sequence at the start of bytes (a byte below 0x80 counts as
+// one), 0 when it is not one.
+size_t Utf8Length(std::string_view bytes) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+void AppendHexEscape(std::string& out, unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+}
+
 }  // namespace
+
+std::string EscapedName(std::string_view name, NameBytes mode) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            AppendHexEscape(out, byte);
+        } else if (byte >= 0x80) {
+            const size_t length = Utf8Length(name.substr(i));
+            // U+0080 to U+009F are C2 80 to C2 9F.
+            const bool c1 =
+                length == 2 && byte == 0xC2 && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+            if (mode == NameBytes::kText && length > 0 && !c1) {
+                out.append(name.substr(i, length));
+                i += length;
+                continue;
+            }
+            AppendHexEscape(out, byte);
+        } else {
+            out += static_cast<char>(byte);
+        }
+        ++i;
+    }
+    return out;
+}
 
 std::string DecodeTypedText(std::string_view text, bool convertAngleCodes) {
     const size_t a = Position(text, '>');
@@ -52,7 +125,10 @@ std::string LogLine(std::string_view label, std::string_view path, int64_t posit
     std::string line(label);
     line += ' ';
     if (position >= 0) {
-        line += path;
+        if (path.find_first_of("\r\n") != std::string_view::npos)
+            line += EscapedName(path, NameBytes::kText);
+        else
+            line += path;
         line += ' ';
         line += core::ZeroPadded(position, 7);
         line += ": ";

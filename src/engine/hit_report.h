@@ -36,12 +36,26 @@ inline constexpr std::string_view kRunRefused = "another run is in progress: run
 /// ResultsLine added to the end of out, for a caller that writes many lines into one buffer.
 void AppendResultsLine(std::string& out, std::string_view name, int64_t position);
 
+/// How EscapedName writes the bytes of a name from 0x80 on.
+enum class NameBytes {
+    kText,   ///< valid UTF-8 as it is: the name reads as the user knows it
+    kAscii,  ///< every such byte as "\xNN": the name's exact bytes can be got back
+};
+
+/// A file name made safe to stand in one line of output: a backslash becomes "\\", TAB, LF
+/// and CR "\t", "\n" and "\r", every other control byte (DEL too) "\xNN" (two lower-case
+/// hexadecimal digits), as do bytes that are not valid UTF-8 and the C1 controls (U+0080 to
+/// U+009F), which a terminal may obey. So no name can split a line, fake another one or steer
+/// the terminal, and every escaped name maps back to one name.
+[[nodiscard]] std::string EscapedName(std::string_view name, NameBytes mode);
+
 /// The final status: the number of results lines, or "more than 1000" when it is 1000.
 [[nodiscard]] std::string FinalStatus(int resultLines);
 
 /// A log line with its CR LF: a header line (label, " ", display text) when position is
 /// negative, else a hit line (label, " ", path, " ", 7-digit position, ": ", display text).
-/// The display text is the display cells of the first 50 bytes of text.
+/// The display text is the display cells of the first 50 bytes of text. A path holding a CR
+/// or LF is written as EscapedName (kText) gives it, so that it cannot fake log lines.
 [[nodiscard]] std::string LogLine(std::string_view label, std::string_view path, int64_t position,
                                   std::string_view text);
 

@@ -202,6 +202,13 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         outcome.error = writable.error();
         return outcome;
     }
+    // The path may have been pointed at another file while this one was read; the new bytes
+    // belong to the file that was read and to no other.
+    if (auto same = output.replacement()->CheckTargetIs(file); !same) {
+        outcome.kind = FileOutcome::Kind::kLengthMismatch;
+        outcome.error = same.error();
+        return outcome;
+    }
     if (auto committed = output.replacement()->Commit(); !committed) {
         outcome.kind = FileOutcome::Kind::kCommitFailed;
         outcome.error = committed.error();

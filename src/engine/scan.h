@@ -105,20 +105,23 @@ struct ScanResult {
 /// What became of one file of a replace run (see ReplaceInFile).
 struct FileOutcome {
     enum class Kind {
-        kReadFailed,      ///< the file could not be read to its end (error); unchanged
-        kNoHits,          ///< nothing found; the file and its folder were not touched
-        kStopped,         ///< stopped by the sink; the file stays as it was
-        kRewritten,       ///< the new bytes are in place
-        kLengthMismatch,  ///< new length != old length + delta, or not writable: unchanged
-        kNotWritable,     ///< the file cannot be written; unchanged
-        kCommitFailed,    ///< putting the new file in place failed; unchanged
+        kReadFailed,  ///< the file could not be read to its end (error); unchanged
+        kNoHits,      ///< nothing found; the file and its folder were not touched
+        kStopped,     ///< stopped by the sink; the file stays as it was
+        kRewritten,   ///< the new bytes are in place
+        /// new length != old length + delta, not writable, or the path names another file
+        /// than the one read (error ESTALE): unchanged
+        kLengthMismatch,
+        kNotWritable,   ///< the file cannot be written; unchanged
+        kCommitFailed,  ///< putting the new file in place failed; unchanged
     } kind = Kind::kNoHits;
     ScanResult scan;
     int64_t newLength = 0;        ///< length on disk after the run
     std::string temporaryPath;    ///< the new file's path while it was written
     bool usedWorkFolder = false;  ///< nothing could be created beside the file: copied instead
     /// The system's error of kReadFailed, kNotWritable and kCommitFailed, and of creating
-    /// the new file when that made kLengthMismatch.
+    /// the new file or of the check that the path still names the file read when that made
+    /// kLengthMismatch.
     Error error;
 };
 

@@ -10,10 +10,10 @@ namespace zentrask::listing {
 /// The outcome of the Dir command's normalisation of the file box.
 struct DirSelection {
     std::string text1;       ///< the new text of the file box `Text1`, in lower case
-    std::string dirCaption;  ///< the caption of `lblDir`: DirectoryPart of the spec + separator,
-                             ///< in lower case
-    std::string spec;        ///< the spec to hand to ListDirectory: text1 in the letter case as
-                             ///< typed, so the folder the user named is found first
+    std::string dirCaption;  ///< the caption of `lblDir`: DirectoryPart of the file spec +
+                             ///< separator, in lower case
+    std::string spec;  ///< the file spec to hand to ListDirectory: text1 in the letter case as
+                       ///< typed, so the folder the user named is found first
 };
 
 /// The Dir command from the text of the file box: an empty text, or a drive such as "d:" (no

@@ -104,7 +104,7 @@ class Walk {
 };
 
 // The lines are relative to the caption: the part of the folder below it, or the whole folder
-// when the spec lies elsewhere. Only a leading caption is taken off (removing it wherever it
+// when the file spec lies elsewhere. Only a leading caption is taken off (removing it wherever it
 // occurs would also cut a subfolder that repeats the caption's text, "/d/s/d/" with "/d/").
 std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
     const std::string dir = DirectoryPart(spec) + platform::kSeparator;

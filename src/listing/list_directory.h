@@ -42,8 +42,8 @@ struct ListingOptions {
 enum class WalkEnd { kFinished, kCancelled, kFailed };
 
 /// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
-/// of the enumeration: first the files of the spec's folder, then, with includeSubs, every
-/// subdirectory depth first, with the spec's pattern applied at every depth. Hidden entries
+/// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
+/// subdirectory depth first, with the file spec's pattern applied at every depth. Hidden entries
 /// (names beginning with ".") are neither listed nor entered, and links to directories are not
 /// entered, so the walk cannot loop. The folder is found without regard to letter case.
 ///

@@ -253,8 +253,19 @@ Result<void> CopyFileOver(const std::string& from, const std::string& to) {
     // Truncating a file copied onto itself would destroy it; the copy is already in place.
     if (in.st_dev == st.st_dev && in.st_ino == st.st_ino)
         return CloseChecked(out);
-    Result<void> copied =
-        ::ftruncate(out, 0) == 0 ? CopyBytes(source->descriptor(), out) : LastSystemError();
+    // A full disk must be found before the first byte of the target changes: the room for the
+    // longer new version is reserved up front, and the old bytes are overwritten in place rather
+    // than given back by a truncation another writer could take.
+    if (in.st_size > st.st_size &&
+        ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(in.st_size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        const Error error = LastSystemError();
+        ::close(out);
+        return error;
+    }
+    Result<void> copied = CopyBytes(source->descriptor(), out);
+    if (copied && ::ftruncate(out, in.st_size) != 0)
+        copied = LastSystemError();
     if (copied && ::fsync(out) != 0)
         copied = LastSystemError();
     Result<void> closed = CloseChecked(out);
@@ -371,6 +382,18 @@ Result<void> FileReplacement::Flush() {
     auto written = WriteAll(m_fd, m_buffer);
     m_buffer.clear();
     return written;
+}
+
+Result<void> FileReplacement::CheckTargetIs(const File& source) const {
+    struct stat read {
+    }, now{};
+    if (::fstat(source.descriptor(), &read) != 0)
+        return LastSystemError();
+    if (::stat(m_target.c_str(), &now) != 0)
+        return LastSystemError();
+    if (read.st_dev != now.st_dev || read.st_ino != now.st_ino)
+        return Error{ESTALE, "The file was replaced by another while it was read"};
+    return {};
 }
 
 Result<void> FileReplacement::Commit() {

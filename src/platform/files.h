@@ -43,7 +43,9 @@ Result<int64_t> FileLength(const std::string& path);
 /// Deletes a file; a file that does not exist is no error.
 Result<void> DeleteFile(const std::string& path);
 
-/// Copies the bytes of from over to (created when missing, truncated otherwise).
+/// Copies the bytes of from over to (created when missing, overwritten in place and cut to the
+/// new length otherwise). The room a longer new version needs is reserved first where the file
+/// system can: a full disk (ENOSPC) then fails before the target has changed.
 Result<void> CopyFileOver(const std::string& from, const std::string& to);
 
 /// A new version of a file, written beside it and put in its place in one step, so that the
@@ -86,6 +88,10 @@ class FileReplacement {
     /// over the target instead; when that copy fails the target may be left part-written, and
     /// the new file is kept at temporaryPath() so that its bytes are not lost.
     Result<void> Commit();
+    /// Fails with ESTALE ("The file was replaced by another while it was read") when the
+    /// target, its links followed now, is no longer the file that source has open: someone
+    /// swapped it (for a link, say) between the read and the commit. Call it just before Commit.
+    [[nodiscard]] Result<void> CheckTargetIs(const File& source) const;
     /// The path of the new file while it is being written.
     [[nodiscard]] const std::string& temporaryPath() const { return m_tempPath; }
 

@@ -103,8 +103,8 @@ std::string Cut(std::string_view text, size_t size) {
     return std::string(text.substr(0, size));
 }
 
-bool HoldsLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+bool HoldsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 }  // namespace
@@ -157,9 +157,12 @@ Result<void> WriteProfileString(std::string_view section, std::string_view key,
     section = Trim(section);
     key = Trim(key);
     // A line break would split the entry and plant lines of its own in the file; a "=" in the
-    // key or a "]" in the section would read back as something else.
-    if (section.empty() || key.empty() || HoldsLineBreak(section) || HoldsLineBreak(key) ||
-        HoldsLineBreak(value) || key.find('=') != std::string_view::npos ||
+    // key or a "]" in the section would read back as something else, a key line beginning with
+    // "[" as a section and one beginning with ";" as a comment. A NUL ends the text for
+    // every reader that takes it as a C string.
+    if (section.empty() || key.empty() || HoldsLineBreakOrNul(section) ||
+        HoldsLineBreakOrNul(key) || HoldsLineBreakOrNul(value) ||
+        key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';' ||
         section.find(']') != std::string_view::npos)
         return SystemError(EINVAL);
     const Result<std::string> content = ReadContent(path);

@@ -29,8 +29,8 @@ namespace zentrask::platform {
 /// for byte, line ends included; lines written new end in CR LF. A new key goes after the last
 /// non-blank line of the section's first appearance. The new file replaces the old one in one
 /// step (through FileReplacement, so a link is followed). The folder must exist. A section,
-/// key or value holding a line break, a key holding "=", a section holding "]", or an empty
-/// section or key fails with EINVAL.
+/// key or value holding a line break or a NUL, a key holding "=" or beginning with "[" or ";"
+/// (after its blanks), a section holding "]", or an empty section or key fails with EINVAL.
 Result<void> WriteProfileString(std::string_view section, std::string_view key,
                                 std::string_view value, const std::string& path);
 

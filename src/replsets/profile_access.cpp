@@ -8,11 +8,35 @@
 
 namespace zentrask::replsets {
 
+namespace {
+
+struct Request {
+    std::string section;
+    std::string name;
+    std::string value;
+};
+
+Request CutApart(const core::AppState& state) {
+    Request request;
+    request.value = state.replacementSpec;
+    request.section = core::PopToken(request.value, "|");
+    request.name = core::PopToken(request.value, "=");
+    return request;
+}
+
+}  // namespace
+
+Result<void> WriteProfileValue(const core::AppState& state) {
+    const Request request = CutApart(state);
+    return platform::WriteProfileString(request.section, request.name, request.value,
+                                        state.iniPath);
+}
+
 std::string ProfileAccess(const core::AppState& state, int16_t mode) {
-    std::string rest = state.replacementSpec;
-    const std::string section = core::PopToken(rest, "|");
-    const std::string name = core::PopToken(rest, "=");
-    const std::string& value = rest;
+    const Request request = CutApart(state);
+    const std::string& section = request.section;
+    const std::string& name = request.name;
+    const std::string& value = request.value;
     switch (mode) {
         case kListKeys:
             return platform::ReadProfileString(section, std::nullopt, "", kProfileBufferSize,
@@ -21,7 +45,7 @@ std::string ProfileAccess(const core::AppState& state, int16_t mode) {
             return platform::ReadProfileString(section, std::string_view(name), value,
                                                kProfileBufferSize, state.iniPath);
         case kWriteValue:
-            static_cast<void>(platform::WriteProfileString(section, name, value, state.iniPath));
+            static_cast<void>(WriteProfileValue(state));
             return {};
         default:
             return {};

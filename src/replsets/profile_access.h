@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/result.h"
 
 namespace zentrask::replsets {
 
@@ -26,5 +27,9 @@ inline constexpr size_t kProfileBufferSize = 1000;
 /// shows up as the entry missing from the next load. Any other mode does nothing and
 /// returns empty text.
 [[nodiscard]] std::string ProfileAccess(const core::AppState& state, int16_t mode);
+
+/// The write of ProfileAccess (mode kWriteValue), for a caller that tells the user when the
+/// entry was refused: the system's error (EINVAL for a name or text the file cannot hold).
+[[nodiscard]] Result<void> WriteProfileValue(const core::AppState& state);
 
 }  // namespace zentrask::replsets

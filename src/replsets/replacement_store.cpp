@@ -1,5 +1,7 @@
 #include "replsets/replacement_store.h"
 
+#include <cerrno>
+
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "replsets/profile_access.h"
@@ -26,6 +28,34 @@ std::string NextUserName(int16_t lastUserNumber) {
 
 std::string Request(std::string_view name) {
     return std::string(kSection) + "|" + std::string(name);
+}
+
+// The file drops blanks at both ends of a value when it is read: a TAB there is written as a
+// code, as every space is.
+std::string EncodeEndTabs(std::string_view entry) {
+    const size_t first = entry.find_first_not_of('\t');
+    if (first == std::string_view::npos) {
+        std::string codes;
+        for (size_t i = 0; i < entry.size(); ++i)
+            codes += "%09";
+        return codes;
+    }
+    const size_t last = entry.find_last_not_of('\t');
+    std::string encoded;
+    for (size_t i = 0; i < first; ++i)
+        encoded += "%09";
+    encoded.append(entry.substr(first, last + 1 - first));
+    for (size_t i = last + 1; i < entry.size(); ++i)
+        encoded += "%09";
+    return encoded;
+}
+
+std::string RefusalReason(const Error& error) {
+    if (error.code == EINVAL)
+        return "An entry's name may not be blank or begin with \"[\" or \";\", and neither the "
+               "name nor "
+               "the texts may hold a NUL character.";
+    return error.message;
 }
 
 }  // namespace
@@ -106,10 +136,18 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
     core::ReplaceAll(entry, " ", "%20");
     core::ReplaceAll(entry, "\r", "%0D");
     core::ReplaceAll(entry, "\n", "%0A");
+    entry = EncodeEndTabs(entry);
     core::ReplaceAll(entryName, "=", "-");
     state.replacementSpec = Request(entryName) + "=" + entry;
+    const Result<void> written = WriteProfileValue(state);
+    // A run's "Previous" that cannot be stored is not worth a message on every run; an entry
+    // the user named and asked for is.
+    if (!written && !name.empty()) {
+        context.dialogs.Message("The entry " + entryName + " was not stored in " + state.iniPath +
+                                ":" + std::string(core::kCrLf) + RefusalReason(written.error()));
+        return std::nullopt;
+    }
     currentEntryName = entryName;
-    static_cast<void>(ProfileAccess(state, kWriteValue));
     return LoadReplacements(context, false);
 }
 

@@ -81,9 +81,11 @@ struct FindReplaceTexts {
 /// the pair goes under "Previous" without asking, elsewhere nothing happens. Any other name
 /// is proposed in the naming prompt ("Previous" as the next "User-" number); an empty answer
 /// stores nothing. Spaces of the entry are written "%20", CR and LF "%0D" and "%0A" (a line
-/// break would end the entry's line in the file), "=" of the name "-". On storing,
-/// currentEntryName becomes the stored name. Returns the reloaded menu, or nothing when
-/// nothing was stored and the menu stays as it was.
+/// break would end the entry's line in the file), a TAB at either end "%09" (the file loses
+/// it there), "=" of the name "-". On storing, currentEntryName becomes the stored name. A
+/// named entry the file refuses is told in a message naming it and the reason; a refused
+/// "Previous" of a run stays silent. Returns the reloaded menu, or nothing when nothing was
+/// stored and the menu stays as it was.
 [[nodiscard]] std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context,
                                                              std::string_view name,
                                                              const FindReplaceTexts& boxes,

@@ -366,9 +366,13 @@ void Form1::Clear() {
     m_list2->clear();
 }
 
-void Form1::AddResult(std::string_view line) {
+void Form1::AddResult(std::string_view line, size_t fileIndex) {
     auto* item = new QListWidgetItem(DecodeForDisplay(line));
     item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    // The name in the line is cut at the file name's first TAB; the file line knows the file.
+    if (fileIndex < static_cast<size_t>(m_list1->count()))
+        item->setData(kRealPathRole,
+                      m_list1->item(static_cast<int>(fileIndex))->data(kRealPathRole));
     m_list2->addItem(item);
 }
 
@@ -676,7 +680,7 @@ void Form1::OpenViewerAtHit() {
         return;
     }
     const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
-    viewer::PrepareHitOpening(m_state, ResultPath(parts.name), parts.position);
+    viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
     OpenViewer();
 }
 
@@ -709,7 +713,12 @@ std::string Form1::FileLinePath(const QListWidgetItem* item) const {
     return real.isEmpty() ? listing::LinePath(m_dirCaption, LineBytes(item)) : real.toStdString();
 }
 
-std::string Form1::ResultPath(const std::string& name) const {
+std::string Form1::ResultPath(const QListWidgetItem* result) const {
+    // The name in the line is cut at the file name's first TAB: the run's real path knows.
+    if (const QByteArray kept = result->data(kRealPathRole).toByteArray(); !kept.isEmpty()) {
+        return kept.toStdString();
+    }
+    const std::string name = listing::RelativeName(LineBytes(result));
     for (int row = 0; row < m_list1->count(); ++row) {
         const QListWidgetItem* item = m_list1->item(row);
         if (listing::RelativeName(LineBytes(item)) == name) {

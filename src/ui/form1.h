@@ -37,7 +37,8 @@ namespace zentrask::ui {
 class Form2;
 class TextBox;
 
-/// The data role of a file line that holds the real path (native bytes) of its file.
+/// The data role of a file line, or of a results line, that holds the real path (native bytes)
+/// of its file.
 inline constexpr int kRealPathRole = Qt::UserRole;
 /// The data role of a line of either list that holds its text as bytes (the shown text is
 /// decoded for display and need not give the bytes back).
@@ -164,7 +165,7 @@ class Form1 : public QMainWindow,
     void ProcessEvents() override;
     // engine::RunDisplay
     void ClearResults() override;
-    void AddResult(std::string_view line) override;
+    void AddResult(std::string_view line, size_t fileIndex) override;
     void SetStatus(std::string_view text, bool repaintNow) override;
     void SetFileLine(size_t index, std::string_view line) override;
     // replsets::ResultsList
@@ -183,9 +184,9 @@ class Form1 : public QMainWindow,
     /// The file a file line stands for: the real path the listing kept with it, else the
     /// directory caption joined with the line's name.
     [[nodiscard]] std::string FileLinePath(const QListWidgetItem* item) const;
-    /// The file a results line's relative name stands for: the real path of the file line of
-    /// that name, else the directory caption followed by the name.
-    [[nodiscard]] std::string ResultPath(const std::string& name) const;
+    /// The file a results line stands for: the real path the run kept with it, else that of
+    /// the file line of its relative name, else the directory caption followed by the name.
+    [[nodiscard]] std::string ResultPath(const QListWidgetItem* item) const;
 
     core::AppState& m_state;
     core::Dialogs& m_dialogs;

@@ -98,7 +98,7 @@ void Form1::mnuEdit2_Click() {
     const std::optional<int64_t> position = ResultsLinePosition(line);
     if (!position)
         return;
-    StartEditor(m_state, m_dialogs, *m_shell, ResultPath(listing::RelativeName(line)), position);
+    StartEditor(m_state, m_dialogs, *m_shell, ResultPath(m_list2->currentItem()), position);
 }
 
 void Form1::mnuHelp_Click() {

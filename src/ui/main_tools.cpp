@@ -69,7 +69,9 @@ ProgramStart EditorCommand(std::string_view editorName, std::string_view path,
     start.program = scrivlet && !programFolder.empty()
                         ? std::string(programFolder) + "/" + std::string(kScrivlet)
                         : std::string(editorName);
-    start.arguments.emplace_back(path);
+    // The lines give absolute paths; should one ever be relative, a name beginning with "-" must
+    // still reach the editor as a file, not as an option.
+    start.arguments.push_back(path.starts_with('/') ? std::string(path) : "./" + std::string(path));
     if (scrivlet && position) {
         start.arguments.emplace_back("-p");
         start.arguments.push_back(std::to_string(*position));

@@ -37,7 +37,8 @@ struct ProgramStart {
     std::vector<std::string> arguments;
 };
 
-/// The editor started on path: the path is one argument, followed by "-p" and the position
+/// The editor started on path: the path is one argument ("./" before a path that does not
+/// begin with "/", so that no name is taken for an option), followed by "-p" and the position
 /// only when a position is given and editorName is exactly "scrivlet". Scrivlet is the
 /// program beside this one (in programFolder, when that is known); any other editor name is
 /// looked up as the system looks up programs.

@@ -56,8 +56,7 @@ Result<void> Rebuild(const platform::File& file, platform::FileReplacement& targ
     const int64_t before = state.viewStart - 1;
     if (*length < before) {
         // The file lost bytes since the page was read: its place is no longer known.
-        return Error{0, "The file " + state.viewPath +
-                            " is shorter than when the page was read; nothing was saved."};
+        return Error{0, "The file is shorter than when the page was read; nothing was saved."};
     }
     int64_t offset = 0;
     if (Result<int64_t> copied = CopyBytes(file, offset, target, before); !copied)
@@ -119,10 +118,15 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
     Result<Replacement> replacement = BeginReplacement(state.viewPath, workFolder);
     Result<void> done = replacement ? Rebuild(*file, replacement->file, state, page)
                                     : Result<void>(replacement.error());
+    // The path may have been pointed at another file since it was opened; the page belongs
+    // to the file that was read.
+    if (done)
+        done = replacement->file.CheckTargetIs(*file);
     if (done)
         done = replacement->file.Commit();
     if (!done) {
-        dialogs.Message(done.error().message);
+        dialogs.Message("Cannot save " + state.viewPath + ":" + std::string(core::kCrLf) +
+                        done.error().message);
         return SaveResult::kFailed;
     }
     if (replacement->inWorkFolder)

@@ -314,6 +314,50 @@ TEST(BatchOptions, ExcludeLeavesOutNamesPathsAndFolders) {
     EXPECT_EQ(run.out, "keep.txt\t000000001\nsrc/main.txt\t000000001\n");
 }
 
+// A TAB or a blank at the end belongs to the name: the output names that file, and an
+// exclusion matches the whole name.
+TEST(BatchOptions, NamesHoldingTabsAndEndBlanksAreNamedAndExcludedWhole) {
+    TempDir dir;
+    dir.WriteFile("tab\tName.txt", "x");
+    dir.WriteFile("end ", "x");
+    dir.WriteFile("tab", "nothing");
+    const BatchRun all = RunBatch({"find", dir.path(), "x"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "end \t000000001\ntab\\tName.txt\t000000001\n");
+    const BatchRun run = RunBatch({"find", "--exclude", "tab?name.txt", dir.path(), "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "end \t000000001\n");
+}
+
+// A line break or a terminal control in a name cannot make a line of its own nor reach the
+// terminal raw; JSON keeps the name and gives its exact bytes beside it.
+TEST(BatchOptions, ControlBytesInNamesAreEscapedInEveryOutput) {
+    TempDir dir;
+    const std::string fake = dir.WriteFile("a\nfake.txt\t000000009", "x");
+    dir.WriteFile("b\r\x1b[2J\\\xff.txt", "x");
+    const std::string log = dir.Join("batch.log");
+    const BatchRun run = RunBatch({"find", "--log", log, dir.path(), "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "a\\nfake.txt\\t000000009\t000000001\n"
+              "b\\r\\x1b[2J\\\\\\xff.txt\t000000001\n");
+    EXPECT_THAT(ReadFileBytes(log),
+                HasSubstr("found    " + dir.path() + "/a\\nfake.txt\\t000000009 0000001:"));
+
+    const BatchRun json = RunBatch({"find", "--json", dir.Join("b*"), "x"});
+    const nlohmann::json hit = nlohmann::json::parse(Lines(json.out).at(0));
+    EXPECT_EQ(hit["file"], "b\r\x1b[2J\\\xef\xbf\xbd.txt");
+    EXPECT_EQ(hit["file_bytes"], "b\\r\\x1b[2J\\\\\\xff.txt");
+
+    ASSERT_EQ(::chmod(fake.c_str(), 0), 0);
+    const BatchRun unreadable = RunBatch({{"find", dir.Join("a*"), "x"}, "", true});
+    if (CanRunWithoutOverride()) {
+        EXPECT_EQ(unreadable.status, 2);
+        EXPECT_THAT(unreadable.err, HasSubstr("cannot open " + dir.path() +
+                                              "/a\\nfake.txt\\t000000009: Permission denied\n"));
+    }
+}
+
 TEST(BatchOptions, LogHoldsTheLinesOfTheLogFormat) {
     TempDir dir;
     const std::string path = dir.WriteFile("a.txt", "xyAbc\r\n");

@@ -250,6 +250,7 @@ TEST_F(EngineRunTest, SelectedFilesOnlyInListOrder) {
     Run("hit");
     EXPECT_EQ(Entries("result:"),
               (std::vector<std::string>{"f3.txt\t000000001", "f7.txt\t000000001"}));
+    EXPECT_EQ(recorder.resultFiles, (std::vector<size_t>{3, 7}));
     EXPECT_EQ(Entries("status!:"),
               (std::vector<std::string>{dir.Join("f3.txt"), dir.Join("f7.txt")}));
 }
@@ -270,6 +271,7 @@ TEST_F(EngineRunTest, LineStandsForItsRealPath) {
     inputs.files.push_back({"sub/report.txt\t00000004", dir.Join("Sub/Report.TXT"), false});
     Run("hit", true, "HIT!");
     EXPECT_EQ(Entries("result:"), (std::vector<std::string>{"sub/report.txt\t000000002"}));
+    EXPECT_EQ(recorder.resultFiles, (std::vector<size_t>{0}));
     EXPECT_EQ(Entries("status!:"), (std::vector<std::string>{dir.Join("sub/report.txt")}));
     EXPECT_EQ(ReadFileBytes(dir.Join("Sub/Report.TXT")), "xHIT!");
     EXPECT_EQ(Entries("fileline:"), (std::vector<std::string>{"0:sub/report.txt\t00000005*"}));

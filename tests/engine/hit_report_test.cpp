@@ -36,6 +36,8 @@ TEST(HitReportTest, LogLines) {
          "replace with     a    b  \r\n"},
         {"hit line", kLogFoundLabel, "C:\\x\\a.bin", 5, "hit",
          "found    C:\\x\\a.bin 0000005:   h    i    t  \r\n"},
+        {"a line break in the path is escaped, the whole path with it", kLogFoundLabel,
+         "a\\b\r\nfound    c", 1, "x", "found    a\\\\b\\r\\nfound    c 0000001:   x  \r\n"},
         {"codes", kLogReplacedLabel, "p", 12345678, "\r\nz",
          "replaced p 12345678: <0D> <0A>   z  \r\n"},
         {"first 50 bytes only", kLogFoundLabel, "p", 1, std::string(60, '-'),
@@ -51,6 +53,35 @@ TEST(HitReportTest, LogLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LogLine(c.label, c.path, c.position, c.text), c.expected);
+    }
+}
+
+TEST(HitReportTest, EscapedNamesHoldNoControlAndMapBackToOneName) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string ascii;
+    } cases[] = {
+        {"plain.txt", "plain.txt", "plain.txt"},
+        {"a\\b\tc\nd\re", "a\\\\b\\tc\\nd\\re", "a\\\\b\\tc\\nd\\re"},
+        {std::string("\0\x1b[2J\x7f", 6), "\\x00\\x1b[2J\\x7f", "\\x00\\x1b[2J\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "caf\\xc3\\xa9 \\xe2\\x82\\xac \\xf0\\x9f\\x98\\x80"},
+        // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form, a surrogate.
+        {"\x80 \xe2\x82 \xc0\xaf \xed\xa0\x80", "\\x80 \\xe2\\x82 \\xc0\\xaf \\xed\\xa0\\x80",
+         "\\x80 \\xe2\\x82 \\xc0\\xaf \\xed\\xa0\\x80"},
+        // A C1 control (CSI, U+009B), which a terminal may obey.
+        {"a\xc2\x9b"
+         "2Jb",
+         "a\\xc2\\x9b"
+         "2Jb",
+         "a\\xc2\\x9b"
+         "2Jb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EscapedName(c.name, NameBytes::kText), c.text);
+        EXPECT_EQ(EscapedName(c.name, NameBytes::kAscii), c.ascii);
     }
 }
 

@@ -18,7 +18,10 @@ class Recorder : public engine::RunDisplay, public engine::RunControl, public co
     explicit Recorder(core::AppState& state) : m_state(state) {}
 
     void ClearResults() override { Record("clear"); }
-    void AddResult(std::string_view line) override { Record("result:" + std::string(line)); }
+    void AddResult(std::string_view line, size_t fileIndex) override {
+        Record("result:" + std::string(line));
+        resultFiles.push_back(fileIndex);
+    }
     void SetStatus(std::string_view text, bool repaintNow) override {
         Record((repaintNow ? "status!:" : "status:") + std::string(text));
     }
@@ -57,6 +60,7 @@ class Recorder : public engine::RunDisplay, public engine::RunControl, public co
     void Record(std::string entry) { transcript.push_back(std::move(entry)); }
 
     std::vector<std::string> transcript;
+    std::vector<size_t> resultFiles;  ///< the file index of each results line, in order
     std::deque<core::Answer> answers;
     int cancelAtEvents = -1;  ///< Cancel is pressed during this events call (1-based)
     /// Called during the next events call (to start a second run from inside a run).

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -86,6 +87,9 @@ TEST(CopyFileOver, CreatesOrTruncatesAndSurvivesCopyOntoItself) {
     const std::string to = dir.WriteFile("to", "much longer old contents");
     ASSERT_TRUE(CopyFileOver(from, to).ok());
     EXPECT_EQ(ReadFileBytes(to), "new");
+    const std::string longer = dir.WriteFile("longer", "a new version longer than the old");
+    ASSERT_TRUE(CopyFileOver(longer, to).ok());
+    EXPECT_EQ(ReadFileBytes(to), "a new version longer than the old");
     ASSERT_TRUE(CopyFileOver(from, dir.Join("created")).ok());
     EXPECT_EQ(ReadFileBytes(dir.Join("created")), "new");
     ASSERT_EQ(::symlink(from.c_str(), dir.Join("alias").c_str()), 0);
@@ -146,6 +150,38 @@ TEST(FileReplacement, FollowsALinkSoTheLinkStays) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(real), "new");
     EXPECT_EQ(NamesIn(dir.Join("sub")), std::set<std::string>{"real.txt"});
+}
+
+// The path is pointed at another file between the read and the commit, before or after Begin
+// resolved it: either way the new bytes are not for the file the path now names.
+TEST(FileReplacement, CheckTargetIsRefusesAPathSwappedForALink) {
+    TempDir dir;
+    const std::string other = dir.WriteFile("other", "other");
+    for (const bool beforeBegin : {false, true}) {
+        SCOPED_TRACE(beforeBegin ? "swapped before Begin" : "swapped after Begin");
+        const std::string path = dir.WriteFile("file", "read");
+        auto source = File::Open(path, File::Access::kRead);
+        ASSERT_TRUE(source);
+        std::optional<Result<FileReplacement>> replacement;
+        if (!beforeBegin)
+            replacement.emplace(FileReplacement::Begin(path));
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+        if (beforeBegin)
+            replacement.emplace(FileReplacement::Begin(path));
+        ASSERT_TRUE(*replacement);
+        const Result<void> same = (**replacement).CheckTargetIs(*source);
+        ASSERT_FALSE(same);
+        EXPECT_EQ(same.error().code, ESTALE);
+        EXPECT_EQ(same.error().message, "The file was replaced by another while it was read");
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+    const std::string path = dir.WriteFile("file", "read");
+    auto source = File::Open(path, File::Access::kRead);
+    auto replacement = FileReplacement::Begin(path);
+    ASSERT_TRUE(source && replacement);
+    EXPECT_TRUE(replacement->CheckTargetIs(*source));
+    EXPECT_EQ(ReadFileBytes(other), "other");
 }
 
 TEST(FileReplacement, CreatesAMissingTargetInAnExistingFolder) {

@@ -143,9 +143,16 @@ TEST(WriteProfileString, CreatesOrReplacesKeepingEveryOtherLine) {
 TEST(WriteProfileString, FailuresLeaveTheFileAlone) {
     TempDir dir;
     const std::string path = dir.WriteFile("z.ini", "[R]\r\nA=a\r\n");
-    for (const auto& [key, value] :
-         {std::pair{"A", "x\r\nB=planted"}, std::pair{"A=B", "x"}, std::pair{"", "x"}}) {
-        const Result<void> written = WriteProfileString("R", key, value, path);
+    using namespace std::string_literals;
+    struct Case {
+        std::string section, key, value;
+    };
+    for (const Case& c :
+         {Case{"R", "A", "x\r\nB=planted"}, Case{"R", "A=B", "x"}, Case{"R", "", "x"},
+          Case{"R", " [S]", "x"}, Case{"R", "\t;A", "x"}, Case{"R", "A", "x\0y"s},
+          Case{"R", "A\0B"s, "x"}, Case{"R\0S"s, "A", "x"}}) {
+        SCOPED_TRACE("[" + c.section + "] " + c.key + "=" + c.value);
+        const Result<void> written = WriteProfileString(c.section, c.key, c.value, path);
         ASSERT_FALSE(written.ok());
         EXPECT_EQ(written.error().code, EINVAL);
     }

@@ -171,8 +171,8 @@ TEST_P(BadFiles, FileTruncatedDuringTheRun) {
 // The listed file is swapped for a link to another file while the run reads it. The other file
 // has the same length and the same hits, so a length check alone cannot tell them apart: only
 // a run that checks it still writes the file it read keeps the listed file's new bytes out of
-// the other one. Disabled until the run makes that check: today the other file receives them.
-TEST_P(BadFiles, DISABLED_FileReplacedByALinkDuringTheRun) {
+// the other one.
+TEST_P(BadFiles, FileReplacedByALinkDuringTheRun) {
     testing::TempDir dir;
     const std::string tree = dir.MakeDir("tree");
     const auto files = MakeTree(tree, 1, 16 << 20, 24);

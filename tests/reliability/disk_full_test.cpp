@@ -76,11 +76,9 @@ TEST_P(DiskFull, FullFileSystemStopsTheNewFile) {
 
 // A folder that takes no new file sends the new bytes through the work folder and a copy back
 // over the file; the copy back must not be what destroys the file when the disk is full.
-// Disabled until CopyFileOver reserves the room before it truncates: today the file is cut to
-// what fitted, neither old nor new.
 class DiskFullThroughTheWorkFolder : public ::testing::TestWithParam<Program> {};
 
-TEST_P(DiskFullThroughTheWorkFolder, DISABLED_FullFileSystemDuringTheCopyBack) {
+TEST_P(DiskFullThroughTheWorkFolder, FullFileSystemDuringTheCopyBack) {
     testing::TempDir dir;
     OpenToEveryone(dir.path());
     const std::string small = dir.MakeDir("small");

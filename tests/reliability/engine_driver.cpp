@@ -43,7 +43,7 @@ class StderrDialogs : public core::Dialogs {
 class NoDisplay : public engine::RunDisplay {
   public:
     void ClearResults() override {}
-    void AddResult(std::string_view) override {}
+    void AddResult(std::string_view, size_t) override {}
     void SetStatus(std::string_view, bool) override {}
     void SetFileLine(size_t, std::string_view) override {}
 };

@@ -53,8 +53,8 @@ struct ExecArrays {
     }
 };
 
-[[noreturn]] void ExecChild(const ExecArrays& arrays, const ChildOptions& options, int outFd,
-                            int errFd) {
+[[noreturn]] void ExecChild(const ExecArrays& arrays, const ChildOptions& options, int programFd,
+                            int outFd, int errFd) {
     if (outFd >= 0)
         ::dup2(outFd, STDOUT_FILENO);
     if (errFd >= 0)
@@ -72,6 +72,10 @@ struct ExecArrays {
         ::_exit(121);
     if (options.user && ::setuid(*options.user) != 0)
         ::_exit(122);
+    // The program was opened before the user changed: a build folder inside a private home
+    // (a clone in /root) is out of another user's reach by path, not by the open file.
+    if (programFd >= 0)
+        ::fexecve(programFd, arrays.argv.data(), arrays.envp.data());
     ::execve(arrays.argv[0], arrays.argv.data(), arrays.envp.data());
     ::_exit(127);
 }
@@ -79,11 +83,17 @@ struct ExecArrays {
 pid_t Fork(const std::vector<std::string>& argv, const ChildOptions& options, int outFd,
            int errFd) {
     const ExecArrays arrays(argv, options);
+    const int programFd = ::open(arrays.argv[0], O_RDONLY | O_CLOEXEC);
     const pid_t pid = ::fork();
-    if (pid < 0)
+    if (pid < 0) {
+        if (programFd >= 0)
+            ::close(programFd);
         throw std::runtime_error("fork failed");
+    }
     if (pid == 0)
-        ExecChild(arrays, options, outFd, errFd);
+        ExecChild(arrays, options, programFd, outFd, errFd);
+    if (programFd >= 0)
+        ::close(programFd);
     return pid;
 }
 

@@ -217,6 +217,49 @@ TEST_F(ReplacementStoreTest, LineBreaksInTheBoxesStayInsideTheirEntry) {
     EXPECT_EQ(menu->items[1].tag, "a%0D%0Ab=c==>%0A");
 }
 
+// Blanks at the ends of a value are lost when the file is read: a TAB there must come back.
+TEST_F(ReplacementStoreTest, TabsAtTheEndsOfAnEntryComeBack) {
+    struct Case {
+        FindReplaceTexts boxes;
+        std::string tag;
+    };
+    for (const Case& c : {Case{{"\ta", "b\t\t"}, "%09a==>b%09%09"}, Case{{"a\tb", "c"}, "a\tb==>c"},
+                          Case{{"a\t", "\tb"}, "a\t==>\tb"}, Case{{"\t", ""}, "%09==>"}}) {
+        SCOPED_TRACE(c.tag);
+        UseFile("zentrask.ini", "[Replacements]\r\nOne=1==>2\r\n");
+        std::string current;
+        const auto menu = SaveReplacement(context, "", c.boxes, current);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->items.at(1), (MenuItem{"Previous", c.tag}));
+    }
+}
+
+TEST_F(ReplacementStoreTest, ANamedEntryTheFileRefusesIsToldAndARunsIsNot) {
+    UseFile("zentrask.ini", "[Replacements]\r\nOne=1==>2\r\n");
+    const std::string before = testing::ReadFileBytes(state.iniPath);
+    std::string current = "One";
+    dialogs.QueueInput("[Planted]");
+    EXPECT_FALSE(SaveReplacement(context, current, {"a", "b"}, current));
+    EXPECT_EQ(current, "One");
+    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{
+                  "The entry [Planted] was not stored in " + state.iniPath +
+                  ":\r\nAn entry's name may not be blank or begin with \"[\" or \";\", "
+                  "and neither the name nor the texts may hold a NUL "
+                  "character."});
+
+    dialogs.QueueInput("Fine");
+    const std::string nul("a\0b", 3);
+    EXPECT_FALSE(SaveReplacement(context, current, {nul, "b"}, current));
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_THAT(dialogs.messages().back(), HasSubstr("The entry Fine was not stored"));
+
+    EXPECT_TRUE(SaveReplacement(context, "", {nul, "b"}, current));
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
+}
+
 TEST_F(ReplacementStoreTest, StoringAnExistingNameReplacesItsValueInPlace) {
     UseFile("zentrask.ini", "[Replacements]\r\nFirst=1\r\nKeep=k\r\nLast=2\r\n");
     std::string current = "Keep";

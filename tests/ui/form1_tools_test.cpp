@@ -102,6 +102,8 @@ class Form1ToolsTest : public QObject {
     void editEntriesWithoutCurrentLineDoNothing();
     void editEntriesOpenTheFilesOfTheirLines();
     void editorThatCannotStartIsNamed();
+    void editorNeverTakesAPathForAnOption();
+    void resultsLineEditsTheFileItWasFoundIn();
     void realEditorStartsWithTheArgumentList();
     void realEditorThatIsMissingGivesTheSystemReason();
     void helpShowsTheFiveParagraphs();
@@ -375,6 +377,31 @@ void Form1ToolsTest::editorThatCannotStartIsNamed() {
     w.Action("mnuEdit")->trigger();
     QCOMPARE(w.dialogs.messages(), std::vector<std::string>{"Cannot start notepad \"" + path +
                                                             "\"\r\nNo such file or directory"});
+}
+
+void Form1ToolsTest::editorNeverTakesAPathForAnOption() {
+    using zentrask::ui::EditorCommand;
+    QVERIFY(EditorCommand("notepad", "-rf.txt", std::nullopt, "").arguments ==
+            std::vector<std::string>{"./-rf.txt"});
+    QVERIFY(EditorCommand("scrivlet", "sub/-p", 7, "").arguments ==
+            (std::vector<std::string>{"./sub/-p", "-p", "7"}));
+    QVERIFY(EditorCommand("notepad", "/d/-x.txt", std::nullopt, "").arguments ==
+            std::vector<std::string>{"/d/-x.txt"});
+}
+
+// The results line's name stops at the first TAB of the file's name, where another file's name
+// ends: the editor still gets the file the hit was found in.
+void Form1ToolsTest::resultsLineEditsTheFileItWasFoundIn() {
+    Window w;
+    w.home.WriteFile("data/tab", "no");
+    const std::string tabbed = w.home.WriteFile("data/tab\tName.txt", "yes");
+    w.Dir(w.home.Join("data"));
+    w.form->FindInFiles("yes", false);
+    QCOMPARE(w.List(2)->count(), 1);
+    w.List(2)->setCurrentRow(0);
+    w.form->mnuEdit2_Click();
+    QCOMPARE(w.shell.started().size(), size_t(1));
+    QVERIFY(w.shell.started()[0].arguments == std::vector<std::string>{tabbed});
 }
 
 void Form1ToolsTest::realEditorStartsWithTheArgumentList() {

@@ -93,7 +93,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         results.clear();
         current = -1;
     }
-    void AddResult(std::string_view line) override { results.emplace_back(line); }
+    void AddResult(std::string_view line, size_t) override { results.emplace_back(line); }
     void SetStatus(std::string_view, bool) override {}
     void SetFileLine(size_t, std::string_view) override {}
     void SetBusy(bool) override {}

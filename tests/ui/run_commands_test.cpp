@@ -61,6 +61,7 @@ class RunCommandsTest : public QObject {
     void replaceAllStopsWhenTheSecondRunIsCancelled();
     void findAllOfTheAboveShowsTheLastRun();
     void exitDuringARunStopsIt();
+    void aHitOpensItsOwnFileWhateverItsName();
 };
 
 void RunCommandsTest::enterThreeTimesRewritesTheFiles() {
@@ -319,6 +320,23 @@ void RunCommandsTest::exitDuringARunStopsIt() {
     // Nothing new starts once the program is ending.
     p.form->cmd_Click(1);
     QCOMPARE(ReadFileBytes(p.files.Join("f39.txt")), std::string("a"));
+}
+
+// The results line names its file only up to the first TAB of the file's name, which is also
+// the name of another file: the hit must still open the file it was found in.
+void RunCommandsTest::aHitOpensItsOwnFileWhateverItsName() {
+    Program p;
+    p.files.WriteFile("tab", "no");
+    const std::string tabbed = p.files.WriteFile("tab\tName.txt", "yes");
+    p.Files("tab*");
+    p.form->cmd_Click(2);
+    p.SetBoxes("yes", "");
+    p.form->cmd_Click(0);
+    QCOMPARE(p.Lines(2), QStringList({"tab\t000000001"}));
+    QCOMPARE(p.List(2)->item(0)->data(zentrask::ui::kRealPathRole).toByteArray(),
+             QByteArray::fromStdString(tabbed));
+    p.List(2)->setCurrentRow(0);
+    QCOMPARE(p.state.viewPath, tabbed);
 }
 
 QTEST_MAIN(RunCommandsTest)

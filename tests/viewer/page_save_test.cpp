@@ -212,7 +212,10 @@ TEST_F(SavePageTest, FailuresLeaveTheFileAsItWas) {
     m_dir.WriteFile("file.bin", "0123");
     EXPECT_EQ(Save(edited), SaveResult::kFailed);
     EXPECT_EQ(ReadFileBytes(m_path), "0123");
-    EXPECT_EQ(m_dialogs.messages().size(), 2u);
+    ASSERT_EQ(m_dialogs.messages().size(), 2u);
+    EXPECT_EQ(m_dialogs.messages()[1],
+              "Cannot save " + path +
+                  ":\r\nThe file is shorter than when the page was read; nothing was saved.");
 }
 
 TEST(CopyBytes, CopiesUpToTheSourcesEnd) {
