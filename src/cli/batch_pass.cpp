@@ -48,7 +48,7 @@ class FileReporter : public engine::HitSink {
                 m_text[0] +=
                     HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName);
             } else {
-                m_text[0] += engine::ResultsLine(Shown(m_file.name), hit.position);
+                engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
                 m_text[0] += '\n';
             }
         }
@@ -71,7 +71,10 @@ class FileReporter : public engine::HitSink {
         return engine::HitAction::kReplace;
     }
 
-    bool OnProgress(int64_t) override { return !StopRequested(); }
+    bool OnProgress(int64_t, int64_t bytesSearched) override {
+        Advance(bytesSearched);
+        return !StopRequested();
+    }
 
     /// Reports a failure of this file on standard error.
     void Fail(FileRecord& record, const std::string& text) {

@@ -61,24 +61,51 @@ class Collector : public listing::ListingClient {
         if (!IsExcluded(name, m_excludes)) {
             ListedFile file{std::move(name), realPath, LineSize(line)};
             m_onFile(file);
-            m_feed.Add(std::move(file));
+            m_pending.push_back(std::move(file));
             ++m_count;
+            if (m_pending.size() >= kFilesPerHandOver) {
+                HandOver();
+            }
         }
     }
     void ProcessEvents() override {
         if (StopRequested()) {
             m_state.cancelRequested = true;
         }
+        // A walk through many entries that match little still hands on what it found.
+        if (!m_pending.empty() && ++m_entriesSinceFound >= kEntriesPerHandOver) {
+            HandOver();
+        }
     }
-    void SetBusy(bool) override {}
+    // Leaving the busy state ends the walk, however it ends.
+    void SetBusy(bool busy) override {
+        if (!busy) {
+            HandOver();
+        }
+    }
 
     [[nodiscard]] size_t count() const { return m_count; }
 
   private:
+    // The files go to the workers a few at a time: each hand-over takes the feed's lock, which
+    // the workers keep taking, and may wake one of them, and both would slow the walk down.
+    static constexpr size_t kFilesPerHandOver = 32;
+    static constexpr int kEntriesPerHandOver = 64;
+
+    void HandOver() {
+        if (!m_pending.empty()) {
+            m_feed.Add(m_pending);
+            m_pending.clear();
+        }
+        m_entriesSinceFound = 0;
+    }
+
     core::AppState& m_state;
     const std::vector<std::string>& m_excludes;
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
+    std::vector<ListedFile> m_pending;
+    int m_entriesSinceFound = 0;
     size_t m_count = 0;
 };
 
@@ -95,11 +122,13 @@ Error PathError(const std::string& path, int code) {
 // awake take the files on their own.
 constexpr size_t kFilesPerWakeUp = 64;
 
-void FileFeed::Add(ListedFile file) {
+void FileFeed::Add(std::vector<ListedFile>& files) {
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        m_files.push_back(std::move(file));
+        for (ListedFile& file : files) {
+            m_files.push_back(std::move(file));
+        }
         const size_t waitingFiles = m_files.size() - m_taken;
         wake = m_waiting > 0 && (waitingFiles >= kFilesPerWakeUp || m_waiting >= m_workers);
     }
@@ -186,12 +215,20 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           bool includeSubdirs, const std::vector<std::string>& excludes,
-                          FileFeed& feed, const std::function<void(const ListedFile&)>& onFile) {
+                          bool readSizes, FileFeed& feed,
+                          const std::function<void(const ListedFile&)>& onFile) {
     core::AppState state;
     Collector collector(state, excludes, feed, onFile);
-    const listing::WalkEnd end = listing::ListDirectory(
-        selection.spec, listing::ListingOptions{includeSubdirs, selection.dirCaption}, state,
-        collector);
+    listing::ListingOptions options{includeSubdirs, selection.dirCaption};
+    options.readLengths = readSizes;
+    if (!excludes.empty()) {
+        // A folder that is left out leaves out every file in it: it is not read at all.
+        options.skipFolder = [&excludes](const std::string& relDir, const std::string& realPath) {
+            const std::string shown = relDir.substr(0, relDir.size() - 1);
+            return IsExcluded(RealRelativeName(shown, realPath), excludes);
+        };
+    }
+    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);
     feed.Close();
 
     WalkOutcome outcome;

@@ -31,7 +31,8 @@ class FileFeed {
         const ListedFile* file = nullptr;  ///< stays where it is while the feed lives
     };
 
-    void Add(ListedFile file);
+    /// Adds the files (moved out of files) in their order.
+    void Add(std::vector<ListedFile>& files);
     /// Ends the listing: no file is added after it.
     void Close();
     /// Takes the next file nobody has taken in this round; waits while the walk is behind.
@@ -68,12 +69,15 @@ struct WalkOutcome {
     std::optional<Error> error;  ///< the walk failed, or a single file named is not there
 };
 
-/// Walks selection into feed (closing it at the end), leaving out the excluded files;
-/// onFile sees each file added. Called on a thread of its own, so that the workers search
-/// the first files while later folders are read.
+/// Walks selection into feed (closing it at the end), leaving out the excluded files and
+/// never entering an excluded folder; onFile sees each file added. Called on a thread of its
+/// own, so that the workers search the first files while later folders are read. Without
+/// readSizes every size stays 0 and the walk looks at no file itself (the workers learn each
+/// length when they open the file; one that vanished is theirs to report).
 [[nodiscard]] WalkOutcome WalkSelection(const listing::DirSelection& selection,
                                         const std::string& spec, bool includeSubdirs,
-                                        const std::vector<std::string>& excludes, FileFeed& feed,
+                                        const std::vector<std::string>& excludes, bool readSizes,
+                                        FileFeed& feed,
                                         const std::function<void(const ListedFile&)>& onFile);
 
 }  // namespace zentrask::cli

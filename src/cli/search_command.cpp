@@ -133,8 +133,8 @@ int RunSearchCommand(const BatchOptions& options) {
     WalkOutcome walk;
     std::thread walker([&] {
         walk = WalkSelection(
-            *selection, options.spec, options.includeSubdirs, options.excludes, feed,
-            [&](const ListedFile& file) {
+            *selection, options.spec, options.includeSubdirs, options.excludes, progress != nullptr,
+            feed, [&](const ListedFile& file) {
                 if (progress) {
                     progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
                 }

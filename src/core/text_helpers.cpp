@@ -106,14 +106,45 @@ std::string LowerCaseAscii(std::string_view text) {
     return out;
 }
 
+// Called for every hit line a batch run prints: two digits at a time into a local buffer,
+// padded there, and one string made of it, without the temporaries of to_string and insert.
 std::string ZeroPadded(long long value, int minDigits) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     const bool negative = value < 0;
-    std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(value)
-                                                 : static_cast<unsigned long long>(value));
-    if (static_cast<int>(digits.size()) < minDigits) {
-        digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
+    while (magnitude >= 100) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
     }
-    return negative ? "-" + digits : digits;
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * magnitude, 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    const auto count = static_cast<int>(end - first);
+    const int padding = minDigits > count ? minDigits - count : 0;
+    if (padding > first - buffer - 1) {
+        // Wider than the buffer: rare enough to build the slow way.
+        std::string text(negative ? "-" : "");
+        text.append(static_cast<size_t>(padding), '0');
+        text.append(first, end);
+        return text;
+    }
+    first -= padding;
+    std::memset(first, '0', static_cast<size_t>(padding));
+    if (negative) {
+        *--first = '-';
+    }
+    return std::string(first, end);
 }
 
 }  // namespace zentrask::core

@@ -199,7 +199,9 @@ const char* Needle::Find(const char* begin, const char* end) const {
         if (hit == nullptr)
             return nullptr;
         const char* candidate = hit - m_rare;
-        if (MatchesAt(candidate))
+        // A single byte found is the whole find text: memchr and the folded search stop only
+        // at bytes that match it.
+        if (n == 1 || MatchesAt(candidate))
             return candidate;
         p = hit + 1;
     }

@@ -92,7 +92,7 @@ class WindowSink : public HitSink {
         return !m_s.state.cancelRequested;
     }
 
-    bool OnProgress(int64_t hitsSoFar) override {
+    bool OnProgress(int64_t hitsSoFar, int64_t) override {
         m_hits = hitsSoFar;
         if (m_s.eventInterval.count() > 0 && Due())
             LetEventsRun(hitsSoFar);

@@ -104,10 +104,15 @@ std::string DecodeTypedText(std::string_view text, bool convertAngleCodes) {
 }
 
 std::string ResultsLine(std::string_view name, int64_t position) {
-    std::string line(name);
-    line += '\t';
-    line += core::ZeroPadded(position, 9);
+    std::string line;
+    AppendResultsLine(line, name, position);
     return line;
+}
+
+void AppendResultsLine(std::string& out, std::string_view name, int64_t position) {
+    out += name;
+    out += '\t';
+    out += core::ZeroPadded(position, 9);
 }
 
 std::string FinalStatus(int resultLines) {

@@ -33,6 +33,8 @@ inline constexpr std::string_view kRunRefused = "another run is in progress: run
 
 /// name, TAB, position with at least 9 digits.
 [[nodiscard]] std::string ResultsLine(std::string_view name, int64_t position);
+/// ResultsLine added to the end of out, for a caller that writes many lines into one buffer.
+void AppendResultsLine(std::string& out, std::string_view name, int64_t position);
 
 /// How EscapedName writes the bytes of a name from 0x80 on.
 enum class NameBytes {

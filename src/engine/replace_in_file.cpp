@@ -1,7 +1,4 @@
 // Puts the rewritten bytes of one file in place of the old ones, or leaves the file as it was.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -26,11 +23,7 @@ class ReplacementOutput : public ByteOutput {
     ReplacementOutput(const std::string& target, const std::string& workFolder, bool background)
         : m_target(target), m_workFolder(workFolder), m_background(background) {}
 
-    ~ReplacementOutput() override {
-        StopWriter();
-        if (m_writebackFd >= 0)
-            ::close(m_writebackFd);
-    }
+    ~ReplacementOutput() override { StopWriter(); }
 
     bool Write(std::string_view bytes) override {
         if (!Start())
@@ -87,7 +80,9 @@ class ReplacementOutput : public ByteOutput {
     bool WriteNow(std::string_view bytes) {
         if (!m_replacement->Write(bytes).ok())
             return false;
-        StartWriteback();
+        // The disk starts writing what has been handed over while the rest is still being
+        // scanned, so that the flush before the rename finds little left to do.
+        m_replacement->StartWriteback();
         return true;
     }
 
@@ -131,30 +126,12 @@ class ReplacementOutput : public ByteOutput {
             m_writer.join();
     }
 
-    // The disk starts writing what has been handed over while the rest is still being
-    // scanned, so that the flush before the rename finds little left to do.
-    void StartWriteback() {
-        const int64_t handedOver = m_replacement->Length() - kWritebackStep;
-        if (handedOver - m_writebackFrom < kWritebackStep)
-            return;
-        if (m_writebackFd < 0)
-            m_writebackFd =
-                ::open(m_replacement->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (m_writebackFd >= 0)
-            (void)::sync_file_range(m_writebackFd, m_writebackFrom, handedOver - m_writebackFrom,
-                                    SYNC_FILE_RANGE_WRITE);
-        m_writebackFrom = handedOver;
-    }
-
-    static constexpr int64_t kWritebackStep = int64_t{8} << 20;
     const std::string& m_target;
     const std::string& m_workFolder;
     const bool m_background;
     std::optional<platform::FileReplacement> m_replacement;
     std::optional<Error> m_startError;
     bool m_usedWorkFolder = false;
-    int m_writebackFd = -1;
-    int64_t m_writebackFrom = 0;
 
     // The helper thread and the piece it writes; m_handed belongs to it while m_hasWork.
     std::thread m_writer;

@@ -299,7 +299,7 @@ Result<ScanResult> Scanner::Run() {
             break;
         if (auto read = Refill(m_pos - context); !read)
             return read.error();
-        if (!m_sink.OnProgress(m_result.hits)) {
+        if (!m_sink.OnProgress(m_result.hits, std::min(m_pos, m_length))) {
             m_result.stopped = true;
             return m_result;
         }

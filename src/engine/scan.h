@@ -61,9 +61,11 @@ class HitSink {
         return true;
     }
     /// Called between large blocks of work with the hits counted so far (also while no hit
-    /// is reported one by one); returning false stops the scan as kStop does.
-    virtual bool OnProgress(int64_t hitsSoFar) {
+    /// is reported one by one) and the bytes of the file searched through so far, so that
+    /// progress shows between hits too; returning false stops the scan as kStop does.
+    virtual bool OnProgress(int64_t hitsSoFar, int64_t bytesSearched) {
         (void)hitsSoFar;
+        (void)bytesSearched;
         return true;
     }
     /// Called once when the whole file has been scanned (not after a stop); returning false

@@ -2,6 +2,7 @@
 #include "listing/list_directory.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "core/app_state.h"
@@ -9,7 +10,6 @@
 #include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/directory.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace zentrask::listing {
@@ -22,45 +22,24 @@ class Walk {
     Walk(const ListingOptions& options, std::string pattern, core::AppState& state,
          ListingClient& client)
         : m_includeSubs(options.includeSubs),
+          m_skipFolder(options.skipFolder),
+          m_readLengths(options.readLengths),
           m_pattern(std::move(pattern)),
           m_state(state),
           m_client(client) {}
 
     WalkEnd Folder(const std::string& realFolder, std::string_view filePattern,
                    const std::string& relDir) {
-        const auto files =
-            platform::ListEntries(realFolder, filePattern, platform::EntryKinds::kFilesOnly);
-        if (!files)
-            return WalkEnd::kFailed;
-        for (const platform::DirEntry& entry : *files) {
-            if (CancelSeen())
-                return WalkEnd::kCancelled;
-            const std::string path = platform::JoinPath(realFolder, entry.name);
-            const auto length = platform::FileLength(path);
-            if (!length)
-                return WalkEnd::kFailed;
-            m_client.AddLine(FileLineText(relDir, entry.name, *length), path);
-        }
-        if (!m_includeSubs)
-            return WalkEnd::kFinished;
-
-        // Every entry of this folder is read before any subfolder is entered. The enumeration
-        // never returns hidden entries nor a link to a folder as a folder, so no loop is
-        // entered.
-        const auto entries =
-            platform::ListEntries(realFolder, "*.*", platform::EntryKinds::kFilesAndDirectories);
-        if (!entries)
-            return WalkEnd::kFailed;
         std::vector<std::string> pending;
-        for (const platform::DirEntry& entry : *entries) {
-            if (CancelSeen())
-                return WalkEnd::kCancelled;
-            if (entry.isDirectory)
-                pending.push_back(entry.name);
-        }
+        if (const WalkEnd end = ReadFolder(realFolder, filePattern, relDir, pending);
+            end != WalkEnd::kFinished)
+            return end;
         for (const std::string& name : pending) {
-            const WalkEnd end = Folder(platform::JoinPath(realFolder, name), m_pattern,
-                                       relDir + name + platform::kSeparator);
+            const std::string subDir = relDir + name + platform::kSeparator;
+            const std::string realSub = platform::JoinPath(realFolder, name);
+            if (m_skipFolder && m_skipFolder(subDir, realSub))
+                continue;
+            const WalkEnd end = Folder(realSub, m_pattern, subDir);
             if (end != WalkEnd::kFinished)
                 return end;
         }
@@ -68,12 +47,57 @@ class Walk {
     }
 
   private:
+    // Lists the files of one folder and notes its subfolders in pending. One read of the
+    // folder gives both; the lengths are read relative to the open folder, which is closed
+    // again before any subfolder is entered, so a deep tree holds one folder open at a time.
+    WalkEnd ReadFolder(const std::string& realFolder, std::string_view filePattern,
+                       const std::string& relDir, std::vector<std::string>& pending) {
+        const auto folder = platform::OpenFolder::Open(realFolder);
+        if (!folder)
+            return WalkEnd::kFailed;
+        const auto entries = folder->Entries(
+            filePattern, m_includeSubs ? platform::EntryKinds::kMatchingFilesAndAllDirectories
+                                       : platform::EntryKinds::kFilesOnly);
+        if (!entries)
+            return WalkEnd::kFailed;
+        for (const platform::DirEntry& entry : *entries) {
+            if (entry.isDirectory)
+                continue;
+            if (CancelSeen())
+                return WalkEnd::kCancelled;
+            int64_t length = 0;
+            if (m_readLengths) {
+                const auto read = folder->FileLength(entry.name);
+                if (!read)
+                    return WalkEnd::kFailed;
+                length = *read;
+            }
+            m_client.AddLine(FileLineText(relDir, entry.name, length),
+                             platform::JoinPath(realFolder, entry.name));
+        }
+        if (!m_includeSubs)
+            return WalkEnd::kFinished;
+
+        // Every entry of this folder is read before any subfolder is entered. The enumeration
+        // never returns hidden entries nor a link to a folder as a folder, so no loop is
+        // entered.
+        for (const platform::DirEntry& entry : *entries) {
+            if (CancelSeen())
+                return WalkEnd::kCancelled;
+            if (entry.isDirectory)
+                pending.push_back(entry.name);
+        }
+        return WalkEnd::kFinished;
+    }
+
     bool CancelSeen() {
         m_client.ProcessEvents();
         return m_state.cancelRequested;
     }
 
     bool m_includeSubs;
+    const std::function<bool(const std::string&, const std::string&)>& m_skipFolder;
+    bool m_readLengths;
     std::string m_pattern;
     core::AppState& m_state;
     ListingClient& m_client;

@@ -1,6 +1,7 @@
 // The directory walk that fills the file list, optionally through every subdirectory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ class ListingClient {
 struct ListingOptions {
     bool includeSubs = false;  ///< `chkIncludeSubs` is checked: walk every subdirectory too
     std::string dirCaption;    ///< the caption of `lblDir` the lines are relative to
+    /// Asked before a subdirectory is entered, with its folder as the lines show it ("sub/Old/",
+    /// real letter case below the caption) and its real path; true leaves it and everything in
+    /// it out of the walk, unread. Unset: every subdirectory is entered.
+    std::function<bool(const std::string& relDir, const std::string& realPath)> skipFolder = {};
+    /// False: the lines carry the length 0 and a file is known by its folder entry alone, for
+    /// a caller that learns each length when it opens the file (a vanished file is then its
+    /// caller's to report; it does not end the walk).
+    bool readLengths = true;
 };
 
 /// How a walk ended.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -15,10 +15,6 @@
 
 namespace zentrask::platform {
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 enum class Kind { kSkip, kFile, kDirectory };
 
@@ -51,29 +47,75 @@ Kind KindOf(DIR* dir, const dirent& entry) {
 
 Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_view pattern,
                                           EntryKinds kinds) {
-    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
-    if (!handle)
+    auto folder = OpenFolder::Open(dir);
+    if (!folder)
+        return folder.error();
+    return folder->Entries(pattern, kinds);
+}
+
+Result<OpenFolder> OpenFolder::Open(const std::string& dir) {
+    DIR* handle = ::opendir(dir.c_str());
+    if (handle == nullptr)
         return LastSystemError();
+    return OpenFolder(handle);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_handle != nullptr)
+            ::closedir(static_cast<DIR*>(m_handle));
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder() {
+    if (m_handle != nullptr)
+        ::closedir(static_cast<DIR*>(m_handle));
+}
+
+Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern,
+                                                  EntryKinds kinds) const {
+    DIR* dir = static_cast<DIR*>(m_handle);
+    ::rewinddir(dir);
+    const bool allDirectories = kinds == EntryKinds::kMatchingFilesAndAllDirectories;
     std::vector<DirEntry> entries;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(handle.get());
+        const dirent* entry = ::readdir(dir);
         if (entry == nullptr) {
             if (errno != 0)
                 return LastSystemError();
             break;
         }
         const std::string_view name = entry->d_name;
-        if (name.front() == '.' || !MatchesWildcard(pattern, name))
+        if (name.front() == '.')
             continue;
-        const Kind kind = KindOf(handle.get(), *entry);
-        if (kind == Kind::kSkip || (kind == Kind::kDirectory && kinds == EntryKinds::kFilesOnly))
+        const bool matches = MatchesWildcard(pattern, name);
+        if (!matches && !allDirectories)
             continue;
-        entries.push_back(DirEntry{std::string(name), kind == Kind::kDirectory});
+        const Kind kind = KindOf(dir, *entry);
+        const bool wanted = kind == Kind::kDirectory
+                                ? kinds != EntryKinds::kFilesOnly && (matches || allDirectories)
+                                : kind == Kind::kFile && matches;
+        if (wanted)
+            entries.push_back(DirEntry{std::string(name), kind == Kind::kDirectory});
     }
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return entries;
+}
+
+Result<int64_t> OpenFolder::FileLength(const std::string& name) const {
+    struct stat st {};
+    if (::fstatat(::dirfd(static_cast<DIR*>(m_handle)), name.c_str(), &st, 0) != 0)
+        return LastSystemError();
+    if (S_ISDIR(st.st_mode))
+        return SystemError(EISDIR);
+    return static_cast<int64_t>(st.st_size);
 }
 
 bool IsDirectory(const std::string& path) {

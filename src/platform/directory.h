@@ -1,6 +1,7 @@
 // Directory enumeration and the file system queries that the listing needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,13 @@ struct DirEntry {
     bool isDirectory = false;
 };
 
-enum class EntryKinds { kFilesOnly, kFilesAndDirectories };
+enum class EntryKinds {
+    kFilesOnly,
+    kFilesAndDirectories,
+    /// The files that match the pattern and every directory whatever its name, from one read
+    /// of the folder: what a walk through subdirectories needs at each level.
+    kMatchingFilesAndAllDirectories,
+};
 
 /// The entries of dir whose names match the wildcard pattern, sorted by name in byte order (the
 /// same on every run and every file system). Hidden entries (names beginning with ".") are never
@@ -23,6 +30,30 @@ enum class EntryKinds { kFilesOnly, kFilesAndDirectories };
 /// the same files twice; a dangling link is left out too.
 [[nodiscard]] Result<std::vector<DirEntry>> ListEntries(const std::string& dir,
                                                         std::string_view pattern, EntryKinds kinds);
+
+/// A folder held open, so that its files are looked up relative to it: a full path would be
+/// looked up again, folder by folder, for every file of a large walk.
+class OpenFolder {
+  public:
+    static Result<OpenFolder> Open(const std::string& dir);
+
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder();
+
+    /// The folder's entries as ListEntries gives them.
+    [[nodiscard]] Result<std::vector<DirEntry>> Entries(std::string_view pattern,
+                                                        EntryKinds kinds) const;
+    /// The length of the file called name in this folder (following a link), read now; fails
+    /// when it is gone or is a directory.
+    [[nodiscard]] Result<int64_t> FileLength(const std::string& name) const;
+
+  private:
+    explicit OpenFolder(void* handle) : m_handle(handle) {}
+    void* m_handle = nullptr;  ///< the system's DIR
+};
 
 /// True when path names an existing directory (following links).
 [[nodiscard]] bool IsDirectory(const std::string& path);

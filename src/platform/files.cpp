@@ -164,7 +164,8 @@ Result<File> File::Open(const std::string& path, Access access) {
         return LastSystemError();
     if (!S_ISREG(st.st_mode))
         return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    // The status flags are the ones opened with: no need to ask for them first.
+    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return LastSystemError();
     return file;
 }
@@ -313,6 +314,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       m_fd(std::exchange(other.m_fd, -1)),
       m_buffer(std::move(other.m_buffer)),
       m_written(other.m_written),
+      m_writebackFrom(other.m_writebackFrom),
       m_beside(other.m_beside),
       m_committed(other.m_committed),
       m_keepTemporary(other.m_keepTemporary) {}
@@ -325,6 +327,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_buffer = std::move(other.m_buffer);
         m_written = other.m_written;
+        m_writebackFrom = other.m_writebackFrom;
         m_beside = other.m_beside;
         m_committed = other.m_committed;
         m_keepTemporary = other.m_keepTemporary;
@@ -359,6 +362,20 @@ Result<void> FileReplacement::Write(std::string_view bytes) {
     }
     m_written += static_cast<int64_t>(bytes.size());
     return {};
+}
+
+void FileReplacement::StartWriteback() {
+    constexpr int64_t kStep = int64_t{8} << 20;
+    if (m_fd < 0)
+        return;
+    // The newest step stays behind, so that a page still being filled is not sent twice, and
+    // the disk is asked in pieces of at least a step.
+    const int64_t handedOver = m_written - static_cast<int64_t>(m_buffer.size()) - kStep;
+    if (handedOver - m_writebackFrom < kStep)
+        return;
+    (void)::sync_file_range(m_fd, m_writebackFrom, handedOver - m_writebackFrom,
+                            SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = handedOver;
 }
 
 Result<void> FileReplacement::Flush() {

@@ -79,6 +79,10 @@ class FileReplacement {
     Result<void> Write(std::string_view bytes);
     /// Bytes written so far.
     [[nodiscard]] int64_t Length() const { return m_written; }
+    /// Lets the disk start writing the bytes handed to the system so far, without waiting for
+    /// it, so that the flush of Commit finds little left to do. Acts only once every few
+    /// mebibytes, so it may be called after every Write; a refusal is of no consequence.
+    void StartWriteback();
     /// Flushes to disk, gives the new file the target's permission bits (and owner where
     /// permitted), and renames it over the target. After BeginInFolder it copies the new file
     /// over the target instead; when that copy fails the target may be left part-written, and
@@ -101,7 +105,8 @@ class FileReplacement {
     int m_fd = -1;
     std::string m_buffer;
     int64_t m_written = 0;
-    bool m_beside = true;  ///< false: written elsewhere, committed by a copy
+    int64_t m_writebackFrom = 0;  ///< bytes before this are being written to disk already
+    bool m_beside = true;         ///< false: written elsewhere, committed by a copy
     bool m_committed = false;
     bool m_keepTemporary = false;  ///< a failed copy left the only full version here
 };

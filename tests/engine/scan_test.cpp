@@ -60,6 +60,34 @@ TEST(ScanTest, EveryHitIsReportedHoweverMany) {
     EXPECT_EQ(result->hits, static_cast<int64_t>(expected.size()));
 }
 
+TEST(ScanTest, ProgressTellsHowFarTheSearchHasGotBetweenHits) {
+    class Progress : public Collect {
+      public:
+        bool OnProgress(int64_t hitsSoFar, int64_t bytesSearched) override {
+            calls.emplace_back(hitsSoFar, bytesSearched);
+            return true;
+        }
+        std::vector<std::pair<int64_t, int64_t>> calls;
+    };
+    testing::TempDir dir;
+    const std::string text = std::string(size_t{800} << 10, 'h') + "needle";
+    const std::string path = dir.WriteFile("a.txt", text);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    Progress sink;
+    auto result = ScanFile(*file, Options("needle"), sink, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(sink.positions, (std::vector<int64_t>{static_cast<int64_t>(text.size()) - 5}));
+    // The bytes before the one hit at the end are searched in several blocks: each call is
+    // further on, none beyond the file, and no hit is counted yet.
+    ASSERT_GE(sink.calls.size(), 2u);
+    for (size_t i = 0; i < sink.calls.size(); ++i) {
+        EXPECT_EQ(sink.calls[i].first, 0);
+        EXPECT_GT(sink.calls[i].second, i == 0 ? 0 : sink.calls[i - 1].second);
+        EXPECT_LE(sink.calls[i].second, static_cast<int64_t>(text.size()));
+    }
+}
+
 TEST(ScanTest, FilesScannedAtOnceOnThreadsGiveWhatEachGivesAlone) {
     testing::TempDir dir;
     constexpr int kFiles = 8;

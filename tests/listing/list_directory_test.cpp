@@ -242,6 +242,51 @@ TEST_F(ListDirectoryTest, FileVanishingDuringTheWalkEndsIt) {
     ExpectBusyOnce();
 }
 
+TEST_F(ListDirectoryTest, WithoutLengthsAFileIsKnownByItsEntryAlone) {
+    m_tmp.WriteFile("Data/a.txt", "xyz");
+    const std::string b = m_tmp.WriteFile("Data/b.txt", "x");
+    m_recorder.onEvent = [&](int event) {
+        if (event == 2)
+            std::filesystem::remove(b);
+    };
+    const DirSelection s = PrepareDirCommand(m_tmp.Join("Data/*.txt"), m_tmp.path());
+    ListingOptions options{false, s.dirCaption};
+    options.readLengths = false;
+
+    // The caller learns of the vanished file when it opens it; the walk goes on.
+    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000000", "b.txt\t00000000"}));
+    EXPECT_EQ(m_recorder.paths.back(), b);
+}
+
+TEST_F(ListDirectoryTest, FoldersTheCallerLeavesOutAreNotRead) {
+    m_tmp.WriteFile("Data/a.txt", "x");
+    m_tmp.WriteFile("Data/Old/o.txt", "x");
+    m_tmp.WriteFile("Data/Old/Deeper/d.txt", "x");
+    m_tmp.WriteFile("Data/keep/k.txt", "x");
+    m_tmp.WriteFile("Data/keep/OLD/x.txt", "x");
+    std::vector<std::pair<std::string, std::string>> asked;
+    const DirSelection s = PrepareDirCommand(m_tmp.Join("Data/*.txt"), m_tmp.path());
+    ListingOptions options{true, s.dirCaption};
+    options.skipFolder = [&](const std::string& relDir, const std::string& realPath) {
+        asked.emplace_back(relDir, realPath);
+        return core::LowerCaseAscii(relDir).ends_with("old/");
+    };
+
+    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kFinished);
+
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"a.txt\t00000001", "keep/k.txt\t00000001"}));
+    // Asked once before each folder would be entered, in the walk's order; nothing below a
+    // folder left out is asked about.
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{
+                         {"Old/", m_tmp.Join("Data/Old")},
+                         {"keep/", m_tmp.Join("Data/keep")},
+                         {"keep/OLD/", m_tmp.Join("Data/keep/OLD")}}));
+    ExpectBusyOnce();
+}
+
 class ListDirectoryCancelTest : public ListDirectoryTest {
   protected:
     void SetUp() override {

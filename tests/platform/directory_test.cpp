@@ -60,6 +60,32 @@ TEST_F(ListEntriesTest, DirectoriesButNoLinkedOnesSoNoLoop) {
     EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub/deep"), "*", EntryKinds::kFilesOnly)), "x.txt ");
 }
 
+TEST_F(ListEntriesTest, OneReadGivesMatchingFilesAndEveryDirectory) {
+    m_dir.WriteFile("Sub/deep/y.bin", "");
+    EXPECT_EQ(
+        Describe(ListEntries(m_dir.path(), "*.TXT", EntryKinds::kMatchingFilesAndAllDirectories)),
+        "A.txt Sub/ a.txt b.txt link.txt ");
+    EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub/deep"), "*.bin",
+                                   EntryKinds::kMatchingFilesAndAllDirectories)),
+              "y.bin ");
+}
+
+TEST_F(ListEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
+    m_dir.WriteFile("five.txt", "12345");
+    auto folder = OpenFolder::Open(m_dir.path());
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(Describe(folder->Entries("f*", EntryKinds::kFilesOnly)), "five.txt ");
+    EXPECT_EQ(*folder->FileLength("five.txt"), 5);
+    m_dir.WriteFile("b.txt", "1234567");
+    EXPECT_EQ(*folder->FileLength("link.txt"), 7);  // the file the link points to, as it is now
+    EXPECT_EQ(folder->FileLength("Sub").error().code, EISDIR);
+    ASSERT_EQ(::unlink(m_dir.Join("five.txt").c_str()), 0);
+    EXPECT_EQ(folder->FileLength("five.txt").error().code, ENOENT);
+    // Read again, the folder gives what it holds now.
+    EXPECT_EQ(Describe(folder->Entries("f*", EntryKinds::kFilesOnly)), "");
+    EXPECT_EQ(OpenFolder::Open(m_dir.Join("missing")).error().code, ENOENT);
+}
+
 TEST_F(ListEntriesTest, FailuresCarryTheSystemText) {
     const auto missing = ListEntries(m_dir.Join("missing"), "*", EntryKinds::kFilesOnly);
     ASSERT_FALSE(missing.ok());

@@ -123,12 +123,15 @@ TEST(FileReplacement, StreamsLargeContentsInOrder) {
     auto replacement = FileReplacement::Begin(target);
     ASSERT_TRUE(replacement.ok());
     std::string expected;
-    // Chunks below, at and above the buffer size, so every path through Write is taken.
-    for (size_t size :
-         {size_t{1000}, size_t{1} << 20, size_t{3} << 20, size_t{7}, size_t{999999}}) {
+    // Chunks below, at and above the buffer size, so every path through Write is taken, with
+    // the disk's writing started between them (past its step once), which must not disturb
+    // what is still buffered.
+    for (size_t size : {size_t{1000}, size_t{1} << 20, size_t{3} << 20, size_t{7}, size_t{999999},
+                        size_t{9} << 20, size_t{5}}) {
         std::string chunk(size, static_cast<char>('a' + expected.size() % 26));
         expected += chunk;
         ASSERT_TRUE(replacement->Write(chunk).ok());
+        replacement->StartWriteback();
     }
     ASSERT_TRUE(replacement->Commit().ok());
     EXPECT_EQ(ReadFileBytes(target), expected);
