@@ -107,7 +107,9 @@ Result<std::pair<int, std::string>> CreateUniqueFile(const std::string& folder,
     std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed() ^
                            static_cast<uint64_t>(::getpid()));
     // Leave room for the suffix within the longest name a folder takes.
-    const std::string stem = "." + baseName.substr(0, 200) + ".";
+    std::string stem = ".";
+    stem.append(baseName, 0, 200);
+    stem += '.';
     static constexpr char kDigits[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem;
