@@ -133,7 +133,7 @@ class Form1 : public QMainWindow,
     /// Opens the viewer at the hit of the results list's current line.
     void OpenViewerAtHit();
 
-    // Part of the options and tools issue (10).
+    // The Options menu, the File menu's tools and Help: defined in form1_tools.cpp.
     void mnuFile_Click();
     void mnuopt_Click();
     void mnuEdit_Click();
