@@ -98,8 +98,11 @@ void Form2::BuildControls() {
 
     m_text1 = Named<PageTextBox>(client, "Text1");
     QFont courier = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Named faces first: the system's "monospace" may resolve to a face that Qt does not take
+    // for fixed-pitch (Noto Sans Mono), and the byte cells must line up.
     courier.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Courier"),
-                         QStringLiteral("Liberation Mono"), courier.family()});
+                         QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+                         courier.family()});
     courier.setStyleHint(QFont::TypeWriter);
     courier.setFixedPitch(true);
     courier.setPointSizeF(9.75);
