@@ -1,3 +1,4 @@
+// The percent and angle codes of typed texts, and the display cells bytes are shown in.
 #include "core/byte_notation.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The lenient reader of every number a user types or the program reads back from a line.
 #include "core/number_reader.h"
 
 #include <algorithm>

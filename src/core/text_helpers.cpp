@@ -1,3 +1,4 @@
+// String primitives that the rest of the program cuts and rewrites its texts with.
 #include "core/text_helpers.h"
 
 #include <cstring>

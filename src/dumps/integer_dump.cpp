@@ -1,3 +1,4 @@
+// The dump of a file as a table of signed little-endian integers for a spreadsheet.
 #include "dumps/integer_dump.h"
 
 #include <algorithm>

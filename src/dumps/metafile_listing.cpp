@@ -1,3 +1,4 @@
+// The Windows Metafile record listing the viewer shows in place of byte rows.
 #include "dumps/metafile_listing.h"
 
 #include <algorithm>

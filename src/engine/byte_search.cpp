@@ -98,6 +98,21 @@ bool HasAvx2() {
 }
 #endif
 
+#if defined(__SSE2__)
+// Bit i set for each byte b = p[i] of the 64 at p with (b | fold) == wanted, the two given with
+// their byte in every lane.
+inline uint64_t MatchMask64(const char* p, __m128i fold, __m128i wanted) {
+    uint64_t mask = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * lane));
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted)));
+        mask |= static_cast<uint64_t>(bits) << (16 * lane);
+    }
+    return mask;
+}
+#endif
+
 // Bytes b of [p, end) with (b | orMask) == target.
 size_t CountByte(const char* p, const char* end, unsigned char orMask, unsigned char target) {
     size_t count = 0;
@@ -109,14 +124,7 @@ size_t CountByte(const char* p, const char* end, unsigned char orMask, unsigned 
     const __m128i fold = _mm_set1_epi8(static_cast<char>(orMask));
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(target));
     while (end - p >= 64) {
-        unsigned long long mask = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * lane));
-            const auto bits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted)));
-            mask |= static_cast<unsigned long long>(bits) << (16 * lane);
-        }
-        count += static_cast<size_t>(__builtin_popcountll(mask));
+        count += static_cast<size_t>(__builtin_popcountll(MatchMask64(p, fold, wanted)));
         p += 64;
     }
 #endif
@@ -152,14 +160,7 @@ uint64_t Needle::Mask64(const char* p) const {
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi8(static_cast<char>(m_rareFolded ? 0x20 : 0));
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(m_rareByte));
-    uint64_t mask = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * lane));
-        const auto bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted)));
-        mask |= static_cast<uint64_t>(bits) << (16 * lane);
-    }
-    return mask;
+    return MatchMask64(p, fold, wanted);
 #else
     uint64_t mask = 0;
     for (int i = 0; i < 64; ++i) {

@@ -35,6 +35,21 @@ Result<void> WriteAll(int fd, std::string_view bytes) {
     return {};
 }
 
+// Keeps small writes in buffer until they would not fit; a write as large as the buffer goes
+// straight to the file once what came before it is out.
+Result<void> BufferedWrite(int fd, std::string& buffer, size_t capacity, std::string_view bytes) {
+    if (buffer.size() + bytes.size() > capacity) {
+        auto flushed = WriteAll(fd, buffer);
+        buffer.clear();
+        if (!flushed)
+            return flushed;
+    }
+    if (bytes.size() >= capacity)
+        return WriteAll(fd, bytes);
+    buffer.append(bytes);
+    return {};
+}
+
 Result<void> CopyBytes(int from, int to) {
     std::string buffer(kCopyBuffer, '\0');
     for (;;) {
@@ -352,16 +367,8 @@ void FileReplacement::Discard() {
 Result<void> FileReplacement::Write(std::string_view bytes) {
     if (m_fd < 0)
         return SystemError(EBADF);
-    if (m_buffer.size() + bytes.size() > kReplacementBuffer) {
-        if (auto flushed = Flush(); !flushed)
-            return flushed;
-    }
-    if (bytes.size() >= kReplacementBuffer) {
-        if (auto written = WriteAll(m_fd, bytes); !written)
-            return written;
-    } else {
-        m_buffer.append(bytes);
-    }
+    if (auto written = BufferedWrite(m_fd, m_buffer, kReplacementBuffer, bytes); !written)
+        return written;
     m_written += static_cast<int64_t>(bytes.size());
     return {};
 }
@@ -467,14 +474,7 @@ OutputFile::~OutputFile() {
 Result<void> OutputFile::Write(std::string_view bytes) {
     if (m_fd < 0)
         return SystemError(EBADF);
-    if (m_buffer.size() + bytes.size() > kOutputBuffer) {
-        if (auto flushed = Flush(); !flushed)
-            return flushed;
-    }
-    if (bytes.size() >= kOutputBuffer)
-        return WriteAll(m_fd, bytes);
-    m_buffer.append(bytes);
-    return {};
+    return BufferedWrite(m_fd, m_buffer, kOutputBuffer, bytes);
 }
 
 Result<void> OutputFile::Flush() {

@@ -79,10 +79,6 @@ std::string LogFilePath(const std::string& workFolder) {
     return JoinPath(workFolder, "zentrask.log.txt");
 }
 
-std::string TempFilePath(const std::string& workFolder) {
-    return JoinPath(workFolder, "zentrask.tmp");
-}
-
 std::string DumpFilePath(const std::string& workFolder, int number) {
     return JoinPath(workFolder, core::ZeroPadded(number, 3) + ".xls");
 }

@@ -15,8 +15,7 @@ namespace zentrask::platform {
 Result<std::string> PrepareWorkFolder();
 
 /// The files inside a work folder.
-[[nodiscard]] std::string LogFilePath(const std::string& workFolder);   ///< zentrask.log.txt
-[[nodiscard]] std::string TempFilePath(const std::string& workFolder);  ///< zentrask.tmp
+[[nodiscard]] std::string LogFilePath(const std::string& workFolder);  ///< zentrask.log.txt
 /// NNN.xls, the number with at least three digits.
 [[nodiscard]] std::string DumpFilePath(const std::string& workFolder, int number);
 

@@ -1,3 +1,4 @@
+// The one door to the replacement file: a request text in, a key list or a value out.
 #include "replsets/profile_access.h"
 
 #include <optional>

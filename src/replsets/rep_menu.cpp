@@ -1,3 +1,4 @@
+// What choosing an item of the Replacements menu does, decided apart from the window.
 #include "replsets/rep_menu.h"
 
 #include <cstddef>

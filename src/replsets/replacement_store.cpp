@@ -1,3 +1,4 @@
+// The named find/replace entries of the replacement file and the Replacements menu.
 #include "replsets/replacement_store.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Choosing the display mode (with automatic detection), the row width and the display state.
 #include "viewer/modes.h"
 
 #include "core/app_state.h"

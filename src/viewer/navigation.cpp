@@ -1,3 +1,4 @@
+// Goto positions, the target rule and the position readout of a clicked byte.
 #include "viewer/navigation.h"
 
 #include <limits>

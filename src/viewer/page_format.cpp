@@ -1,3 +1,4 @@
+// What every display mode shows of a page's bytes, and the bytes a binary-mode page text names.
 #include "viewer/page_format.h"
 
 #include "core/byte_notation.h"

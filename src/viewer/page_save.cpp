@@ -1,3 +1,4 @@
+// Writing an edited page back into the viewed file.
 #include "viewer/page_save.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One render of the viewer: the page read from the file and everything shown around it.
 #include "viewer/page_view.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Where the viewer window goes beside the main window, and how its controls follow a resize.
 #include "viewer/window_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the percent and angle codes, hex values and display cells.
 #include "core/byte_notation.h"
 
 #include <gtest/gtest.h>

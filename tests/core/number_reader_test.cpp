@@ -1,3 +1,4 @@
+// Tests of the number reader and of rounding its values to whole numbers.
 #include "core/number_reader.h"
 
 #include <gtest/gtest.h>

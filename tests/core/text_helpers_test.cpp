@@ -1,3 +1,4 @@
+// Tests of the string primitives.
 #include "core/text_helpers.h"
 
 #include <gtest/gtest.h>

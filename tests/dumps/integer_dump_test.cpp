@@ -1,3 +1,4 @@
+// Tests of the integer dump: the answers it asks for, the table it writes, its failures.
 #include "dumps/integer_dump.h"
 
 #include <gtest/gtest.h>

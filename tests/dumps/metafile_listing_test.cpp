@@ -1,3 +1,4 @@
+// Tests of the Windows Metafile record listing.
 #include "dumps/metafile_listing.h"
 
 #include <gtest/gtest.h>

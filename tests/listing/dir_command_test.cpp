@@ -1,3 +1,4 @@
+// Tests of the Dir command's path logic.
 #include "listing/dir_command.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the file list's lines: writing them and finding the file a line names.
 #include "listing/file_line.h"
 
 #include <gtest/gtest.h>

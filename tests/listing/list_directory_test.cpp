@@ -1,3 +1,4 @@
+// Tests of the directory walk that fills the file list, on real folders.
 #include "listing/list_directory.h"
 
 #include <gtest/gtest.h>

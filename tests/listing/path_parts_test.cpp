@@ -1,3 +1,4 @@
+// Tests of splitting a file spec into its folder and its last component.
 #include "listing/path_parts.h"
 
 #include <gtest/gtest.h>

@@ -74,7 +74,6 @@ TEST(WorkFolder, PlacesFollowTheVariablesInOrder) {
 
 TEST(WorkFolder, FilesInside) {
     EXPECT_EQ(LogFilePath("/w"), "/w/zentrask.log.txt");
-    EXPECT_EQ(TempFilePath("/w"), "/w/zentrask.tmp");
     EXPECT_EQ(DumpFilePath("/w", 7), "/w/007.xls");
     EXPECT_EQ(DumpFilePath("/w", 1234), "/w/1234.xls");
 }

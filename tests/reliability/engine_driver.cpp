@@ -9,36 +9,16 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/dialogs.h"
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "platform/files.h"
 #include "platform/work_folder.h"
+#include "stderr_dialogs.h"
 
 namespace {
 
 using namespace zentrask;
-
-// A message box is one line on standard error: its line breaks become " / ".
-class StderrDialogs : public core::Dialogs {
-  public:
-    core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon,
-                         std::string_view) override {
-        std::string line(text);
-        core::ReplaceAll(line, core::kCrLf, " / ");
-        std::fprintf(stderr, "%s\n", line.c_str());
-        ++m_shown;
-        return buttons == core::Buttons::kOk ? core::Answer::kOk : core::Answer::kYes;
-    }
-    std::string Input(std::string_view, std::string_view, std::string_view) override { return {}; }
-    std::string OpenFile(std::string_view fileName, std::string_view, std::string_view) override {
-        return std::string(fileName);
-    }
-    [[nodiscard]] int shown() const { return m_shown; }
-
-  private:
-    int m_shown = 0;
-};
+using testing::StderrDialogs;
 
 class NoDisplay : public engine::RunDisplay {
   public:

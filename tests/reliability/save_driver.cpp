@@ -9,38 +9,15 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/dialogs.h"
 #include "core/text_helpers.h"
 #include "platform/files.h"
 #include "platform/work_folder.h"
+#include "stderr_dialogs.h"
 #include "viewer/page_format.h"
 #include "viewer/page_save.h"
 
-namespace {
-
 using namespace zentrask;
-
-class StderrDialogs : public core::Dialogs {
-  public:
-    core::Answer Message(std::string_view text, core::Buttons, core::Icon,
-                         std::string_view) override {
-        std::string line(text);
-        core::ReplaceAll(line, core::kCrLf, " / ");
-        std::fprintf(stderr, "%s\n", line.c_str());
-        ++m_shown;
-        return core::Answer::kYes;
-    }
-    std::string Input(std::string_view, std::string_view, std::string_view) override { return {}; }
-    std::string OpenFile(std::string_view fileName, std::string_view, std::string_view) override {
-        return std::string(fileName);
-    }
-    [[nodiscard]] int shown() const { return m_shown; }
-
-  private:
-    int m_shown = 0;
-};
-
-}  // namespace
+using testing::StderrDialogs;
 
 int main(int argc, char** argv) {
     if (argc != 5) {

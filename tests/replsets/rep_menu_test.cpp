@@ -1,3 +1,4 @@
+// Tests of what the items of the Replacements menu do.
 #include "replsets/rep_menu.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the replacement file's entries and the Replacements menu built from them.
 #include "replsets/replacement_store.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// Dialogs for tests: answers are queued beforehand, every call is recorded, nothing blocks.
 #include "support/scripted_dialogs.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// A fresh folder for one test, removed with everything in it when the test ends.
 #include "support/temp_dir.h"
 
 #include <cstdlib>

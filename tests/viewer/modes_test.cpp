@@ -1,3 +1,4 @@
+// Tests of choosing the display mode, the row width and the display state.
 #include "viewer/modes.h"
 
 #include <gtest/gtest.h>

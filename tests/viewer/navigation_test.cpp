@@ -1,3 +1,4 @@
+// Tests of Goto positions, the target rule and the position readout.
 #include "viewer/navigation.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of what each display mode shows of a page, and of reading a binary-mode page back.
 #include "viewer/page_format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of writing an edited page back into the viewed file, in every mode.
 #include "viewer/page_save.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of one render of the viewer: page size, scroll bar, labels and the page shown.
 #include "viewer/page_view.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the viewer window's placement and of its controls after a resize.
 #include "viewer/window_layout.h"
 
 #include <gtest/gtest.h>
