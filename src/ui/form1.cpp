@@ -585,8 +585,10 @@ void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
             m_mnuRep.push_back(action);
         }
         QAction* action = m_mnuRep[index];
-        action->setSeparator(item.caption == "-");
-        action->setText(DecodeForDisplay(item.caption));
+        // The caption "-" makes a separator; the style would paint its text beside the line.
+        const bool separator = item.caption == "-";
+        action->setSeparator(separator);
+        action->setText(separator ? QString() : DecodeForDisplay(item.caption));
         action->setData(QByteArray::fromStdString(item.tag));
     }
 }

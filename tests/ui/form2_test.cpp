@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,7 +273,13 @@ void Form2Test::controlsMenusAndFonts() {
     checkLayout();
     QVERIFY(!text1->isReadOnly());
     QVERIFY(text1->font().bold());
-    QVERIFY(QFontInfo(text1->font()).fixedPitch());
+    // The columns of byte cells line up only when every character has one width. Some
+    // monospaced fonts (Noto Sans Mono) do not carry the fixed-pitch flag, so measure it.
+    const QFontMetricsF metrics(text1->font());
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")),
+             metrics.horizontalAdvance(QStringLiteral("WWWW")));
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("<0D>")),
+             metrics.horizontalAdvance(QStringLiteral("   l")));
     QCOMPARE(text1->font().pointSizeF(), 9.75);
     QVERIFY(v.form->font().bold());
     v.form->resize(700, 400);

@@ -1,9 +1,11 @@
 // The main window driven as a user drives it: Enter in the boxes, the run buttons, Cancel, the
 // Replacements menu and Exit, over real files and a real replacement file.
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 #include <optional>
@@ -57,6 +59,7 @@ class RunCommandsTest : public QObject {
     void cancelStopsARunOverManyFiles();
     void everyKeyInTheFileBoxEmptiesTheList();
     void runsStorePreviousInTheDefaultFileOnly();
+    void theMenuSeparatorIsABareLine();
     void newAndRecallWorkOnTheBoxes();
     void replaceAllStopsWhenTheSecondRunIsCancelled();
     void findAllOfTheAboveShowsTheLastRun();
@@ -226,6 +229,28 @@ void RunCommandsTest::runsStorePreviousInTheDefaultFileOnly() {
     p.form->cmd_Click(0);
     QCOMPARE(Program::Entry(script, "Previous"), std::string("<none>"));
     QCOMPARE(ReadFileBytes(script), std::string("[Replacements]\r\nOne=a==>b\r\nTwo=c==>d\r\n"));
+}
+
+void RunCommandsTest::theMenuSeparatorIsABareLine() {
+    Program p;
+    // The menu's style paints a separator's text beside its line, where a stray "-" shows.
+    auto separatorTexts = [&] {
+        QStringList texts;
+        for (QAction* action : p.Find<QMenu>("mnuRepl")->actions()) {
+            if (action->isSeparator()) {
+                texts << action->text();
+            }
+        }
+        return texts;
+    };
+    QCOMPARE(separatorTexts(), QStringList({QString()}));
+
+    // The run stores "Previous" in the item that held the separator before.
+    p.files.WriteFile("a.txt", "a");
+    p.SetBoxes("a", "b");
+    p.form->cmd_Click(0);
+    QCOMPARE(p.MenuCaptions(), QStringList({"Apple-To-PC", "Previous", "-", "&New"}));
+    QCOMPARE(separatorTexts(), QStringList({QString()}));
 }
 
 void RunCommandsTest::newAndRecallWorkOnTheBoxes() {
