@@ -299,13 +299,19 @@ void Form1::SelectAllText(TextBox* box) {
 }
 
 void Form1::Text1_GotFocus() {
-    SelectAllText(m_text1);
+    if (!m_restoringFocus) {
+        SelectAllText(m_text1);
+    }
 }
 void Form1::Text2_GotFocus() {
-    SelectAllText(m_text2);
+    if (!m_restoringFocus) {
+        SelectAllText(m_text2);
+    }
 }
 void Form1::Text3_GotFocus() {
-    SelectAllText(m_text3);
+    if (!m_restoringFocus) {
+        SelectAllText(m_text3);
+    }
 }
 
 void Form1::SetBusy(bool busy) {
@@ -336,10 +342,14 @@ void Form1::SetBusy(bool busy) {
     if (idle) {
         const bool cancelHadFocus = m_cmd[3]->hasFocus();
         m_cmd[3]->setEnabled(false);
-        // A text box gets its focus back only through the Enter chain, which selects its text.
-        if (cancelHadFocus && m_focusBeforeBusy != nullptr &&
-            qobject_cast<TextBox*>(m_focusBeforeBusy) == nullptr) {
+        // Left to itself the focus would pass from the disabled Cancel to the next control, the
+        // check box, where a Space meant for a box ticks it and lists again. A text box gets it
+        // back without the select-all of its focus event, which would use up the second in
+        // which the Enter chain selects the next box.
+        if (cancelHadFocus && m_focusBeforeBusy != nullptr) {
+            m_restoringFocus = true;
             m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+            m_restoringFocus = false;
         }
         m_focusBeforeBusy = nullptr;
     }

@@ -198,6 +198,7 @@ class Form1 : public QMainWindow,
     ShellServices* m_shell = &m_qtShell;
     int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
     QPointer<QWidget> m_focusBeforeBusy;  ///< where the focus was when the busy state began
+    bool m_restoringFocus = false;        ///< the busy state is giving the focus back
     bool m_ending = false;                ///< the program is ending: nothing new starts
     engine::Engine m_engine;
     replsets::ReplacementMenu m_menu;

@@ -100,6 +100,16 @@ void RunCommandsTest::enterThreeTimesRewritesTheFiles() {
     QCOMPARE(p.Lines(1), QStringList({"mac.txt\t00000010*"}));
     QCOMPARE(p.Lines(2), QStringList({"mac.txt\t000000004", "mac.txt\t000000008"}));
     QVERIFY(p.Idle());
+    // The keys typed next go to the box the run came from, not to the check box after Cancel.
+    QCOMPARE(QApplication::focusWidget(), p.Text(3));
+
+    // Enter in the find box within the second in which it took the focus: the run leaves the
+    // focus where it was, and a Space typed next lands in the box.
+    p.Text(2)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(p.Text(2), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), p.Text(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!p.Find<QCheckBox>("chkIncludeSubs")->isChecked());
 }
 
 void RunCommandsTest::findAllWithAnEmptyListListsFirst() {
