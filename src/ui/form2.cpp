@@ -20,6 +20,7 @@
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "core/number_reader.h"
 #include "platform/files.h"
 #include "ui/design.h"
 #include "ui/page_text_box.h"
@@ -305,7 +306,11 @@ void Form2::txtWidth_Change() {
     }
     m_state.viewWidth = *width;
     ShowPage();
-    m_txtWidth->setText(QString::number(*width));
+    // Written back only when rounding changed the number: rewriting "12." as "12" while the
+    // user types "12.6" would drop the point and make the next digit a third one (126).
+    if (core::ReadNumber(Latin1(m_txtWidth->text())) != *width) {
+        m_txtWidth->setText(QString::number(*width));
+    }
 }
 
 double Form2::Text1HeightTwips() const {

@@ -550,6 +550,12 @@ void Form2Test::widthBox() {
 
     v.Width()->setText("4");
     QCOMPARE(v.FirstRow(), std::string("000001: <00> <01> <02> <03> "));
+
+    // Typed key by key, the box's number is read at every key and 12.6 still becomes 13.
+    v.Width()->clear();
+    QTest::keyClicks(v.Width(), QStringLiteral("12.6"));
+    QCOMPARE(v.state.viewWidth, 13);
+    QCOMPARE(v.Width()->text(), QStringLiteral("13"));
 }
 
 void Form2Test::gotoThroughTheInputBox() {
