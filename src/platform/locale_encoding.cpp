@@ -1,4 +1,5 @@
-// The character set of the user's locale: the bytes that text typed into the window stands for.
+// What the locale says about the character set of typed and shown text, and typed text
+// converted to and from that character set.
 #include "platform/locale_encoding.h"
 
 #include <iconv.h>
@@ -10,8 +11,6 @@ namespace zentrask::platform {
 namespace {
 
 constexpr std::string_view kUtf8 = "UTF-8";
-// What the C and POSIX locales report.
-constexpr std::string_view kAscii = "ANSI_X3.4-1968";
 
 /// bytes converted from one encoding to another; nothing at the first byte that is not valid
 /// in from or has no counterpart in to (no transliteration, no replacement character).
@@ -49,7 +48,10 @@ std::optional<std::string> Convert(const std::string& from, const std::string& t
 
 bool LocaleIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
-    return codeset == nullptr || codeset == kUtf8 || codeset == kAscii;
+    if (codeset == nullptr)
+        return false;
+    const std::string_view name(codeset);
+    return name == "UTF-8" || name == "ANSI_X3.4-1968";
 }
 
 std::string LocaleEncodingName() {

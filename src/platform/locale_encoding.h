@@ -1,4 +1,5 @@
-// The character set of the user's locale: the bytes that text typed into the window stands for.
+// What the locale says about the character set of typed and shown text, and typed text
+// converted to and from that character set.
 #pragma once
 
 #include <optional>
@@ -7,10 +8,9 @@
 
 namespace zentrask::platform {
 
-/// True when nl_langinfo(CODESET) is "UTF-8", and also under the C/POSIX locale (codeset
-/// "ANSI_X3.4-1968"), since Qt 6 takes that as UTF-8 on Unix.
+/// True when the locale's character set is UTF-8 (nl_langinfo(CODESET) is "UTF-8"), and also
+/// under the C/POSIX locale (codeset "ANSI_X3.4-1968"), which Qt 6 takes as UTF-8 on Unix.
 [[nodiscard]] bool LocaleIsUtf8();
-
 /// The name of the locale's encoding: "UTF-8" whenever LocaleIsUtf8, else the codeset as
 /// nl_langinfo(CODESET) gives it (for example "ISO-8859-1").
 [[nodiscard]] std::string LocaleEncodingName();

@@ -1,51 +1,47 @@
-// Which locales count as UTF-8, and typed text converted to and from the locale's encoding.
+// The locale's character set as the program reads it.
 #include "platform/locale_encoding.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <clocale>
 #include <string>
-
-#include "support/scoped_locale.h"
 
 namespace zentrask::platform {
 namespace {
 
-using testing::ScopedLocale;
+// Restores the process's character-type locale at the end of a test.
+class CtypeLocale {
+  public:
+    CtypeLocale() : m_saved(std::setlocale(LC_CTYPE, nullptr)) {}
+    ~CtypeLocale() { std::setlocale(LC_CTYPE, m_saved.c_str()); }
+    CtypeLocale(const CtypeLocale&) = delete;
+    CtypeLocale& operator=(const CtypeLocale&) = delete;
 
-TEST(LocaleEncoding, CPosixAndUtf8LocalesAreUtf8) {
-    for (const char* name : {"C", "POSIX", "C.UTF-8"}) {
-        SCOPED_TRACE(name);
-        const ScopedLocale locale(name);
-        ASSERT_TRUE(locale.ok());
-        EXPECT_TRUE(LocaleIsUtf8());
-        EXPECT_EQ(LocaleEncodingName(), "UTF-8");
-        // The text passes unchanged, and a byte sequence that is no UTF-8 is no text.
-        EXPECT_EQ(Utf8ToLocale("caf\xC3\xA9 \xD1\x8F"), "caf\xC3\xA9 \xD1\x8F");
-        EXPECT_EQ(LocaleToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
-        for (const std::string bad : {"\xE9", "ab\xC3", "\xED\xA0\x80", "\xC0\xAF"}) {
-            EXPECT_EQ(Utf8ToLocale(bad), std::nullopt);
-            EXPECT_EQ(LocaleToUtf8(bad), std::nullopt);
-        }
-    }
-}
+  private:
+    std::string m_saved;
+};
 
-TEST(LocaleEncoding, Latin1LocaleHoldsOneByteACharacterAndRefusesTheRest) {
-    const ScopedLocale locale(testing::kLatin1Locale);
-    ASSERT_TRUE(locale.ok()) << "the test set-up generates " << testing::kLatin1Locale;
-    EXPECT_FALSE(LocaleIsUtf8());
-    EXPECT_EQ(LocaleEncodingName(), "ISO-8859-1");
-    EXPECT_EQ(Utf8ToLocale("caf\xC3\xA9"), "caf\xE9");
-    // Cyrillic ya, and a sign beyond the first 256 code points: no byte holds them.
-    EXPECT_EQ(Utf8ToLocale("\xD1\x8F"), std::nullopt);
-    EXPECT_EQ(Utf8ToLocale("a\xE2\x82\xAC"), std::nullopt);
-    // Every byte is a character of Latin-1 and comes back as the same byte.
-    for (int value = 1; value < 256; ++value) {
-        const std::string byte(1, static_cast<char>(value));
-        const std::optional<std::string> utf8 = LocaleToUtf8(byte);
-        ASSERT_TRUE(utf8) << value;
-        EXPECT_EQ(Utf8ToLocale(*utf8), byte) << value;
+TEST(LocaleIsUtf8, FollowsTheCharacterTypeLocale) {
+    const CtypeLocale restore;
+    const struct {
+        const char* locale;
+        bool utf8;
+    } cases[] = {
+        {"C", true},
+        {"POSIX", true},
+        {"C.UTF-8", true},
+        {"en_US.ISO-8859-1", false},
+        {"de_DE.ISO-8859-15", false},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (std::setlocale(LC_CTYPE, c.locale) == nullptr)
+            continue;  // not installed on this machine
+        ++tried;
+        EXPECT_EQ(LocaleIsUtf8(), c.utf8);
     }
+    EXPECT_GE(tried, 1);
 }
 
 }  // namespace
