@@ -115,7 +115,12 @@ void Form2::BuildControls() {
     // is let go (its change event); both run the same scroll handling.
     m_hscroll1->setTracking(true);
     connect(m_hscroll1, &QScrollBar::valueChanged, this, &Form2::HScroll1_Change);
-    connect(m_combo1, &QComboBox::activated, this, &Form2::Combo1_Click);
+    // Once a mode is chosen the keyboard goes back to the page: left in the list, Home, End
+    // and the arrow keys would choose other modes and read the page again.
+    connect(m_combo1, &QComboBox::activated, this, [this] {
+        Combo1_Click();
+        m_text1->setFocus();
+    });
     connect(m_txtWidth, &QLineEdit::textChanged, this, &Form2::txtWidth_Change);
     connect(m_text1, &PageTextBox::clicked, this, &Form2::Text1_Click);
     for (QWidget* widget :

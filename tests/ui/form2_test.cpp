@@ -1,6 +1,8 @@
 // The viewer window on the offscreen platform, over real files, with the main window played by
 // a small host that keeps a results list and runs the real engine for the viewer's find.
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -205,6 +207,7 @@ class Form2Test : public QObject {
     void modeChoiceKeepsOrDropsTheEdits_data();
     void modeChoiceKeepsOrDropsTheEdits();
     void ctrlBAlternatesTheBinaryModes();
+    void modeChosenWithTheMouseGivesTheFocusBackToThePage();
     void widthBox();
     void gotoThroughTheInputBox();
     void gotoDefaultInHexadecimal();
@@ -526,6 +529,31 @@ void Form2Test::ctrlBAlternatesTheBinaryModes() {
         QCOMPARE(v.state.viewMode, step.index);
         QCOMPARE(v.Page(), std::string(step.page));
     }
+}
+
+void Form2Test::modeChosenWithTheMouseGivesTheFocusBackToThePage() {
+    Viewer v;
+    v.dir.WriteFile("a.txt", "Hello\r\n");
+    v.OpenFile("a.txt");
+    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    QComboBox* combo = v.Combo1();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    // The popup takes no release that comes as quickly as a double click's second one.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QRect item = list->visualRect(list->model()->index(core::kPureBinary, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(v.state.viewMode, core::kPureBinary);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v.Text1()));
+
+    // The keys that would walk the mode list move the caret in the page instead.
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QCOMPARE(combo->currentIndex(), core::kPureBinary);
+    QCOMPARE(v.FirstRow(), std::string("000001: <48> <65> <6C> <6C> <6F> <0D> <0A> "));
 }
 
 void Form2Test::widthBox() {
