@@ -52,6 +52,8 @@ constexpr int kSelectLength = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
+constexpr std::string_view kFoldersUnread =
+    "Some folders could not be read; their files are not listed.";
 const QColor kDarkRed(192, 0, 0);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
@@ -484,8 +486,13 @@ void Form1::DirCommand() {
         listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
     m_text1->setText(FromNative(selection.text1));
     SetDirCaption(selection.dirCaption);
-    const listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    bool anyUnread = false;
+    options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     listing::ListDirectory(selection.spec, options, m_state, *this);
+    if (anyUnread) {
+        SetStatus(kFoldersUnread, false);
+    }
     m_list1->raise();
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int64_t kBlockBytes = 512;
 constexpr int64_t kCellWidth = 5;
-constexpr size_t kHeadLength = 10;
 
 int64_t WholeNumber(double value) {
     return core::RoundToInt64(value).value_or(0);
@@ -112,9 +111,12 @@ std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, 
     if (lineBreak == 0)
         lineBreak = -1;
     const auto rowStart = static_cast<size_t>(lineBreak + 1);
-    const std::string_view head =
-        rowStart < text.size() ? text.substr(rowStart, kHeadLength) : std::string_view{};
-    const size_t colon = head.find(':');
+    std::string_view row = rowStart < text.size() ? text.substr(rowStart) : std::string_view{};
+    row = row.substr(0, row.find(core::kCrLf));
+    // The offset column reaches up to the row's colon wherever it ends: it grows past six
+    // digits with the position, and the block number of state 2 adds more.
+    const size_t colon = row.find(':');
+    const std::string_view head = colon == std::string_view::npos ? row : row.substr(0, colon);
     const int64_t colonAt = colon == std::string_view::npos ? 0 : static_cast<int64_t>(colon) + 1;
     int64_t offset = 0;
     switch (hexState) {

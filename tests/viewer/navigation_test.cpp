@@ -139,6 +139,30 @@ TEST(PositionReadout, PositionOfTheClickedCell) {
     }
 }
 
+TEST(PositionReadout, OffsetColumnsLongerThanNineCharacters) {
+    const std::string bytes(30, 'x');
+    struct Case {
+        std::string_view name;
+        int64_t start;
+        int16_t hexState;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"hexadecimal with the block from 128 KiB", 200000, kHexBlockOffsets, "0x30D42"},
+        {"decimal from 10^9", 1'000'000'000, kDecimalOffsets, "1000000002"},
+        {"hexadecimal above 32 bits", 0x100000060, kHexOffsets, "0x100000062"},
+        {"block number above 32 bits", 0x100000060, kHexBlockOffsets, "0x100000062"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = FormatPage(bytes, c.start, 10, core::kPureBinary, c.hexState);
+        // The third cell of the first row: the row's offset column, ": ", two cells.
+        const auto thirdCell = static_cast<int64_t>(page.find(':')) + 2 + 2 * 5;
+        EXPECT_EQ(PositionReadout(page, thirdCell, core::kPureBinary, c.hexState, c.start),
+                  c.expected);
+    }
+}
+
 TEST(PositionReadout, ListingAndTextModes) {
     const std::string listing =
         "000100 = 03 : <03> <00> <00> <00> <00> <00> \r\n"
