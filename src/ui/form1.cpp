@@ -736,7 +736,7 @@ void Form1::List1_DblClick() {
         return;
     }
     viewer::PrepareFileOpening(m_state, FileLinePath(item));
-    OpenViewer();
+    OpenViewer(false);
 }
 
 void Form1::OpenViewerAtHit() {
@@ -746,7 +746,7 @@ void Form1::OpenViewerAtHit() {
     }
     const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
     viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
-    OpenViewer();
+    OpenViewer(true);
 }
 
 void Form1::List2_Click() {
@@ -796,7 +796,7 @@ std::string Form1::ResultPath(const QListWidgetItem* result) const {
     return platform::ResolveCaseInsensitive(m_dirCaption + name);
 }
 
-void Form1::OpenViewer() {
+void Form1::OpenViewer(bool atHit) {
     // The viewer takes its place and height from the main window. At a command-line start the
     // main window has been neither sized nor placed yet: it shows first, as the window the
     // viewer is opened from.
@@ -807,7 +807,11 @@ void Form1::OpenViewer() {
         ViewerHost& host = *this;
         m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
     }
-    m_form2->Open();
+    if (atHit) {
+        m_form2->OpenAtHit();
+    } else {
+        m_form2->Open();
+    }
 }
 
 QRect Form1::HostGeometry() const {
