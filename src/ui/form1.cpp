@@ -51,6 +51,8 @@ constexpr int kSelectLength = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
+constexpr std::string_view kFoldersUnread =
+    "Some folders could not be read; their files are not listed.";
 const QColor kDarkRed(192, 0, 0);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
@@ -477,12 +479,17 @@ void Form1::DirCommand() {
         listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
     m_text1->setText(FromNative(selection.text1));
     SetDirCaption(selection.dirCaption);
-    const listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    bool anyUnread = false;
+    options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
     m_listingStatus = m_label5->text();
     listing::ListDirectory(selection.spec, options, m_state, *this);
     m_listing = false;
     ShowListedLines();
+    if (anyUnread) {
+        SetStatus(kFoldersUnread, false);
+    }
     m_list1->raise();
 }
 
@@ -694,7 +701,7 @@ void Form1::List1_DblClick() {
         return;
     }
     viewer::PrepareFileOpening(m_state, FileLinePath(row));
-    OpenViewer();
+    OpenViewer(false);
 }
 
 void Form1::OpenViewerAtHit() {
@@ -704,7 +711,7 @@ void Form1::OpenViewerAtHit() {
     }
     const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
     viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
-    OpenViewer();
+    OpenViewer(true);
 }
 
 void Form1::List2_Click() {
@@ -751,7 +758,7 @@ std::string Form1::ResultPath(const QListWidgetItem* result) const {
     return platform::ResolveCaseInsensitive(m_dirCaption + name);
 }
 
-void Form1::OpenViewer() {
+void Form1::OpenViewer(bool atHit) {
     // The viewer takes its place and height from the main window. At a command-line start the
     // main window has been neither sized nor placed yet: it shows first, as the window the
     // viewer is opened from.
@@ -762,7 +769,11 @@ void Form1::OpenViewer() {
         ViewerHost& host = *this;
         m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
     }
-    m_form2->Open();
+    if (atHit) {
+        m_form2->OpenAtHit();
+    } else {
+        m_form2->Open();
+    }
 }
 
 QRect Form1::HostGeometry() const {

@@ -181,8 +181,9 @@ class Form1 : public QMainWindow,
     [[nodiscard]] bool IsBusy() const override;
     void RaiseHost() override;
     void ExitProgram() override;
-    /// Creates the viewer on first use and shows it on the file and position set in AppState.
-    void OpenViewer();
+    /// Creates the viewer on first use and shows it on the file and position set in AppState;
+    /// atHit: at the hit of foundOffset, which it marks.
+    void OpenViewer(bool atHit);
     /// The file the file list's line row stands for: the real path the listing kept with it,
     /// else the directory caption joined with the line's name.
     [[nodiscard]] std::string FileLinePath(int row) const;

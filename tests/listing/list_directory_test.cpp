@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "listing/dir_command.h"
 #include "listing/path_parts.h"
 #include "platform/files.h"
+#include "support/deep_folder.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::listing {
@@ -201,6 +203,33 @@ TEST_F(ListDirectoryTest, MissingFolderListsNothing) {
     EXPECT_EQ(Dir(m_tmp.Join("Nothing/*.txt"), true), WalkEnd::kFailed);
     EXPECT_TRUE(m_recorder.lines.empty());
     ExpectBusyOnce();
+}
+
+TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
+    m_tmp.WriteFile("Data/a.txt", "x");
+    // No permission check stops root; a path over the system's limit stops everyone.
+    const testing::DeepFolder deep(m_tmp.MakeDir("Data"), "Deep", "x");
+    m_tmp.WriteFile("Data/Later/b.txt", "x");
+    std::vector<std::pair<std::string, int>> unreadable;
+    const DirSelection s = PrepareDirCommand(m_tmp.Join("Data/*.txt"), m_tmp.path());
+    ListingOptions options{true, s.dirCaption};
+    options.onUnreadable = [&](const std::string& realPath, const Error& error) {
+        unreadable.emplace_back(realPath, error.code);
+    };
+
+    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kIncomplete);
+
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"a.txt\t00000001", "Later/b.txt\t00000001"}));
+    EXPECT_EQ(unreadable,
+              (std::vector<std::pair<std::string, int>>{{deep.firstTooLong(), ENAMETOOLONG}}));
+    ExpectBusyOnce();
+
+    // Nothing at all could be read: the walk failed.
+    unreadable.clear();
+    const DirSelection inside = PrepareDirCommand(deep.firstTooLong() + "/*.txt", m_tmp.path());
+    EXPECT_EQ(ListDirectory(inside.spec, options, m_state, m_recorder), WalkEnd::kFailed);
+    EXPECT_EQ(unreadable.size(), 1u);
 }
 
 TEST_F(ListDirectoryTest, TakesOffOnlyTheLeadingCaption) {
