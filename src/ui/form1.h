@@ -159,7 +159,14 @@ class Form1 : public QMainWindow,
     void CommandLineStart(const std::string& argument);
     void EndProgram();
     [[nodiscard]] replsets::StoreContext Store();
-    [[nodiscard]] replsets::FindReplaceTexts Boxes() const;
+    /// The bytes the box's text stands for; nothing, after a message naming the box (name) and
+    /// the character, when the locale's encoding cannot hold one of its characters.
+    [[nodiscard]] std::optional<std::string> BoxBytes(const TextBox* box, std::string_view name);
+    /// The Find and Replace boxes as bytes, or nothing after BoxBytes' message.
+    [[nodiscard]] std::optional<replsets::FindReplaceTexts> Boxes();
+    /// Puts the texts of the entry name into the boxes; false, after a message, when they are
+    /// no text in the locale's encoding (the boxes stay as they were).
+    bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
 
     // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
