@@ -215,12 +215,16 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           bool includeSubdirs, const std::vector<std::string>& excludes,
-                          bool readSizes, FileFeed& feed,
-                          const std::function<void(const ListedFile&)>& onFile) {
+                          bool readSizes, FileFeed& feed, const WalkHooks& hooks) {
     core::AppState state;
-    Collector collector(state, excludes, feed, onFile);
+    Collector collector(state, excludes, feed, hooks.onFile);
     listing::ListingOptions options{includeSubdirs, selection.dirCaption};
     options.readLengths = readSizes;
+    bool anyUnreadable = false;
+    options.onUnreadable = [&](const std::string& realPath, const Error& error) {
+        anyUnreadable = true;
+        hooks.onUnreadable(realPath, error);
+    };
     if (!excludes.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
         options.skipFolder = [&excludes](const std::string& relDir, const std::string& realPath) {
@@ -232,13 +236,14 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     feed.Close();
 
     WalkOutcome outcome;
+    outcome.incomplete = anyUnreadable;
     if (end == listing::WalkEnd::kCancelled) {
         outcome.stopped = true;
-    } else if (end == listing::WalkEnd::kFailed) {
+    } else if (end == listing::WalkEnd::kFailed && !anyUnreadable) {
         outcome.error = Error{0, spec +
-                                     ": the listing ended early: a folder could not be read "
-                                     "or a file vanished while it was listed"};
-    } else if (collector.count() == 0 &&
+                                     ": the listing ended early: a file vanished while it "
+                                     "was listed"};
+    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0 &&
                listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
         // A name without wildcards that lists nothing is a file that is not there: say why.
         const std::string path = platform::ResolveCaseInsensitive(selection.spec);

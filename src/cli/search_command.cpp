@@ -17,6 +17,7 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "engine/find_in_files.h"
+#include "engine/hit_report.h"
 #include "platform/directory.h"
 #include "replsets/profile_access.h"
 #include "replsets/rep_menu.h"
@@ -132,13 +133,18 @@ int RunSearchCommand(const BatchOptions& options) {
     FileFeed feed;
     WalkOutcome walk;
     std::thread walker([&] {
-        walk = WalkSelection(
-            *selection, options.spec, options.includeSubdirs, options.excludes, progress != nullptr,
-            feed, [&](const ListedFile& file) {
-                if (progress) {
-                    progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
-                }
-            });
+        WalkHooks hooks;
+        hooks.onFile = [&](const ListedFile& file) {
+            if (progress) {
+                progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
+            }
+        };
+        hooks.onUnreadable = [&](const std::string& folder, const Error& error) {
+            out.Error("cannot read the folder " +
+                      engine::EscapedName(folder, engine::NameBytes::kText) + ": " + error.message);
+        };
+        walk = WalkSelection(*selection, options.spec, options.includeSubdirs, options.excludes,
+                             progress != nullptr, feed, hooks);
     });
 
     // What became of each file over all passes: a file counts once however many entries hit it.
@@ -196,6 +202,7 @@ int RunSearchCommand(const BatchOptions& options) {
         out.Error(walk.error->message);
         failed = true;
     }
+    failed = failed || walk.incomplete;
     totals.stopped = totals.stopped || walk.stopped;
 
     for (size_t i = 0; i < overall.size(); ++i) {

@@ -1,5 +1,5 @@
-// The per-file search and rewrite. The file is read in large blocks and searched with memchr
-// on its rarest byte and a check; the window of the report is derived for each hit from the
+// The per-file search and rewrite. The file is read in large blocks and searched with the
+// byte search of byte_search.h; the window of the report is derived for each hit from the
 // previous handled hit, never read as such.
 #include "engine/scan.h"
 

@@ -30,6 +30,7 @@
 #include "listing/file_line.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/locale_encoding.h"
 #include "platform/paths.h"
 #include "platform/work_folder.h"
 #include "replsets/rep_menu.h"
@@ -51,6 +52,8 @@ constexpr int kSelectLength = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
+constexpr std::string_view kFoldersUnread =
+    "Some folders could not be read; their files are not listed.";
 const QColor kDarkRed(192, 0, 0);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
@@ -402,7 +405,11 @@ void Form1::cmd_Click(int index) {
     switch (index) {
         case 0:
         case 1: {
-            if (auto menu = replsets::SaveReplacement(Store(), "", Boxes(), m_currentEntryName)) {
+            const std::optional<replsets::FindReplaceTexts> boxes = Boxes();
+            if (!boxes) {
+                return;
+            }
+            if (auto menu = replsets::SaveReplacement(Store(), "", *boxes, m_currentEntryName)) {
                 ShowReplacementsMenu(*menu);
             }
             if (m_list1->count() == 0) {
@@ -411,8 +418,7 @@ void Form1::cmd_Click(int index) {
             if (m_ending) {
                 return;
             }
-            const std::string findText = Latin1(m_text2->text());
-            FindInFiles(findText, index == 1);
+            FindInFiles(boxes->find, index == 1);
             break;
         }
         case 2:
@@ -430,7 +436,11 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     engine::RunInputs inputs;
     inputs.findText = findText;
     inputs.replaceMode = replaceMode;
-    inputs.replaceText = Latin1(m_text3->text());
+    const std::optional<std::string> replaceText = BoxBytes(m_text3, "Replace");
+    if (!replaceText) {
+        return;
+    }
+    inputs.replaceText = *replaceText;
     inputs.matchCase = m_chkCase->isChecked();
     inputs.ask = m_chkAsk->isChecked();
     inputs.directory = m_dirCaption;
@@ -476,8 +486,13 @@ void Form1::DirCommand() {
         listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
     m_text1->setText(FromNative(selection.text1));
     SetDirCaption(selection.dirCaption);
-    const listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    bool anyUnread = false;
+    options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     listing::ListDirectory(selection.spec, options, m_state, *this);
+    if (anyUnread) {
+        SetStatus(kFoldersUnread, false);
+    }
     m_list1->raise();
 }
 
@@ -575,8 +590,41 @@ replsets::StoreContext Form1::Store() {
     return {m_state, m_dialogs, *this};
 }
 
-replsets::FindReplaceTexts Form1::Boxes() const {
-    return {Latin1(m_text2->text()), Latin1(m_text3->text())};
+std::optional<std::string> Form1::BoxBytes(const TextBox* box, std::string_view name) {
+    std::optional<std::string> bytes = TypedBytes(box->text());
+    if (!bytes) {
+        const std::string character = FirstUnheldCharacter(box->text()).toUtf8().toStdString();
+        m_dialogs.Message("The " + std::string(name) + " box holds \"" + character +
+                          "\", a character that the system's character set (" +
+                          platform::LocaleEncodingName() + ") cannot hold.");
+    }
+    return bytes;
+}
+
+std::optional<replsets::FindReplaceTexts> Form1::Boxes() {
+    std::optional<std::string> find = BoxBytes(m_text2, "Find");
+    if (!find) {
+        return std::nullopt;
+    }
+    std::optional<std::string> replace = BoxBytes(m_text3, "Replace");
+    if (!replace) {
+        return std::nullopt;
+    }
+    return replsets::FindReplaceTexts{std::move(*find), std::move(*replace)};
+}
+
+bool Form1::FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts) {
+    const std::optional<QString> find = TypedText(texts.find);
+    const std::optional<QString> replace = TypedText(texts.replace);
+    if (!find || !replace) {
+        m_dialogs.Message(
+            "The entry " + name + " holds bytes that are no text in the system's character set (" +
+            platform::LocaleEncodingName() + "); write them as percent codes to use it.");
+        return false;
+    }
+    m_text2->setText(*find);
+    m_text3->setText(*replace);
+    return true;
 }
 
 void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
@@ -610,30 +658,35 @@ void Form1::mnuOpenRepFile_Click() {
 }
 
 void Form1::mnuRep_Click(int index) {
-    const replsets::MenuAction action =
-        replsets::DecideMenuAction(m_menu, static_cast<int16_t>(index), Latin1(m_text2->text()));
+    const replsets::MenuAction action = replsets::DecideMenuAction(
+        m_menu, static_cast<int16_t>(index), m_text2->text().toStdString());
     switch (action.kind) {
         case replsets::MenuAction::Kind::kFillInFirst:
             m_dialogs.Message(replsets::kFillInFirstMessage);
             break;
-        case replsets::MenuAction::Kind::kNew:
-            if (auto menu = replsets::SaveReplacement(Store(), m_currentEntryName, Boxes(),
+        case replsets::MenuAction::Kind::kNew: {
+            const std::optional<replsets::FindReplaceTexts> boxes = Boxes();
+            if (!boxes) {
+                break;
+            }
+            if (auto menu = replsets::SaveReplacement(Store(), m_currentEntryName, *boxes,
                                                       m_currentEntryName)) {
                 ShowReplacementsMenu(*menu);
             }
             break;
+        }
         case replsets::MenuAction::Kind::kRecall:
             m_state.cancelRequested = false;
-            m_currentEntryName = action.name;
-            m_text2->setText(FromLatin1(action.texts.find));
-            m_text3->setText(FromLatin1(action.texts.replace));
+            if (FillBoxes(action.name, action.texts)) {
+                m_currentEntryName = action.name;
+            }
             break;
         case replsets::MenuAction::Kind::kRunAll:
             replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
                                     [this, &action](const replsets::FindReplaceTexts& texts) {
-                                        m_text2->setText(FromLatin1(texts.find));
-                                        m_text3->setText(FromLatin1(texts.replace));
-                                        cmd_Click(action.command);
+                                        if (FillBoxes(m_currentEntryName, texts)) {
+                                            cmd_Click(action.command);
+                                        }
                                     });
             break;
     }
@@ -683,7 +736,7 @@ void Form1::List1_DblClick() {
         return;
     }
     viewer::PrepareFileOpening(m_state, FileLinePath(item));
-    OpenViewer();
+    OpenViewer(false);
 }
 
 void Form1::OpenViewerAtHit() {
@@ -693,7 +746,7 @@ void Form1::OpenViewerAtHit() {
     }
     const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
     viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
-    OpenViewer();
+    OpenViewer(true);
 }
 
 void Form1::List2_Click() {
@@ -743,7 +796,7 @@ std::string Form1::ResultPath(const QListWidgetItem* result) const {
     return platform::ResolveCaseInsensitive(m_dirCaption + name);
 }
 
-void Form1::OpenViewer() {
+void Form1::OpenViewer(bool atHit) {
     // The viewer takes its place and height from the main window. At a command-line start the
     // main window has been neither sized nor placed yet: it shows first, as the window the
     // viewer is opened from.
@@ -754,7 +807,11 @@ void Form1::OpenViewer() {
         ViewerHost& host = *this;
         m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
     }
-    m_form2->Open();
+    if (atHit) {
+        m_form2->OpenAtHit();
+    } else {
+        m_form2->Open();
+    }
 }
 
 QRect Form1::HostGeometry() const {
@@ -784,7 +841,7 @@ void Form1::SelectResult(int index) {
 }
 
 void Form1::FindFromViewer(const std::string& text) {
-    m_text2->setText(FromLatin1(text));
+    m_text2->setText(TypedText(text).value_or(DecodeForDisplay(text)));
     // The viewer is not held by the busy state, so its find can come while a listing walks.
     // Run then, it would search half a file list and leave the busy state under the walk; it
     // is refused as the engine refuses a find during a run.

@@ -157,7 +157,14 @@ class Form1 : public QMainWindow,
     void CommandLineStart(const std::string& argument);
     void EndProgram();
     [[nodiscard]] replsets::StoreContext Store();
-    [[nodiscard]] replsets::FindReplaceTexts Boxes() const;
+    /// The bytes the box's text stands for; nothing, after a message naming the box (name) and
+    /// the character, when the locale's encoding cannot hold one of its characters.
+    [[nodiscard]] std::optional<std::string> BoxBytes(const TextBox* box, std::string_view name);
+    /// The Find and Replace boxes as bytes, or nothing after BoxBytes' message.
+    [[nodiscard]] std::optional<replsets::FindReplaceTexts> Boxes();
+    /// Puts the texts of the entry name into the boxes; false, after a message, when they are
+    /// no text in the locale's encoding (the boxes stay as they were).
+    bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
 
     // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
@@ -179,8 +186,9 @@ class Form1 : public QMainWindow,
     [[nodiscard]] bool IsBusy() const override;
     void RaiseHost() override;
     void ExitProgram() override;
-    /// Creates the viewer on first use and shows it on the file and position set in AppState.
-    void OpenViewer();
+    /// Creates the viewer on first use and shows it on the file and position set in AppState;
+    /// atHit: at the hit of foundOffset, which it marks.
+    void OpenViewer(bool atHit);
     /// The file a file line stands for: the real path the listing kept with it, else the
     /// directory caption joined with the line's name.
     [[nodiscard]] std::string FileLinePath(const QListWidgetItem* item) const;
