@@ -8,10 +8,14 @@
 #include "app/command_line.h"
 #include "app/window_system.h"
 #include "core/app_state.h"
+#include "platform/process_start.h"
 #include "ui/form1.h"
 #include "ui/qt_dialogs.h"
 
 int main(int argc, char* argv[]) {
+    // Before anything else: the help may be written to a closed descriptor, and the
+    // application object opens files (fonts, the display connection).
+    zentrask::platform::PrepareProcess();
     using namespace zentrask::app;
     // Before Qt starts, so that help and version need no display.
     switch (ReadCommandLine(argc, argv).request) {
