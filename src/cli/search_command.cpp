@@ -186,6 +186,7 @@ int RunSearchCommand(const BatchOptions& options) {
             sum.searched = sum.searched || file.searched;
             sum.hits += file.hits;
             sum.rewritten = sum.rewritten || file.rewritten;
+            sum.sameAs = file.sameAs;
             rewrittenBefore[i] = sum.rewritten ? 1 : 0;
             failed = failed || file.failed;
             if (sum.skipReason.empty()) {
@@ -210,10 +211,15 @@ int RunSearchCommand(const BatchOptions& options) {
         totals.filesSearched += file.searched ? 1 : 0;
         totals.filesWithHits += file.hits > 0 ? 1 : 0;
         totals.filesRewritten += file.rewritten ? 1 : 0;
+        const ListedFile* listed = feed.At(i);
+        const std::string name = listed != nullptr ? listed->name : std::string();
         if (!file.skipReason.empty()) {
-            const ListedFile* listed = feed.At(i);
-            totals.skipped.push_back(
-                {listed != nullptr ? listed->name : std::string(), file.skipReason});
+            totals.skipped.push_back({name, file.skipReason});
+        }
+        if (file.sameAs) {
+            const ListedFile* earlier = feed.At(*file.sameAs);
+            totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
+            out.Error(SameFileNote(totals.sameFiles.back()));
         }
     }
     if (options.json) {
