@@ -67,6 +67,11 @@ std::string SummaryJson(const Totals& totals) {
              {"same_as", file.sameAs},
              {"same_as_bytes", engine::EscapedName(file.sameAs, engine::NameBytes::kAscii)}});
     }
+    nlohmann::ordered_json split = nlohmann::ordered_json::array();
+    for (const std::string& file : totals.splitLinks) {
+        split.push_back(
+            {{"file", file}, {"file_bytes", engine::EscapedName(file, engine::NameBytes::kAscii)}});
+    }
     return Line({{"type", "summary"},
                  {"hits", totals.hits},
                  {"files_searched", totals.filesSearched},
@@ -74,6 +79,7 @@ std::string SummaryJson(const Totals& totals) {
                  {"files_rewritten", totals.filesRewritten},
                  {"files_skipped", skipped},
                  {"same_files", sameFiles},
+                 {"hard_links_split", split},
                  {"dry_run", totals.dryRun},
                  {"stopped", totals.stopped}});
 }

@@ -31,6 +31,8 @@ struct Totals {
         std::string sameAs;  ///< the earlier name, under which the file was worked on
     };
     std::vector<SameFile> sameFiles;
+    /// Files rewritten whose other hard links keep the old bytes.
+    std::vector<std::string> splitLinks;
     bool rewrites = false;  ///< a replace that writes (not find-only, not a dry run)
     bool dryRun = false;
     bool stopped = false;

@@ -187,6 +187,7 @@ int RunSearchCommand(const BatchOptions& options) {
             sum.hits += file.hits;
             sum.rewritten = sum.rewritten || file.rewritten;
             sum.sameAs = file.sameAs;
+            sum.splitLinks = sum.splitLinks || file.splitLinks;
             rewrittenBefore[i] = sum.rewritten ? 1 : 0;
             failed = failed || file.failed;
             if (sum.skipReason.empty()) {
@@ -220,6 +221,9 @@ int RunSearchCommand(const BatchOptions& options) {
             const ListedFile* earlier = feed.At(*file.sameAs);
             totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
             out.Error(SameFileNote(totals.sameFiles.back()));
+        }
+        if (file.splitLinks) {
+            totals.splitLinks.push_back(name);
         }
     }
     if (options.json) {

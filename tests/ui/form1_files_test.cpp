@@ -27,8 +27,8 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
     /// The real paths of the lines of List1.
     QStringList Paths() const {
         QStringList paths;
-        for (int i = 0; i < List(1)->count(); ++i) {
-            paths << List(1)->item(i)->data(zentrask::ui::kRealPathRole).toString();
+        for (int i = 0; i < List1()->count(); ++i) {
+            paths << QString::fromStdString(List1()->line(i).realPath);
         }
         return paths;
     }
