@@ -85,7 +85,7 @@ void ReplaceQuestionTest::toAllAnswersHoldForTheRestOfTheReplace() {
         QCOMPARE(ReadFileBytes(p.files.Join("a.txt")), c.first);
         QCOMPARE(ReadFileBytes(p.files.Join("b.txt")), c.second);
         // Every hit is still listed, answered or not (Cancel ends at its hit).
-        QCOMPARE(p.List(2)->count(), c.answers.back() == Answer::kCancel ? 2 : 4);
+        QCOMPARE(p.List2()->count(), c.answers.back() == Answer::kCancel ? 2 : 4);
     }
 }
 
