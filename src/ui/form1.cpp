@@ -168,7 +168,7 @@ void Form1::BuildControls() {
     m_lblDir->installEventFilter(this);
     Place(MakeLabel(client, "Label2", "Size", true), 4850, 2160, 1410, 240);
 
-    m_list1 = Named<QListWidget>(client, "List1");
+    m_list1 = Named<FileListView>(client, "List1");
     Place(m_list1, 135, 2385, 6480, 1980);
     m_label5 = MakeLabel(client, "Label5", "____", true);
     Place(m_label5, 120, 4560, 435, 195);
@@ -176,12 +176,10 @@ void Form1::BuildControls() {
     Place(MakeLabel(client, "Label4", "Location", true), 4850, 4560, 1410, 240);
     m_list2 = Named<QListWidget>(client, "List2");
     Place(m_list2, 120, 4785, 6495, 1980);
-    for (QListWidget* list : {m_list1, m_list2}) {
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->setItemDelegate(new TabStopDelegate(list));
-        list->setUniformItemSizes(true);
-    }
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, &Form1::List1_DblClick);
+    m_list2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list2->setItemDelegate(new TabStopDelegate(m_list2));
+    m_list2->setUniformItemSizes(true);
+    connect(m_list1, &QAbstractItemView::doubleClicked, this, &Form1::List1_DblClick);
     connect(m_list2, &QListWidget::currentRowChanged, this, &Form1::List2_Click);
     // A click on the line that is current already changes no row and must open its hit too
     // (a click on another line opens it twice, which shows the same page).
@@ -268,7 +266,7 @@ std::optional<int16_t> Form1::parsestringforinteger(std::string& s, std::string_
     return value;
 }
 
-void Form1::SetTabStops(QListWidget* list, std::string_view spec) {
+void Form1::SetTabStops(QAbstractItemView* list, std::string_view spec) {
     auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
     if (delegate == nullptr) {
         return;
@@ -286,7 +284,7 @@ void Form1::SetTabStops(QListWidget* list, std::string_view spec) {
     list->viewport()->update();
 }
 
-std::vector<int> Form1::TabStops(QListWidget* list) const {
+std::vector<int> Form1::TabStops(QAbstractItemView* list) const {
     auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
     return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
 }
@@ -320,6 +318,8 @@ void Form1::Text3_GotFocus() {
 void Form1::SetBusy(bool busy) {
     if (busy) {
         m_state.cancelRequested = false;
+        // The first event point of the operation shows the busy state at once.
+        m_lastEvents = {};
     }
     m_busy = busy;
     const bool idle = !busy;
@@ -367,8 +367,12 @@ void Form1::SetDirCaption(const std::string& caption) {
 void Form1::SetStatus(std::string_view text, bool repaintNow) {
     m_label5->setText(DecodeForDisplay(text));
     m_label5->adjustSize();
-    if (repaintNow) {
+    // A run names each file as it opens it: painting every name would cost more than
+    // searching a small file, and no one could read them.
+    const auto now = std::chrono::steady_clock::now();
+    if (repaintNow && now - m_lastRepaint >= m_eventInterval) {
         m_label5->repaint();
+        m_lastRepaint = now;
     }
 }
 
@@ -380,22 +384,19 @@ void Form1::Clear() {
 }
 
 void Form1::AddResult(std::string_view line, size_t fileIndex) {
-    auto* item = new QListWidgetItem(DecodeForDisplay(line));
+    auto* item = new QListWidgetItem(ListLineText(line));
     item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     // The name in the line is cut at the file name's first TAB; the file line knows the file.
     if (fileIndex < static_cast<size_t>(m_list1->count()))
-        item->setData(kRealPathRole,
-                      m_list1->item(static_cast<int>(fileIndex))->data(kRealPathRole));
+        item->setData(kRealPathRole, QByteArray::fromStdString(
+                                         m_list1->line(static_cast<int>(fileIndex)).realPath));
     m_list2->addItem(item);
 }
 
 void Form1::SetFileLine(size_t index, std::string_view line) {
-    if (index >= static_cast<size_t>(m_list1->count())) {
-        return;
+    if (index < static_cast<size_t>(m_list1->count())) {
+        m_list1->SetLine(static_cast<int>(index), std::string(line));
     }
-    QListWidgetItem* item = m_list1->item(static_cast<int>(index));
-    item->setText(DecodeForDisplay(line));
-    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 void Form1::cmd_Click(int index) {
@@ -446,11 +447,10 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     inputs.directory = m_dirCaption;
     inputs.workFolder = m_workFolder;
     inputs.files.reserve(static_cast<size_t>(m_list1->count()));
+    const std::vector<bool> selected = m_list1->SelectedRows();
     for (int row = 0; row < m_list1->count(); ++row) {
-        const QListWidgetItem* item = m_list1->item(row);
-        inputs.files.push_back({item->data(kLineBytesRole).toByteArray().toStdString(),
-                                item->data(kRealPathRole).toByteArray().toStdString(),
-                                item->isSelected()});
+        const listing::ListedFile& file = m_list1->line(row);
+        inputs.files.push_back({file.line, file.realPath, selected[static_cast<size_t>(row)]});
     }
     m_engine.FindInFiles(inputs, *this, *this);
 }
@@ -482,6 +482,7 @@ void Form1::DirCommand() {
         return;
     }
     m_list1->clear();
+    m_listedLines.clear();
     const listing::DirSelection selection =
         listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
     m_text1->setText(FromNative(selection.text1));
@@ -489,7 +490,11 @@ void Form1::DirCommand() {
     listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
     bool anyUnread = false;
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
+    m_listing = true;
+    m_listingStatus = m_label5->text();
     listing::ListDirectory(selection.spec, options, m_state, *this);
+    m_listing = false;
+    ShowListedLines();
     if (anyUnread) {
         SetStatus(kFoldersUnread, false);
     }
@@ -497,27 +502,33 @@ void Form1::DirCommand() {
 }
 
 void Form1::AddLine(const std::string& line, const std::string& realPath) {
-    auto* item = new QListWidgetItem(DecodeForDisplay(line));
-    item->setData(kRealPathRole, QByteArray::fromStdString(realPath));
-    item->setData(kLineBytesRole, QByteArray::fromStdString(line));
-    // The file list keeps its lines sorted without regard to letter case; a line rewritten
-    // later keeps its place, so a run walking the list by index is not disturbed.
-    const QString text = item->text();
-    int low = 0;
-    int high = m_list1->count();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (QString::compare(m_list1->item(middle)->text(), text, Qt::CaseInsensitive) <= 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
+    // Shown at the next event point: one sorted insertion per line would make a long
+    // listing quadratic.
+    m_listedLines.push_back({line, realPath});
+}
+
+void Form1::ShowListedLines() {
+    m_list1->AddLines(std::move(m_listedLines));
+    m_listedLines.clear();
+    // A message given while the walk runs (a find from the viewer refused) stays.
+    if (m_label5->text() != m_listingStatus) {
+        return;
     }
-    m_list1->insertItem(low, item);
+    const int count = m_list1->count();
+    const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
+    SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
+    m_listingStatus = m_label5->text();
 }
 
 void Form1::ProcessEvents() {
+    if (std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
+        return;
+    }
+    if (m_listing) {
+        ShowListedLines();
+    }
     QCoreApplication::processEvents();
+    m_lastEvents = std::chrono::steady_clock::now();
 }
 
 void Form1::chkIncludeSubs_Click() {
@@ -731,11 +742,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::List1_DblClick() {
-    const QListWidgetItem* item = m_list1->currentItem();
-    if (item == nullptr) {
+    const int row = m_list1->currentRow();
+    if (row < 0) {
         return;
     }
-    viewer::PrepareFileOpening(m_state, FileLinePath(item));
+    viewer::PrepareFileOpening(m_state, FileLinePath(row));
     OpenViewer(false);
 }
 
@@ -773,9 +784,9 @@ std::string Form1::LineBytes(const QListWidgetItem* item) {
     return bytes.isValid() ? bytes.toByteArray().toStdString() : ToNative(item->text());
 }
 
-std::string Form1::FileLinePath(const QListWidgetItem* item) const {
-    const QByteArray real = item->data(kRealPathRole).toByteArray();
-    return real.isEmpty() ? listing::LinePath(m_dirCaption, LineBytes(item)) : real.toStdString();
+std::string Form1::FileLinePath(int row) const {
+    const listing::ListedFile& file = m_list1->line(row);
+    return file.realPath.empty() ? listing::LinePath(m_dirCaption, file.line) : file.realPath;
 }
 
 std::string Form1::ResultPath(const QListWidgetItem* result) const {
@@ -785,12 +796,9 @@ std::string Form1::ResultPath(const QListWidgetItem* result) const {
     }
     const std::string name = listing::RelativeName(LineBytes(result));
     for (int row = 0; row < m_list1->count(); ++row) {
-        const QListWidgetItem* item = m_list1->item(row);
-        if (listing::RelativeName(LineBytes(item)) == name) {
-            const QByteArray real = item->data(kRealPathRole).toByteArray();
-            if (!real.isEmpty()) {
-                return real.toStdString();
-            }
+        const listing::ListedFile& file = m_list1->line(row);
+        if (!file.realPath.empty() && listing::RelativeName(file.line) == name) {
+            return file.realPath;
         }
     }
     return platform::ResolveCaseInsensitive(m_dirCaption + name);
