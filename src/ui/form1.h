@@ -156,6 +156,8 @@ class Form1 : public QMainWindow,
     void SetDirCaption(const std::string& caption);
     void CommandLineStart(const std::string& argument);
     void EndProgram();
+    /// An edited page of the viewer is offered for saving first: false when the user stays.
+    [[nodiscard]] bool ViewerLetsGo();
     [[nodiscard]] replsets::StoreContext Store();
     [[nodiscard]] replsets::FindReplaceTexts Boxes() const;
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
