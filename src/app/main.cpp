@@ -4,10 +4,13 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "platform/process_start.h"
 #include "ui/form1.h"
 #include "ui/qt_dialogs.h"
 
 int main(int argc, char* argv[]) {
+    // Before the application object: it may open files (fonts, the display connection).
+    zentrask::platform::PrepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zentrask"));
 

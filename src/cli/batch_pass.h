@@ -35,8 +35,9 @@ struct FileRecord {
     bool searched = false;
     int64_t hits = 0;
     bool rewritten = false;
-    bool failed = false;     ///< could not be opened, read, backed up or rewritten
-    std::string skipReason;  ///< why the file was not searched or not rewritten; empty: fine
+    bool splitLinks = false;  ///< rewritten, and its other hard links keep the old bytes
+    bool failed = false;      ///< could not be opened, read, backed up or rewritten
+    std::string skipReason;   ///< why the file was not searched or not rewritten; empty: fine
 };
 
 struct PassResult {

@@ -52,12 +52,18 @@ std::string SummaryJson(const Totals& totals) {
              {"file_bytes", engine::EscapedName(file.file, engine::NameBytes::kAscii)},
              {"reason", file.reason}});
     }
+    nlohmann::ordered_json split = nlohmann::ordered_json::array();
+    for (const std::string& file : totals.splitLinks) {
+        split.push_back(
+            {{"file", file}, {"file_bytes", engine::EscapedName(file, engine::NameBytes::kAscii)}});
+    }
     return Line({{"type", "summary"},
                  {"hits", totals.hits},
                  {"files_searched", totals.filesSearched},
                  {"files_with_hits", totals.filesWithHits},
                  {"files_rewritten", totals.filesRewritten},
                  {"files_skipped", skipped},
+                 {"hard_links_split", split},
                  {"dry_run", totals.dryRun},
                  {"stopped", totals.stopped}});
 }

@@ -26,6 +26,8 @@ struct Totals {
         std::string reason;
     };
     std::vector<Skipped> skipped;
+    /// Files rewritten whose other hard links keep the old bytes.
+    std::vector<std::string> splitLinks;
     bool rewrites = false;  ///< a replace that writes (not find-only, not a dry run)
     bool dryRun = false;
     bool stopped = false;

@@ -186,6 +186,7 @@ int RunSearchCommand(const BatchOptions& options) {
             sum.searched = sum.searched || file.searched;
             sum.hits += file.hits;
             sum.rewritten = sum.rewritten || file.rewritten;
+            sum.splitLinks = sum.splitLinks || file.splitLinks;
             rewrittenBefore[i] = sum.rewritten ? 1 : 0;
             failed = failed || file.failed;
             if (sum.skipReason.empty()) {
@@ -210,10 +211,13 @@ int RunSearchCommand(const BatchOptions& options) {
         totals.filesSearched += file.searched ? 1 : 0;
         totals.filesWithHits += file.hits > 0 ? 1 : 0;
         totals.filesRewritten += file.rewritten ? 1 : 0;
+        const ListedFile* listed = feed.At(i);
+        const std::string name = listed != nullptr ? listed->name : std::string();
         if (!file.skipReason.empty()) {
-            const ListedFile* listed = feed.At(i);
-            totals.skipped.push_back(
-                {listed != nullptr ? listed->name : std::string(), file.skipReason});
+            totals.skipped.push_back({name, file.skipReason});
+        }
+        if (file.splitLinks) {
+            totals.splitLinks.push_back(name);
         }
     }
     if (options.json) {

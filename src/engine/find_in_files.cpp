@@ -131,6 +131,21 @@ std::string FileLine(std::string_view name, int64_t length) {
     return line;
 }
 
+// What the status label adds after a replace when some rewritten files lost something that
+// the rename could not carry: other hard links (they keep the old bytes), or metadata.
+std::string RewriteNotes(int splitFiles, int filesWithNotes) {
+    auto files = [](int count) {
+        return std::to_string(count) + (count == 1 ? " file" : " files");
+    };
+    std::string text;
+    if (splitFiles > 0)
+        text += " - " + files(splitFiles) + " had other hard links, which keep the old bytes";
+    if (filesWithNotes > 0)
+        text += " - " + files(filesWithNotes) +
+                " could not keep all of their owner, permissions or attributes";
+    return text;
+}
+
 }  // namespace
 
 void SetBusy(bool busy, core::AppState& state, RunControl& control) {
@@ -199,6 +214,8 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     for (const FileItem& item : inputs.files)
         anySelected = anySelected || item.selected;
 
+    int splitFiles = 0;
+    int filesWithNotes = 0;
     Clock::time_point lastEvents = Clock::now();
     const WindowSink::Setup setup{
         m_state,         m_dialogs,           display,   control, log, options, inputs.ask,
@@ -241,11 +258,13 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         }
         if (!inputs.replaceMode || outcome.scan.hits == 0)
             continue;
+        filesWithNotes += outcome.notes.empty() ? 0 : 1;
         const std::string note =
             outcome.usedWorkFolder ? std::string(core::kCrLf) + std::string(kWorkFolderNote) : "";
         switch (outcome.kind) {
             case FileOutcome::Kind::kRewritten:
                 ++summary.filesRewritten;
+                splitFiles += outcome.splitLinks ? 1 : 0;
                 display.SetFileLine(index, FileLine(name, outcome.newLength));
                 break;
             case FileOutcome::Kind::kLengthMismatch: {
@@ -266,10 +285,12 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
             case FileOutcome::Kind::kReadFailed:
             case FileOutcome::Kind::kNoHits:
             case FileOutcome::Kind::kStopped:
+            case FileOutcome::Kind::kBackupFailed:  // the window makes no backups
                 break;
         }
     }
-    display.SetStatus(FinalStatus(summary.resultLines), false);
+    display.SetStatus(FinalStatus(summary.resultLines) + RewriteNotes(splitFiles, filesWithNotes),
+                      false);
     SetBusy(false, m_state, control);
     summary.outcome = RunSummary::Outcome::kCompleted;
     return summary;

@@ -44,5 +44,30 @@ TEST(BatchWalk, AFolderThatCannotBeReadIsNamedAndTheOthersAreStillDone) {
     EXPECT_EQ(ReadFileBytes(dir.Join("t/c/x.txt")), "pin");
 }
 
+TEST(BatchSpec, AFileOrFolderNamedAsItExistsIsThatOneAlone) {
+    TempDir dir;
+    for (const char* name :
+         {"README.md", "readme.md", "ReadMe.MD", "CaseDir/f.txt", "casedir/f.txt"}) {
+        dir.WriteFile(name, "x");
+    }
+    const BatchRun file = RunBatch({"replace", dir.Join("README.md"), "x", "y"});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, "README.md\t000000001\n");
+    EXPECT_EQ(ReadFileBytes(dir.Join("README.md")), "y");
+    EXPECT_EQ(ReadFileBytes(dir.Join("readme.md")), "x");
+    EXPECT_EQ(ReadFileBytes(dir.Join("ReadMe.MD")), "x");
+
+    const BatchRun folder = RunBatch({"find", dir.Join("CaseDir"), "x"});
+    EXPECT_EQ(folder.out, "f.txt\t000000001\n");
+    const BatchRun inFolder = RunBatch({"find", dir.Join("casedir/F.TXT"), "x"});
+    EXPECT_EQ(inFolder.out, "f.txt\t000000001\n");
+    EXPECT_THAT(inFolder.err, HasSubstr("1 file searched"));
+
+    // Where nothing has the exact name, letter case is folded as before (README.md holds no
+    // "x" any more).
+    const BatchRun folded = RunBatch({"find", dir.Join("readME.md"), "x"});
+    EXPECT_EQ(folded.out, "ReadMe.MD\t000000001\nreadme.md\t000000001\n");
+}
+
 }  // namespace
 }  // namespace zentrask::testing

@@ -232,6 +232,45 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(unreadable.size(), 1u);
 }
 
+TEST_F(ListDirectoryTest, ANameThatExistsAsTypedIsThatFileAlone) {
+    m_tmp.WriteFile("Data/README.md", "1");
+    m_tmp.WriteFile("Data/readme.md", "22");
+    m_tmp.WriteFile("Data/ReadMe.MD", "333");
+    m_tmp.WriteFile("Data/Sub/readme.md", "4444");
+    m_tmp.WriteFile("Data/Sub/README.MD", "55555");
+    m_tmp.WriteFile("Data/Other/ReadMe.md", "666666");
+
+    const struct {
+        std::string_view name;
+        std::string spec;
+        bool includeSubs;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"exact name", "Data/README.md", false, {"Data/README.md"}},
+        {"exact name at every depth, folded where nothing has it",
+         "Data/README.md",
+         true,
+         {"Data/README.md", "Data/Other/ReadMe.md", "Data/Sub/README.MD", "Data/Sub/readme.md"}},
+        {"no exact name: every case",
+         "Data/readME.md",
+         false,
+         {"Data/README.md", "Data/ReadMe.MD", "Data/readme.md"}},
+        {"a pattern folds case",
+         "Data/readme.*",
+         false,
+         {"Data/README.md", "Data/ReadMe.MD", "Data/readme.md"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.paths.clear();
+        EXPECT_EQ(Dir(m_tmp.Join(c.spec), c.includeSubs), WalkEnd::kFinished);
+        std::vector<std::string> expected;
+        for (const std::string& path : c.paths)
+            expected.push_back(m_tmp.Join(path));
+        EXPECT_EQ(m_recorder.paths, expected);
+    }
+}
+
 TEST_F(ListDirectoryTest, TakesOffOnlyTheLeadingCaption) {
     // A subfolder path that repeats the listed folder's whole text below it.
     const std::string repeated = "s" + m_tmp.path() + "/d/";

@@ -24,6 +24,14 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
         Text(1)->setText(QFile::decodeName(QByteArray::fromStdString(text1)));
         form->cmd_Click(2);
     }
+    /// The real paths of the lines of List1.
+    QStringList Paths() const {
+        QStringList paths;
+        for (int i = 0; i < List1()->count(); ++i) {
+            paths << QString::fromStdString(List1()->line(i).realPath);
+        }
+        return paths;
+    }
     QString Status() const { return Find<QLabel>("Label5")->text(); }
 };
 
@@ -33,6 +41,7 @@ class Form1FilesTest : public QObject {
     Q_OBJECT
   private slots:
     void aFolderThatCannotBeReadIsLeftOutAndSaidSo();
+    void aFolderNamedAsItExistsIsListedEveryTime();
 };
 
 void Form1FilesTest::aFolderThatCannotBeReadIsLeftOutAndSaidSo() {
@@ -47,6 +56,26 @@ void Form1FilesTest::aFolderThatCannotBeReadIsLeftOutAndSaidSo() {
     QCOMPARE(p.Lines(1), QStringList({"a/x.txt\t00000001", "c/x.txt\t00000001"}));
     QCOMPARE(p.Status(),
              QStringLiteral("Some folders could not be read; their files are not listed."));
+}
+
+void Form1FilesTest::aFolderNamedAsItExistsIsListedEveryTime() {
+    Program p;
+    p.files.WriteFile("CaseDir/upper.txt", "1");
+    p.files.WriteFile("casedir/lower.txt", "1");
+    const QString upper = QString::fromStdString(p.files.Join("CaseDir/upper.txt"));
+    const QString lower = QString::fromStdString(p.files.Join("casedir/lower.txt"));
+    p.Dir(p.files.Join("CaseDir"));
+    QCOMPARE(p.Paths(), QStringList{upper});
+    QVERIFY(p.Text(1)->text().endsWith(QStringLiteral("/CaseDir/*.*")));
+    QVERIFY(p.Find<QLabel>("lblDir")->text().endsWith(QStringLiteral("/CaseDir/")));
+    // The next Dir starts from the box as the last one left it.
+    p.form->cmd_Click(2);
+    QCOMPARE(p.Paths(), QStringList{upper});
+
+    p.Dir(p.files.Join("casedir"));
+    QCOMPARE(p.Paths(), QStringList{lower});
+    p.form->cmd_Click(2);
+    QCOMPARE(p.Paths(), QStringList{lower});
 }
 
 QTEST_MAIN(Form1FilesTest)
