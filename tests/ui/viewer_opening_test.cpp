@@ -296,7 +296,7 @@ void ViewerOpeningTest::mainWindowEndsOnlyAfterTheViewersEditsAreSettled() {
             Program p;
             p.files.WriteFile("a.txt", "plain text");
             p.Start();
-            p.DoubleClick(p.List(1), 0);
+            p.DoubleClick(p.List1(), 0);
             auto* page = p.Viewer()->findChild<zentrask::ui::PageTextBox*>("Text1");
             page->SetCaret(0, 1);
             QTest::keyClicks(page, QStringLiteral("P"));
