@@ -3,6 +3,7 @@
 
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
+#include "platform/same_file.h"
 
 namespace zentrask::engine {
 namespace {
@@ -214,6 +215,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     for (const FileItem& item : inputs.files)
         anySelected = anySelected || item.selected;
 
+    platform::SameFileIndex sameFiles;
     int splitFiles = 0;
     int filesWithNotes = 0;
     Clock::time_point lastEvents = Clock::now();
@@ -228,6 +230,10 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         const std::string name = core::PopToken(rest, "\t");
         const std::string shownPath = inputs.directory + name;
         const std::string& path = item.path.empty() ? shownPath : item.path;
+        // A later name of a file met before (a link to it) is that file, already done: a
+        // second pass would replace in the new bytes again.
+        if (sameFiles.Add(path, index))
+            continue;
         display.SetStatus(shownPath, true);
         auto file =
             OpenBinaryChecked(path, true, m_dialogs, platform::File::Access::kRead, shownPath);
