@@ -1,6 +1,9 @@
 // One run of the batch find and replace over the chosen files of the file list.
 #include "engine/find_in_files.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "platform/same_file.h"
@@ -202,9 +205,11 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     SetBusy(true, m_state, control);
     m_state.lastFind = inputs.findText;
 
-    const ScanOptions options =
-        MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
-                        m_state.convertAngleCodes);
+    ScanOptions options = MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase,
+                                          inputs.replaceMode, m_state.convertAngleCodes);
+    // Worker threads only look for candidates in a large file; every hit is still handled here,
+    // in file order, between the same event points.
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
     RunLog log(m_state.logPath);
     if ((m_state.logMask & core::kLogFinds) != 0)
         log.WriteLogLine(kLogFindLabel, "", -1, options.find);
