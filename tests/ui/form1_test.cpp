@@ -677,8 +677,8 @@ void Form1Test::longNamesScrollAndALongFolderLabelIsElided() {
     TempDir dir;
     const std::string folder = "a-folder-name-long-enough-to-reach-the-size-heading/" +
                                std::string(60, 'b') + "/end-of-the-path";
-    dir.WriteFile(folder + "/a.txt", "x");
-    dir.WriteFile(folder + "/zz-" + std::string(90, 'n') + ".txt", "x");
+    dir.WriteFile(folder + "/a-" + std::string(90, 'n') + ".txt", "x");
+    dir.WriteFile(folder + "/b.txt", "x");
     Window w;
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
@@ -688,10 +688,9 @@ void Form1Test::longNamesScrollAndALongFolderLabelIsElided() {
 
     w.Dir(dir.Join(folder) + "/*.*");
     QApplication::processEvents();
-    // The last line is the long one: the list scrolls to show it whole.
+    // The first line is the long one: the list scrolls to show it whole.
     QVERIFY(scroll->maximum() > 0);
-    scroll->setValue(scroll->maximum());
-    const int width = w.List1()->rowRect(1).width();
+    const int width = w.List1()->rowRect(0).width();
     QVERIFY(width > w.List1()->viewport()->width());
     QCOMPARE(scroll->maximum(), width - w.List1()->viewport()->width());
     // The label ends before the Size heading and shows the whole folder in its tooltip.
@@ -704,7 +703,7 @@ void Form1Test::longNamesScrollAndALongFolderLabelIsElided() {
     QCOMPARE(lblDir->toolTip(), full);
 
     // Short lines and a short folder: nothing to scroll, nothing elided.
-    w.Dir(dir.Join(folder) + "/a.txt");
+    w.Dir(dir.Join(folder) + "/b.txt");
     QApplication::processEvents();
     QCOMPARE(scroll->maximum(), 0);
     TempDir other;
