@@ -143,6 +143,11 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
                        OrderedOutput& ordered, ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
+    if (file.sameAs) {
+        record.sameAs = file.sameAs;
+        reporter.Done(0);
+        return record;
+    }
     Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
     if (!opened) {
         record.skipReason = "cannot open: " + opened.error().message;

@@ -14,6 +14,7 @@
 #include "listing/path_parts.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/same_file.h"
 #include "platform/wildcard.h"
 
 namespace zentrask::cli {
@@ -59,7 +60,8 @@ class Collector : public listing::ListingClient {
     void AddLine(const std::string& line, const std::string& realPath) override {
         std::string name = RealRelativeName(line, realPath);
         if (!IsExcluded(name, m_excludes)) {
-            ListedFile file{std::move(name), realPath, LineSize(line)};
+            ListedFile file{std::move(name), realPath, LineSize(line),
+                            m_sameFiles.Add(realPath, m_count)};
             m_onFile(file);
             m_pending.push_back(std::move(file));
             ++m_count;
@@ -105,6 +107,7 @@ class Collector : public listing::ListingClient {
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
     std::vector<ListedFile> m_pending;
+    platform::SameFileIndex m_sameFiles;
     int m_entriesSinceFound = 0;
     size_t m_count = 0;
 };

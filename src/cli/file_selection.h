@@ -20,6 +20,9 @@ struct ListedFile {
     std::string name;  ///< relative to the listed folder, in the letter case on disk
     std::string path;  ///< the file on disk
     int64_t size = 0;  ///< as the listing read it
+    /// The index of the earlier file of the listing that this name leads to (through a
+    /// symbolic link): the same file, worked on once under that earlier name.
+    std::optional<size_t> sameAs;
 };
 
 /// The listing as it grows: the walk adds files, the workers take them one after another in

@@ -172,6 +172,8 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.entryName = entry.name;
         settings.jobs =
             options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+        // A large file that no other worker is busy beside gets the workers' threads too.
+        settings.scan.threads = settings.jobs;
         if (settings.log) {
             out.Write(Stream::kLog, PassLogHeader(settings));
         }
@@ -186,6 +188,7 @@ int RunSearchCommand(const BatchOptions& options) {
             sum.searched = sum.searched || file.searched;
             sum.hits += file.hits;
             sum.rewritten = sum.rewritten || file.rewritten;
+            sum.sameAs = file.sameAs;
             sum.splitLinks = sum.splitLinks || file.splitLinks;
             rewrittenBefore[i] = sum.rewritten ? 1 : 0;
             failed = failed || file.failed;
@@ -215,6 +218,11 @@ int RunSearchCommand(const BatchOptions& options) {
         const std::string name = listed != nullptr ? listed->name : std::string();
         if (!file.skipReason.empty()) {
             totals.skipped.push_back({name, file.skipReason});
+        }
+        if (file.sameAs) {
+            const ListedFile* earlier = feed.At(*file.sameAs);
+            totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
+            out.Error(SameFileNote(totals.sameFiles.back()));
         }
         if (file.splitLinks) {
             totals.splitLinks.push_back(name);

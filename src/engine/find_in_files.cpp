@@ -1,8 +1,12 @@
 // One run of the batch find and replace over the chosen files of the file list.
 #include "engine/find_in_files.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
+#include "platform/same_file.h"
 
 namespace zentrask::engine {
 namespace {
@@ -201,9 +205,11 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     SetBusy(true, m_state, control);
     m_state.lastFind = inputs.findText;
 
-    const ScanOptions options =
-        MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
-                        m_state.convertAngleCodes);
+    ScanOptions options = MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase,
+                                          inputs.replaceMode, m_state.convertAngleCodes);
+    // Worker threads only look for candidates in a large file; every hit is still handled here,
+    // in file order, between the same event points.
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
     RunLog log(m_state.logPath);
     if ((m_state.logMask & core::kLogFinds) != 0)
         log.WriteLogLine(kLogFindLabel, "", -1, options.find);
@@ -214,6 +220,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     for (const FileItem& item : inputs.files)
         anySelected = anySelected || item.selected;
 
+    platform::SameFileIndex sameFiles;
     int splitFiles = 0;
     int filesWithNotes = 0;
     Clock::time_point lastEvents = Clock::now();
@@ -228,6 +235,10 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         const std::string name = core::PopToken(rest, "\t");
         const std::string shownPath = inputs.directory + name;
         const std::string& path = item.path.empty() ? shownPath : item.path;
+        // A later name of a file met before (a link to it) is that file, already done: a
+        // second pass would replace in the new bytes again.
+        if (sameFiles.Add(path, index))
+            continue;
         display.SetStatus(shownPath, true);
         auto file =
             OpenBinaryChecked(path, true, m_dialogs, platform::File::Access::kRead, shownPath);

@@ -42,6 +42,7 @@ class Form1FilesTest : public QObject {
   private slots:
     void aFolderThatCannotBeReadIsLeftOutAndSaidSo();
     void aFolderNamedAsItExistsIsListedEveryTime();
+    void replaceRewritesAFileUnderTwoNamesOnce();
 };
 
 void Form1FilesTest::aFolderThatCannotBeReadIsLeftOutAndSaidSo() {
@@ -76,6 +77,28 @@ void Form1FilesTest::aFolderNamedAsItExistsIsListedEveryTime() {
     QCOMPARE(p.Paths(), QStringList{lower});
     p.form->cmd_Click(2);
     QCOMPARE(p.Paths(), QStringList{lower});
+}
+
+void Form1FilesTest::replaceRewritesAFileUnderTwoNamesOnce() {
+    Program p;
+    const std::string target = p.files.WriteFile("t/b.txt", "a\nb\n");
+    std::filesystem::create_symlink("b.txt", p.files.Join("t/a.txt"));
+    std::filesystem::create_symlink("b.txt", p.files.Join("t/c.txt"));
+    const std::string hard = p.files.WriteFile("t/h1.txt", "a\n");
+    std::filesystem::create_hard_link(hard, p.files.Join("t/h2.txt"));
+    p.Dir(p.files.Join("t"));
+    QCOMPARE(p.Lines(1).size(), 5);
+
+    p.Text(2)->setText(QStringLiteral("%0A"));
+    p.Text(3)->setText(QStringLiteral("%0D%0A"));
+    p.form->cmd_Click(1);
+
+    QCOMPARE(ReadFileBytes(target), std::string("a\r\nb\r\n"));
+    QCOMPARE(ReadFileBytes(hard), std::string("a\r\n"));
+    QCOMPARE(ReadFileBytes(p.files.Join("t/h2.txt")), std::string("a\r\n"));
+    // The first name of the file is marked as rewritten; the later ones are that file again.
+    QCOMPARE(p.Lines(1), QStringList({"a.txt\t00000006*", "b.txt\t00000004", "c.txt\t00000004",
+                                      "h1.txt\t00000003*", "h2.txt\t00000003*"}));
 }
 
 QTEST_MAIN(Form1FilesTest)
