@@ -738,7 +738,9 @@ void Form1::mnuRep_Click(int index) {
 }
 
 void Form1::mnuExit_Click() {
-    EndProgram();
+    if (ViewerLetsGo()) {
+        EndProgram();
+    }
 }
 
 void Form1::Form_Unload() {
@@ -746,8 +748,16 @@ void Form1::Form_Unload() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    if (!ViewerLetsGo()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
+}
+
+bool Form1::ViewerLetsGo() {
+    return m_ending || !m_form2 || m_form2->OfferToSaveEdits();
 }
 
 void Form1::EndProgram() {

@@ -158,6 +158,8 @@ class Form1 : public QMainWindow,
     void SetDirCaption(const std::string& caption);
     void CommandLineStart(const std::string& argument);
     void EndProgram();
+    /// An edited page of the viewer is offered for saving first: false when the user stays.
+    [[nodiscard]] bool ViewerLetsGo();
     [[nodiscard]] replsets::StoreContext Store();
     /// The bytes the box's text stands for; nothing, after a message naming the box (name) and
     /// the character, when the locale's encoding cannot hold one of its characters.
