@@ -184,6 +184,8 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.entryName = entry.name;
         settings.jobs =
             options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+        // A large file that no other worker is busy beside gets the workers' threads too.
+        settings.scan.threads = settings.jobs;
         if (settings.log) {
             out.Write(Stream::kLog, PassLogHeader(settings));
         }

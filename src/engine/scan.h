@@ -27,6 +27,12 @@ struct ScanOptions {
     std::string replace;    ///< decoded replace bytes (used only when replaceMode)
     bool matchCase = true;  ///< false: the file's a-z compare as A-Z
     bool replaceMode = false;
+    /// A find-only scan of a file at least parallelFrom bytes long searches it on this many
+    /// threads, in pieces of pieceSize bytes; the result and the sink's calls for hits come
+    /// out exactly as from one thread (progress is told at the ends of pieces).
+    unsigned threads = 1;
+    int64_t parallelFrom = int64_t{32} << 20;
+    int64_t pieceSize = int64_t{4} << 20;
 };
 
 /// One hit as the report shows it. The views are valid during the OnHit call only.

@@ -410,6 +410,10 @@ void Form1::cmd_Click(int index) {
             if (!boxes) {
                 return;
             }
+            // Yes to All and No to All hold for one command: a run-all's runs share them.
+            if (!m_runningAll) {
+                m_standingAnswer = engine::StandingAnswer::kNone;
+            }
             if (auto menu = replsets::SaveReplacement(Store(), "", *boxes, m_currentEntryName)) {
                 ShowReplacementsMenu(*menu);
             }
@@ -452,7 +456,8 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
         const listing::ListedFile& file = m_list1->line(row);
         inputs.files.push_back({file.line, file.realPath, selected[static_cast<size_t>(row)]});
     }
-    m_engine.FindInFiles(inputs, *this, *this);
+    inputs.standingAnswer = m_standingAnswer;
+    m_standingAnswer = m_engine.FindInFiles(inputs, *this, *this).standingAnswer;
 }
 
 void Form1::Text1_KeyPress(int keyAscii) {
@@ -693,12 +698,15 @@ void Form1::mnuRep_Click(int index) {
             }
             break;
         case replsets::MenuAction::Kind::kRunAll:
+            m_standingAnswer = engine::StandingAnswer::kNone;
+            m_runningAll = true;
             replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
                                     [this, &action](const replsets::FindReplaceTexts& texts) {
                                         if (FillBoxes(m_currentEntryName, texts)) {
                                             cmd_Click(action.command);
                                         }
                                     });
+            m_runningAll = false;
             break;
     }
 }

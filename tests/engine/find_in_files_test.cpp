@@ -226,8 +226,10 @@ TEST_F(EngineRunTest, IgnoringCaseFindsEveryFormAndNoWritesTheFilesOwnBytes) {
     Run("abc", true, "x");
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "x-Abc-abc");
     const std::string log = ReadFileBytes(state.logPath);
-    // Yes and both No answers differ from the upper-cased find bytes: three "replaced" lines.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+    // Only the hit answered Yes was replaced: the two answered No keep their own bytes, which
+    // differ from the upper-cased find bytes but were not written as a replacement.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+    EXPECT_NE(log.find("replaced " + dir.Join("a.txt") + " 0000001: "), std::string::npos);
 }
 
 TEST_F(EngineRunTest, DecodedCodeForcesMatchCase) {
