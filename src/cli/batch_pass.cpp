@@ -38,9 +38,6 @@ class FileReporter : public engine::HitSink {
           m_progress(progress) {}
 
     engine::HitAction OnHit(const engine::Hit& hit) override {
-        if (m_hits++ == 0 && !KeepBackup()) {
-            return engine::HitAction::kStop;
-        }
         if (!m_settings.quiet) {
             if (m_settings.json) {
                 std::string fromHit(hit.matched);
@@ -79,8 +76,7 @@ class FileReporter : public engine::HitSink {
     /// Reports a failure of this file on standard error.
     void Fail(FileRecord& record, const std::string& text) {
         record.failed = true;
-        HandOn();
-        m_ordered.Append(m_index, Stream::kErr, "zentrask-batch: " + text + "\n");
+        Note(text);
     }
 
     /// Hands on what is left and counts the rest of the file as done.
@@ -89,32 +85,13 @@ class FileReporter : public engine::HitSink {
         Advance(std::max(length, m_file.size));
     }
 
-    /// The error of the backup when it could not be made; the file was then left alone.
-    [[nodiscard]] const std::string& backupError() const { return m_backupError; }
+    /// Writes a note about this file on standard error.
+    void Note(const std::string& text) {
+        HandOn();
+        m_ordered.Append(m_index, Stream::kErr, "zentrask-batch: " + text + "\n");
+    }
 
   private:
-    // Before the first byte of a file is replaced, its old bytes are copied aside, so that
-    // the backup exists before the new file can take the old one's place.
-    bool KeepBackup() {
-        if (m_settings.mode != PassMode::kReplace || m_settings.backupSuffix.empty() ||
-            RewrittenBefore()) {
-            return true;
-        }
-        const std::string backup = m_file.path + m_settings.backupSuffix;
-        Result<void> copied = platform::CopyFileOver(m_file.path, backup);
-        if (!copied) {
-            m_backupError = "cannot keep the old bytes of " + Shown(m_file.path) + " as " +
-                            Shown(backup) + ": " + copied.error().message;
-            return false;
-        }
-        return true;
-    }
-
-    [[nodiscard]] bool RewrittenBefore() const {
-        const std::vector<char>* flags = m_settings.rewrittenBefore;
-        return flags != nullptr && m_index < flags->size() && (*flags)[m_index] != 0;
-    }
-
     void LogHit(const engine::Hit& hit) {
         std::string fromHit(hit.matched);
         fromHit.append(hit.after);
@@ -148,15 +125,29 @@ class FileReporter : public engine::HitSink {
     OrderedOutput& m_ordered;
     ProgressMeter* m_progress;
     std::string m_text[2];  ///< hit lines, log lines
-    int64_t m_hits = 0;
     int64_t m_done = 0;
-    std::string m_backupError;
 };
+
+// Where the old bytes of a file are kept in this pass; empty: nowhere. A file that an earlier
+// pass of the command rewrote already has its backup of the bytes the command started from.
+std::string BackupPath(size_t index, const ListedFile& file, const PassSettings& settings) {
+    const std::vector<char>* flags = settings.rewrittenBefore;
+    const bool rewrittenBefore = flags != nullptr && index < flags->size() && (*flags)[index] != 0;
+    if (settings.backupSuffix.empty() || rewrittenBefore) {
+        return std::string();
+    }
+    return file.path + settings.backupSuffix;
+}
 
 FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
                        OrderedOutput& ordered, ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
+    if (file.sameAs) {
+        record.sameAs = file.sameAs;
+        reporter.Done(0);
+        return record;
+    }
     Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
     if (!opened) {
         record.skipReason = "cannot open: " + opened.error().message;
@@ -183,9 +174,13 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
 
     // No fallback through the work folder: a copy over the file is not one step, and a stop
     // in the middle of it would leave the file neither old nor new.
+    const std::string backup = BackupPath(index, file, settings);
     const engine::FileOutcome outcome =
-        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string());
+        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
     record.hits = outcome.scan.hits;
+    for (const std::string& note : outcome.notes) {
+        reporter.Note(Shown(file.path) + ": " + note);
+    }
     using Kind = engine::FileOutcome::Kind;
     switch (outcome.kind) {
         case Kind::kReadFailed:
@@ -196,14 +191,20 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             break;
         case Kind::kRewritten:
             record.rewritten = true;
+            record.splitLinks = outcome.splitLinks;
+            if (outcome.splitLinks) {
+                reporter.Note(Shown(file.path) + " had other hard links: they keep the old bytes");
+            }
             break;
         case Kind::kStopped:
-            if (!reporter.backupError().empty()) {
-                record.skipReason = reporter.backupError();
-                reporter.Fail(record, reporter.backupError());
-            } else {
-                record.skipReason = "stopped";
-            }
+            record.skipReason = "stopped";
+            break;
+        case Kind::kBackupFailed:
+            record.skipReason =
+                "cannot keep the old bytes as " + Shown(backup) + ": " + outcome.error.message;
+            reporter.Fail(record, "cannot keep the old bytes of " + Shown(file.path) + " as " +
+                                      Shown(backup) + ": " + outcome.error.message +
+                                      "; the file was not rewritten");
             break;
         case Kind::kLengthMismatch:
             record.skipReason = "length check failed";

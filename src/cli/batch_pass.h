@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ struct FileRecord {
     bool searched = false;
     int64_t hits = 0;
     bool rewritten = false;
-    bool failed = false;     ///< could not be opened, read, backed up or rewritten
-    std::string skipReason;  ///< why the file was not searched or not rewritten; empty: fine
+    bool splitLinks = false;       ///< rewritten, and its other hard links keep the old bytes
+    bool failed = false;           ///< could not be opened, read, backed up or rewritten
+    std::string skipReason;        ///< why the file was not searched or not rewritten; empty: fine
+    std::optional<size_t> sameAs;  ///< a later name of that earlier file: not searched again
 };
 
 struct PassResult {

@@ -14,6 +14,7 @@
 #include "listing/path_parts.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/same_file.h"
 #include "platform/wildcard.h"
 
 namespace zentrask::cli {
@@ -59,7 +60,8 @@ class Collector : public listing::ListingClient {
     void AddLine(const std::string& line, const std::string& realPath) override {
         std::string name = RealRelativeName(line, realPath);
         if (!IsExcluded(name, m_excludes)) {
-            ListedFile file{std::move(name), realPath, LineSize(line)};
+            ListedFile file{std::move(name), realPath, LineSize(line),
+                            m_sameFiles.Add(realPath, m_count)};
             m_onFile(file);
             m_pending.push_back(std::move(file));
             ++m_count;
@@ -105,6 +107,7 @@ class Collector : public listing::ListingClient {
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
     std::vector<ListedFile> m_pending;
+    platform::SameFileIndex m_sameFiles;
     int m_entriesSinceFound = 0;
     size_t m_count = 0;
 };
@@ -215,12 +218,16 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           bool includeSubdirs, const std::vector<std::string>& excludes,
-                          bool readSizes, FileFeed& feed,
-                          const std::function<void(const ListedFile&)>& onFile) {
+                          bool readSizes, FileFeed& feed, const WalkHooks& hooks) {
     core::AppState state;
-    Collector collector(state, excludes, feed, onFile);
+    Collector collector(state, excludes, feed, hooks.onFile);
     listing::ListingOptions options{includeSubdirs, selection.dirCaption};
     options.readLengths = readSizes;
+    bool anyUnreadable = false;
+    options.onUnreadable = [&](const std::string& realPath, const Error& error) {
+        anyUnreadable = true;
+        hooks.onUnreadable(realPath, error);
+    };
     if (!excludes.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
         options.skipFolder = [&excludes](const std::string& relDir, const std::string& realPath) {
@@ -232,13 +239,14 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     feed.Close();
 
     WalkOutcome outcome;
+    outcome.incomplete = anyUnreadable;
     if (end == listing::WalkEnd::kCancelled) {
         outcome.stopped = true;
-    } else if (end == listing::WalkEnd::kFailed) {
+    } else if (end == listing::WalkEnd::kFailed && !anyUnreadable) {
         outcome.error = Error{0, spec +
-                                     ": the listing ended early: a folder could not be read "
-                                     "or a file vanished while it was listed"};
-    } else if (collector.count() == 0 &&
+                                     ": the listing ended early: a file vanished while it "
+                                     "was listed"};
+    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0 &&
                listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
         // A name without wildcards that lists nothing is a file that is not there: say why.
         const std::string path = platform::ResolveCaseInsensitive(selection.spec);

@@ -20,6 +20,9 @@ struct ListedFile {
     std::string name;  ///< relative to the listed folder, in the letter case on disk
     std::string path;  ///< the file on disk
     int64_t size = 0;  ///< as the listing read it
+    /// The index of the earlier file of the listing that this name leads to (through a
+    /// symbolic link): the same file, worked on once under that earlier name.
+    std::optional<size_t> sameAs;
 };
 
 /// The listing as it grows: the walk adds files, the workers take them one after another in
@@ -66,18 +69,25 @@ class FileFeed {
 
 struct WalkOutcome {
     bool stopped = false;        ///< a stop request ended the walk
+    bool incomplete = false;     ///< some folders could not be read (each one was reported)
     std::optional<Error> error;  ///< the walk failed, or a single file named is not there
 };
 
+/// What the walk tells its caller as it goes, from the walk's own thread.
+struct WalkHooks {
+    std::function<void(const ListedFile&)> onFile;  ///< each file added to the feed
+    /// Each folder that could not be read, with the reason; the walk goes on without it.
+    std::function<void(const std::string& folder, const Error& error)> onUnreadable;
+};
+
 /// Walks selection into feed (closing it at the end), leaving out the excluded files and
-/// never entering an excluded folder; onFile sees each file added. Called on a thread of its
-/// own, so that the workers search the first files while later folders are read. Without
-/// readSizes every size stays 0 and the walk looks at no file itself (the workers learn each
-/// length when they open the file; one that vanished is theirs to report).
+/// never entering an excluded folder. Called on a thread of its own, so that the workers
+/// search the first files while later folders are read. Without readSizes every size stays 0
+/// and the walk looks at no file itself (the workers learn each length when they open the
+/// file; one that vanished is theirs to report).
 [[nodiscard]] WalkOutcome WalkSelection(const listing::DirSelection& selection,
                                         const std::string& spec, bool includeSubdirs,
                                         const std::vector<std::string>& excludes, bool readSizes,
-                                        FileFeed& feed,
-                                        const std::function<void(const ListedFile&)>& onFile);
+                                        FileFeed& feed, const WalkHooks& hooks);
 
 }  // namespace zentrask::cli

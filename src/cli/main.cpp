@@ -5,9 +5,11 @@
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "cli/stop_signal.h"
+#include "platform/process_start.h"
 
 int main(int argc, char* argv[]) {
     using namespace zentrask::cli;
+    zentrask::platform::PrepareProcess();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.options) {
         return parsed.exitStatus;

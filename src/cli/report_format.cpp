@@ -44,6 +44,13 @@ std::string HitJson(std::string_view file, int64_t position, std::string_view fr
     return Line(object);
 }
 
+std::string SameFileNote(const Totals::SameFile& same) {
+    return engine::EscapedName(same.file, engine::NameBytes::kText) +
+           " leads to the same file as " +
+           engine::EscapedName(same.sameAs, engine::NameBytes::kText) +
+           ": worked on once, under the earlier name";
+}
+
 std::string SummaryJson(const Totals& totals) {
     nlohmann::ordered_json skipped = nlohmann::ordered_json::array();
     for (const Totals::Skipped& file : totals.skipped) {
@@ -52,12 +59,27 @@ std::string SummaryJson(const Totals& totals) {
              {"file_bytes", engine::EscapedName(file.file, engine::NameBytes::kAscii)},
              {"reason", file.reason}});
     }
+    nlohmann::ordered_json sameFiles = nlohmann::ordered_json::array();
+    for (const Totals::SameFile& file : totals.sameFiles) {
+        sameFiles.push_back(
+            {{"file", file.file},
+             {"file_bytes", engine::EscapedName(file.file, engine::NameBytes::kAscii)},
+             {"same_as", file.sameAs},
+             {"same_as_bytes", engine::EscapedName(file.sameAs, engine::NameBytes::kAscii)}});
+    }
+    nlohmann::ordered_json split = nlohmann::ordered_json::array();
+    for (const std::string& file : totals.splitLinks) {
+        split.push_back(
+            {{"file", file}, {"file_bytes", engine::EscapedName(file, engine::NameBytes::kAscii)}});
+    }
     return Line({{"type", "summary"},
                  {"hits", totals.hits},
                  {"files_searched", totals.filesSearched},
                  {"files_with_hits", totals.filesWithHits},
                  {"files_rewritten", totals.filesRewritten},
                  {"files_skipped", skipped},
+                 {"same_files", sameFiles},
+                 {"hard_links_split", split},
                  {"dry_run", totals.dryRun},
                  {"stopped", totals.stopped}});
 }

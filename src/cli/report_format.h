@@ -26,10 +26,20 @@ struct Totals {
         std::string reason;
     };
     std::vector<Skipped> skipped;
+    struct SameFile {
+        std::string file;    ///< the later name
+        std::string sameAs;  ///< the earlier name, under which the file was worked on
+    };
+    std::vector<SameFile> sameFiles;
+    /// Files rewritten whose other hard links keep the old bytes.
+    std::vector<std::string> splitLinks;
     bool rewrites = false;  ///< a replace that writes (not find-only, not a dry run)
     bool dryRun = false;
     bool stopped = false;
 };
+
+/// The note on standard error for a later name of a file worked on under an earlier one.
+[[nodiscard]] std::string SameFileNote(const Totals::SameFile& same);
 
 /// The summary object that ends the JSON output.
 [[nodiscard]] std::string SummaryJson(const Totals& totals);

@@ -17,6 +17,7 @@
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
 #include "engine/find_in_files.h"
+#include "engine/hit_report.h"
 #include "platform/directory.h"
 #include "replsets/replacement_store.h"
 
@@ -119,13 +120,18 @@ int RunSearchCommand(const BatchOptions& options) {
     FileFeed feed;
     WalkOutcome walk;
     std::thread walker([&] {
-        walk = WalkSelection(
-            *selection, options.spec, options.includeSubdirs, options.excludes, progress != nullptr,
-            feed, [&](const ListedFile& file) {
-                if (progress) {
-                    progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
-                }
-            });
+        WalkHooks hooks;
+        hooks.onFile = [&](const ListedFile& file) {
+            if (progress) {
+                progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
+            }
+        };
+        hooks.onUnreadable = [&](const std::string& folder, const Error& error) {
+            out.Error("cannot read the folder " +
+                      engine::EscapedName(folder, engine::NameBytes::kText) + ": " + error.message);
+        };
+        walk = WalkSelection(*selection, options.spec, options.includeSubdirs, options.excludes,
+                             progress != nullptr, feed, hooks);
     });
 
     // What became of each file over all passes: a file counts once however many entries hit it.
@@ -153,6 +159,8 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.entryName = entry.name;
         settings.jobs =
             options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+        // A large file that no other worker is busy beside gets the workers' threads too.
+        settings.scan.threads = settings.jobs;
         if (settings.log) {
             out.Write(Stream::kLog, PassLogHeader(settings));
         }
@@ -167,6 +175,8 @@ int RunSearchCommand(const BatchOptions& options) {
             sum.searched = sum.searched || file.searched;
             sum.hits += file.hits;
             sum.rewritten = sum.rewritten || file.rewritten;
+            sum.sameAs = file.sameAs;
+            sum.splitLinks = sum.splitLinks || file.splitLinks;
             rewrittenBefore[i] = sum.rewritten ? 1 : 0;
             failed = failed || file.failed;
             if (sum.skipReason.empty()) {
@@ -183,6 +193,7 @@ int RunSearchCommand(const BatchOptions& options) {
         out.Error(walk.error->message);
         failed = true;
     }
+    failed = failed || walk.incomplete;
     totals.stopped = totals.stopped || walk.stopped;
 
     for (size_t i = 0; i < overall.size(); ++i) {
@@ -190,10 +201,18 @@ int RunSearchCommand(const BatchOptions& options) {
         totals.filesSearched += file.searched ? 1 : 0;
         totals.filesWithHits += file.hits > 0 ? 1 : 0;
         totals.filesRewritten += file.rewritten ? 1 : 0;
+        const ListedFile* listed = feed.At(i);
+        const std::string name = listed != nullptr ? listed->name : std::string();
         if (!file.skipReason.empty()) {
-            const ListedFile* listed = feed.At(i);
-            totals.skipped.push_back(
-                {listed != nullptr ? listed->name : std::string(), file.skipReason});
+            totals.skipped.push_back({name, file.skipReason});
+        }
+        if (file.sameAs) {
+            const ListedFile* earlier = feed.At(*file.sameAs);
+            totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
+            out.Error(SameFileNote(totals.sameFiles.back()));
+        }
+        if (file.splitLinks) {
+            totals.splitLinks.push_back(name);
         }
     }
     if (options.json) {

@@ -62,7 +62,7 @@ const KnownFunction* LookUp(uint16_t number) {
 }  // namespace
 
 std::string HexOffsetColumn(int64_t position) {
-    return core::LastUpperHexDigits(static_cast<uint64_t>(position), 6);
+    return core::UpperHex(static_cast<uint64_t>(position), 6);
 }
 
 std::string ListMetafileRecords(std::string_view bytes, int64_t start, bool showPrintable) {

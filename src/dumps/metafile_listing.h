@@ -10,7 +10,7 @@ namespace zentrask::dumps {
 /// Bytes per listing row; the viewer's row width does not apply to the listing.
 inline constexpr int kMetafileRowBytes = 100;
 
-/// The row's 1-based file position as six upper-case hexadecimal digits (the last six).
+/// The row's 1-based file position in upper-case hexadecimal, at least six digits.
 [[nodiscard]] std::string HexOffsetColumn(int64_t position);
 
 /// Lists bytes (starting at the 1-based file position start) in rows of at most 100 bytes.

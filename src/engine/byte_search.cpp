@@ -1,7 +1,9 @@
 // Substring search over raw bytes.
 #include "engine/byte_search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,6 +137,226 @@ size_t CountByte(const char* p, const char* end, unsigned char orMask, unsigned 
     return count;
 }
 
+// The two filter bytes of a candidate at p pass: their (byte | orMask) equal the wanted bytes.
+struct ProbePair {
+    size_t firstOffset;
+    unsigned char firstByte;
+    unsigned char firstOr;
+    size_t secondOffset;
+    unsigned char secondByte;
+    unsigned char secondOr;
+};
+
+// Past this much checking the filter hands over to the two-way search: a check costs about
+// the text's length, and the filter is worth it only while checks cost less than the bytes it
+// skips.
+[[nodiscard]] bool FilterTooCostly(size_t falsePositives, size_t findLength, size_t scanned) {
+    return falsePositives * (findLength + 16) > 2 * scanned + (size_t{1} << 16);
+}
+
+// The first candidate in [p, end - n] that passes both probes and verify; *resume is set (and
+// nullptr returned) when FilterTooCostly says to stop. Without AVX2 the caller does the
+// remaining candidates, which number under 32 on return.
+#if defined(__x86_64__)
+struct WideProbes {
+    __m256i firstOr, firstByte, secondOr, secondByte;
+};
+
+// A byte set to FF for each candidate of the 32 at `at` whose two probes pass.
+__attribute__((target("avx2"))) inline __m256i PassingWide(const char* at, const ProbePair& probes,
+                                                           const WideProbes& wide) {
+    const __m256i first =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probes.firstOffset));
+    const __m256i second =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probes.secondOffset));
+    return _mm256_and_si256(
+        _mm256_cmpeq_epi8(_mm256_or_si256(first, wide.firstOr), wide.firstByte),
+        _mm256_cmpeq_epi8(_mm256_or_si256(second, wide.secondOr), wide.secondByte));
+}
+
+__attribute__((target("avx2"))) inline uint32_t PassingMask(__m256i passed) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(passed));
+}
+
+__attribute__((target("avx2"))) inline bool NonePassing(__m256i low, __m256i high) {
+    const __m256i either = _mm256_or_si256(low, high);
+    return _mm256_testz_si256(either, either) != 0;
+}
+
+template <typename Verify>
+__attribute__((target("avx2"))) const char* FilterWide(const char*& p, const char* end, size_t n,
+                                                       const ProbePair& probes, Verify&& verify,
+                                                       const char** resume) {
+    const WideProbes wide{_mm256_set1_epi8(static_cast<char>(probes.firstOr)),
+                          _mm256_set1_epi8(static_cast<char>(probes.firstByte)),
+                          _mm256_set1_epi8(static_cast<char>(probes.secondOr)),
+                          _mm256_set1_epi8(static_cast<char>(probes.secondByte))};
+    const char* start = p;
+    size_t falsePositives = 0;
+    // The candidates of one 32-byte step; false when one of them is the find text.
+    const auto check = [&](const char* at, uint32_t mask, const char** found) {
+        for (; mask != 0; mask &= mask - 1) {
+            const char* candidate = at + __builtin_ctz(mask);
+            if (verify(candidate)) {
+                *found = candidate;
+                return false;
+            }
+            ++falsePositives;
+        }
+        return true;
+    };
+    // Two steps at a time while no candidate passes: the common case costs one test per 64
+    // candidates. All candidates of a step fit wholly, so the loads stay inside [p, end).
+    const char* found = nullptr;
+    while (static_cast<size_t>(end - p) >= n + 63) {
+        const __m256i low = PassingWide(p, probes, wide);
+        const __m256i high = PassingWide(p + 32, probes, wide);
+        if (!NonePassing(low, high)) {
+            if (!check(p, PassingMask(low), &found) || !check(p + 32, PassingMask(high), &found))
+                return found;
+            if (FilterTooCostly(falsePositives, n, static_cast<size_t>(p + 64 - start))) {
+                p += 64;
+                *resume = p;
+                return nullptr;
+            }
+        }
+        p += 64;
+    }
+    while (static_cast<size_t>(end - p) >= n + 31) {
+        if (!check(p, PassingMask(PassingWide(p, probes, wide)), &found))
+            return found;
+        p += 32;
+    }
+    return nullptr;
+}
+#endif
+
+#if defined(__SSE2__)
+template <typename Verify>
+const char* FilterNarrow(const char*& p, const char* end, size_t n, const ProbePair& probes,
+                         Verify&& verify, const char** resume) {
+    const __m128i firstOr = _mm_set1_epi8(static_cast<char>(probes.firstOr));
+    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(probes.firstByte));
+    const __m128i secondOr = _mm_set1_epi8(static_cast<char>(probes.secondOr));
+    const __m128i secondByte = _mm_set1_epi8(static_cast<char>(probes.secondByte));
+    const char* start = p;
+    size_t falsePositives = 0;
+    while (static_cast<size_t>(end - p) >= n + 15) {
+        const __m128i first =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + probes.firstOffset));
+        const __m128i second =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + probes.secondOffset));
+        const __m128i both =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, firstOr), firstByte),
+                          _mm_cmpeq_epi8(_mm_or_si128(second, secondOr), secondByte));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
+             mask &= mask - 1) {
+            const char* candidate = p + __builtin_ctz(mask);
+            if (verify(candidate))
+                return candidate;
+            ++falsePositives;
+        }
+        p += 16;
+        if (falsePositives > 0 &&
+            FilterTooCostly(falsePositives, n, static_cast<size_t>(p - start))) {
+            *resume = p;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+struct MaximalSuffix {
+    ptrdiff_t start;  // the suffix begins at start + 1
+    size_t period;
+};
+
+// The maximal suffix of x under the byte order, or under its reverse (Crochemore and Perrin).
+[[nodiscard]] MaximalSuffix FindMaximalSuffix(std::string_view x, bool reversed) {
+    const auto m = static_cast<ptrdiff_t>(x.size());
+    ptrdiff_t start = -1;
+    ptrdiff_t j = 0;
+    ptrdiff_t k = 1;
+    ptrdiff_t period = 1;
+    while (j + k < m) {
+        const auto a = static_cast<unsigned char>(x[static_cast<size_t>(j + k)]);
+        const auto b = static_cast<unsigned char>(x[static_cast<size_t>(start + k)]);
+        if (reversed ? a > b : a < b) {
+            j += k;
+            k = 1;
+            period = j - start;
+        } else if (a == b) {
+            if (k != period) {
+                ++k;
+            } else {
+                j += period;
+                k = 1;
+            }
+        } else {
+            start = j;
+            j = start + 1;
+            k = period = 1;
+        }
+    }
+    return {start, static_cast<size_t>(period)};
+}
+
+template <bool kFold>
+[[nodiscard]] unsigned char TextByte(const char* p, ptrdiff_t i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    return kFold ? Upper(c) : c;
+}
+
+// Two-way search of x in [y, end): linear in the text whatever its bytes and the find
+// text's. x is compared against the text's bytes, upper-cased when kFold.
+template <bool kFold>
+const char* TwoWay(std::string_view x, ptrdiff_t split, size_t period, bool periodic, const char* y,
+                   const char* end) {
+    const auto m = static_cast<ptrdiff_t>(x.size());
+    const auto last = (end - y) - m;
+    const auto at = [&](ptrdiff_t i) { return static_cast<unsigned char>(x[i]); };
+    const auto per = static_cast<ptrdiff_t>(period);
+    ptrdiff_t j = 0;
+    if (periodic) {
+        ptrdiff_t memory = -1;
+        while (j <= last) {
+            ptrdiff_t i = std::max(split, memory) + 1;
+            while (i < m && at(i) == TextByte<kFold>(y + j, i))
+                ++i;
+            if (i < m) {
+                j += i - split;
+                memory = -1;
+                continue;
+            }
+            i = split;
+            while (i > memory && at(i) == TextByte<kFold>(y + j, i))
+                --i;
+            if (i <= memory)
+                return y + j;
+            j += per;
+            memory = m - per - 1;
+        }
+        return nullptr;
+    }
+    while (j <= last) {
+        ptrdiff_t i = split + 1;
+        while (i < m && at(i) == TextByte<kFold>(y + j, i))
+            ++i;
+        if (i < m) {
+            j += i - split;
+            continue;
+        }
+        i = split;
+        while (i >= 0 && at(i) == TextByte<kFold>(y + j, i))
+            --i;
+        if (i < 0)
+            return y + j;
+        j += per;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCase(matchCase) {
@@ -154,6 +376,47 @@ Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCas
         if (m_rareFolded)
             m_rareByte |= 0x20;
     }
+    const auto probeFor = [&](size_t offset) {
+        Probe probe;
+        probe.offset = offset;
+        probe.byte = static_cast<unsigned char>(m_find[offset]);
+        if (!matchCase && IsLetter(probe.byte)) {
+            probe.byte |= 0x20;
+            probe.orMask = 0x20;
+        }
+        return probe;
+    };
+    if (m_find.size() < 2)
+        return;
+    // The second probe: the rarest of the other bytes, a byte value unlike the first where
+    // there is one (two equal bytes pass together in runs of that byte), the farthest from the
+    // first among equals.
+    const auto rareOffset = m_rare;
+    size_t second = rareOffset == 0 ? m_find.size() - 1 : 0;
+    const auto score = [&](size_t i) {
+        const auto c = static_cast<unsigned char>(m_find[i]);
+        const bool same = Upper(c) == Upper(static_cast<unsigned char>(m_find[rareOffset]));
+        const int commonness = Commonness(c) + (!matchCase && IsLetter(c) ? 100 : 0);
+        const auto distance = static_cast<int>(i > rareOffset ? i - rareOffset : rareOffset - i);
+        return std::tuple(same, commonness, -distance);
+    };
+    for (size_t i = 0; i < m_find.size(); ++i) {
+        if (i != rareOffset && score(i) < score(second))
+            second = i;
+    }
+    m_first = probeFor(std::min(rareOffset, second));
+    m_second = probeFor(std::max(rareOffset, second));
+
+    const auto forward = FindMaximalSuffix(m_find, false);
+    const auto backward = FindMaximalSuffix(m_find, true);
+    const auto chosen = forward.start > backward.start ? forward : backward;
+    m_factorisation.split = chosen.start;
+    const auto leftLength = static_cast<size_t>(chosen.start + 1);
+    m_factorisation.periodic =
+        std::memcmp(m_find.data(), m_find.data() + chosen.period, leftLength) == 0;
+    m_factorisation.period = m_factorisation.periodic
+                                 ? chosen.period
+                                 : std::max(leftLength, m_find.size() - leftLength) + 1;
 }
 
 uint64_t Needle::Mask64(const char* p) const {
@@ -188,25 +451,55 @@ const char* Needle::FindRare(const char* begin, const char* end) const {
         std::memchr(begin, m_rareByte, static_cast<size_t>(end - begin)));
 }
 
+const char* Needle::FilterFind(const char* begin, const char* end, const char** resume) const {
+    const size_t n = m_find.size();
+    const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
+                           m_second.offset, m_second.byte, m_second.orMask};
+    const auto verify = [this](const char* candidate) { return MatchesAt(candidate); };
+    const char* p = begin;
+    *resume = nullptr;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        if (const char* hit = FilterWide(p, end, n, probes, verify, resume))
+            return hit;
+        if (*resume != nullptr)
+            return nullptr;
+    }
+#endif
+#if defined(__SSE2__)
+    if (const char* hit = FilterNarrow(p, end, n, probes, verify, resume))
+        return hit;
+    if (*resume != nullptr)
+        return nullptr;
+#endif
+    const auto passes = [](const char* at, const Probe& probe) {
+        return (static_cast<unsigned char>(at[probe.offset]) | probe.orMask) == probe.byte;
+    };
+    for (const char* last = end - n; p <= last; ++p) {
+        if (passes(p, m_first) && passes(p, m_second) && MatchesAt(p))
+            return p;
+    }
+    return nullptr;
+}
+
+const char* Needle::TwoWayFind(const char* begin, const char* end) const {
+    const auto& f = m_factorisation;
+    return m_matchCase ? TwoWay<false>(m_find, f.split, f.period, f.periodic, begin, end)
+                       : TwoWay<true>(m_find, f.split, f.period, f.periodic, begin, end);
+}
+
 const char* Needle::Find(const char* begin, const char* end) const {
     const size_t n = m_find.size();
     if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n))
         return nullptr;
-    // The rare byte of a candidate that still fits stands in [begin + rare, end - n + rare].
-    const char* p = begin + m_rare;
-    const char* stop = end - n + m_rare + 1;
-    while (p < stop) {
-        const char* hit = FindRare(p, stop);
-        if (hit == nullptr)
-            return nullptr;
-        const char* candidate = hit - m_rare;
-        // A single byte found is the whole find text: memchr and the folded search stop only
-        // at bytes that match it.
-        if (n == 1 || MatchesAt(candidate))
-            return candidate;
-        p = hit + 1;
+    if (n == 1) {
+        // memchr and the folded search stop only at bytes that match the whole text.
+        return FindRare(begin, end);
     }
-    return nullptr;
+    const char* resume = nullptr;
+    if (const char* hit = FilterFind(begin, end, &resume))
+        return hit;
+    return resume != nullptr ? TwoWayFind(resume, end) : nullptr;
 }
 
 size_t Needle::CountOverlapping(const char* begin, const char* end) const {

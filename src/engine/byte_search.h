@@ -1,5 +1,8 @@
-// Substring search over raw bytes, exact or with a-z taken as A-Z: memchr (or its folded
-// SIMD twin) on the find text's rarest byte, then a check of the whole text.
+// Substring search over raw bytes, exact or with a-z taken as A-Z. One byte: memchr or its
+// folded SIMD twin. Longer texts: a SIMD filter on two of the text's rarest bytes, as far
+// apart as the choice allows, then a check of the whole text; where the filter lets too many
+// positions through (repetitive data), the two-way algorithm takes over, so no text and no
+// data make the search slower than linear.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +48,19 @@ class Needle {
     }
 
   private:
+    /// One byte of the find text that the filter compares at every candidate position.
+    struct Probe {
+        size_t offset = 0;         // index in m_find
+        unsigned char byte = 0;    // the byte, lower case when folded
+        unsigned char orMask = 0;  // 0x20 when the byte is a letter compared without case
+    };
+    /// The two-way algorithm's critical factorisation of m_find.
+    struct Factorisation {
+        ptrdiff_t split = -1;  // the left part is m_find[0, split]
+        size_t period = 1;
+        bool periodic = false;  // the left part repeats with the period: memory is kept
+    };
+
     [[nodiscard]] bool ByteMatches(char c) const {
         return (static_cast<unsigned char>(c) | (m_rareFolded ? 0x20 : 0)) == m_rareByte;
     }
@@ -52,12 +68,20 @@ class Needle {
     [[nodiscard]] uint64_t Mask64(const char* p) const;
     [[nodiscard]] bool MatchesAt(const char* p) const;
     [[nodiscard]] const char* FindRare(const char* begin, const char* end) const;
+    /// The first occurrence starting in [begin, end - n], through the two-byte filter; sets
+    /// *resume and returns nullptr when the filter passes too often to be worth it.
+    [[nodiscard]] const char* FilterFind(const char* begin, const char* end,
+                                         const char** resume) const;
+    [[nodiscard]] const char* TwoWayFind(const char* begin, const char* end) const;
 
     std::string m_find;
     bool m_matchCase;
     size_t m_rare = 0;  // index in m_find of the byte searched for first
     unsigned char m_rareByte = 0;
     bool m_rareFolded = false;  // the rare byte is a letter compared without case
+    Probe m_first;
+    Probe m_second;
+    Factorisation m_factorisation;
 };
 
 }  // namespace zentrask::engine

@@ -1,9 +1,13 @@
 // One run of the batch find and replace over the chosen files of the file list.
 #include "engine/find_in_files.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/byte_notation.h"
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
+#include "platform/same_file.h"
 
 namespace zentrask::engine {
 namespace {
@@ -132,6 +136,21 @@ std::string FileLine(std::string_view name, int64_t length) {
     return line;
 }
 
+// What the status label adds after a replace when some rewritten files lost something that
+// the rename could not carry: other hard links (they keep the old bytes), or metadata.
+std::string RewriteNotes(int splitFiles, int filesWithNotes) {
+    auto files = [](int count) {
+        return std::to_string(count) + (count == 1 ? " file" : " files");
+    };
+    std::string text;
+    if (splitFiles > 0)
+        text += " - " + files(splitFiles) + " had other hard links, which keep the old bytes";
+    if (filesWithNotes > 0)
+        text += " - " + files(filesWithNotes) +
+                " could not keep all of their owner, permissions or attributes";
+    return text;
+}
+
 }  // namespace
 
 void SetBusy(bool busy, core::AppState& state, RunControl& control) {
@@ -187,9 +206,11 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     SetBusy(true, m_state, control);
     m_state.lastFind = inputs.findText;
 
-    const ScanOptions options =
-        MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
-                        m_state.convertAngleCodes);
+    ScanOptions options = MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase,
+                                          inputs.replaceMode, m_state.convertAngleCodes);
+    // Worker threads only look for candidates in a large file; every hit is still handled here,
+    // in file order, between the same event points.
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
     RunLog log(m_state.logPath);
     if ((m_state.logMask & core::kLogFinds) != 0)
         log.WriteLogLine(kLogFindLabel, "", -1, options.find);
@@ -200,6 +221,9 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     for (const FileItem& item : inputs.files)
         anySelected = anySelected || item.selected;
 
+    platform::SameFileIndex sameFiles;
+    int splitFiles = 0;
+    int filesWithNotes = 0;
     Clock::time_point lastEvents = Clock::now();
     const WindowSink::Setup setup{
         m_state,         m_dialogs,           display,   control, log, options, inputs.ask,
@@ -212,6 +236,10 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         const std::string name = core::PopToken(rest, "\t");
         const std::string shownPath = inputs.directory + name;
         const std::string& path = item.path.empty() ? shownPath : item.path;
+        // A later name of a file met before (a link to it) is that file, already done: a
+        // second pass would replace in the new bytes again.
+        if (sameFiles.Add(path, index))
+            continue;
         display.SetStatus(shownPath, true);
         auto file =
             OpenBinaryChecked(path, true, m_dialogs, platform::File::Access::kRead, shownPath);
@@ -242,11 +270,13 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         }
         if (!inputs.replaceMode || outcome.scan.hits == 0)
             continue;
+        filesWithNotes += outcome.notes.empty() ? 0 : 1;
         const std::string note =
             outcome.usedWorkFolder ? std::string(core::kCrLf) + std::string(kWorkFolderNote) : "";
         switch (outcome.kind) {
             case FileOutcome::Kind::kRewritten:
                 ++summary.filesRewritten;
+                splitFiles += outcome.splitLinks ? 1 : 0;
                 display.SetFileLine(index, FileLine(name, outcome.newLength));
                 break;
             case FileOutcome::Kind::kLengthMismatch: {
@@ -267,10 +297,12 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
             case FileOutcome::Kind::kReadFailed:
             case FileOutcome::Kind::kNoHits:
             case FileOutcome::Kind::kStopped:
+            case FileOutcome::Kind::kBackupFailed:  // the window makes no backups
                 break;
         }
     }
-    display.SetStatus(FinalStatus(summary.resultLines), false);
+    display.SetStatus(FinalStatus(summary.resultLines) + RewriteNotes(splitFiles, filesWithNotes),
+                      false);
     SetBusy(false, m_state, control);
     summary.outcome = RunSummary::Outcome::kCompleted;
     return summary;

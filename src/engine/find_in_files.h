@@ -106,7 +106,9 @@ class Engine {
     Engine(core::AppState& state, core::Dialogs& dialogs) : m_state(state), m_dialogs(dialogs) {}
 
     /// Runs a find or replace over the chosen files (the selected ones, else all, in list
-    /// order). Writes AppState::lastFind, lengthDelta and cancelRequested; logs as
+    /// order); a chosen line whose path leads to the same real path as an earlier one (a link
+    /// to it) is that file again and is passed over, its line left unmarked. Writes
+    /// AppState::lastFind, lengthDelta and cancelRequested; logs as
     /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
     /// A call made while a run is in progress changes nothing but the status text, which
     /// says that it was refused.

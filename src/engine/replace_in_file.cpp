@@ -1,9 +1,12 @@
 // Puts the rewritten bytes of one file in place of the old ones, or leaves the file as it was.
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/scan.h"
 #include "platform/error.h"
@@ -14,14 +17,24 @@ namespace {
 // Files at least this long are written by a helper thread while the scan goes on.
 constexpr int64_t kBackgroundFrom = int64_t{512} << 10;
 constexpr size_t kHandOver = size_t{1} << 20;
+// How often the path may be found replaced by another file while its lock is awaited before
+// the file is given up, and how long each wait for the lock is.
+constexpr int kReopenAttempts = 16;
+constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
-// Creates the new file at the first bytes, so that a file without hits costs nothing. For a
-// large file, a helper thread takes over the writing, one piece at a time, so that the scan
-// and the system's copying of the bytes run side by side.
+// Creates the new file at the first bytes, so that a file without hits costs nothing; the
+// backup, when one is asked for, is made from the file being read just before. For a large
+// file, a helper thread takes over the writing, one piece at a time, so that the scan and the
+// system's copying of the bytes run side by side.
 class ReplacementOutput : public ByteOutput {
   public:
-    ReplacementOutput(const std::string& target, const std::string& workFolder, bool background)
-        : m_target(target), m_workFolder(workFolder), m_background(background) {}
+    ReplacementOutput(const platform::File& source, const std::string& target,
+                      const std::string& workFolder, const std::string& backupPath, bool background)
+        : m_source(source),
+          m_target(target),
+          m_workFolder(workFolder),
+          m_backupPath(backupPath),
+          m_background(background) {}
 
     ~ReplacementOutput() override { StopWriter(); }
 
@@ -53,6 +66,13 @@ class ReplacementOutput : public ByteOutput {
             return true;
         if (m_startError)
             return false;
+        if (!m_backupPath.empty()) {
+            if (auto kept = platform::WriteBackup(m_source, m_backupPath, m_notes); !kept) {
+                m_startError = kept.error();
+                m_backupFailed = true;
+                return false;
+            }
+        }
         auto beside = platform::FileReplacement::Begin(m_target);
         if (beside) {
             m_replacement.emplace(std::move(beside.value()));
@@ -75,11 +95,19 @@ class ReplacementOutput : public ByteOutput {
     std::optional<platform::FileReplacement>& replacement() { return m_replacement; }
     [[nodiscard]] const std::optional<Error>& startError() const { return m_startError; }
     [[nodiscard]] bool usedWorkFolder() const { return m_usedWorkFolder; }
+    [[nodiscard]] bool backupFailed() const { return m_backupFailed; }
+    /// The first write the system refused (valid after Finish).
+    [[nodiscard]] const std::optional<Error>& writeError() const { return m_writeError; }
+    /// What the backup could not carry over.
+    [[nodiscard]] std::vector<std::string>& notes() { return m_notes; }
 
   private:
     bool WriteNow(std::string_view bytes) {
-        if (!m_replacement->Write(bytes).ok())
+        if (auto written = m_replacement->Write(bytes); !written) {
+            if (!m_writeError)
+                m_writeError = written.error();
             return false;
+        }
         // The disk starts writing what has been handed over while the rest is still being
         // scanned, so that the flush before the rename finds little left to do.
         m_replacement->StartWriteback();
@@ -126,12 +154,17 @@ class ReplacementOutput : public ByteOutput {
             m_writer.join();
     }
 
+    const platform::File& m_source;
     const std::string& m_target;
     const std::string& m_workFolder;
+    const std::string& m_backupPath;
     const bool m_background;
     std::optional<platform::FileReplacement> m_replacement;
     std::optional<Error> m_startError;
     bool m_usedWorkFolder = false;
+    bool m_backupFailed = false;
+    std::vector<std::string> m_notes;
+    std::optional<Error> m_writeError;  ///< set by whoever writes: the scan or the writer
 
     // The helper thread and the piece it writes; m_handed belongs to it while m_hasWork.
     std::thread m_writer;
@@ -144,18 +177,66 @@ class ReplacementOutput : public ByteOutput {
     std::atomic<bool> m_writerFailed = false;
 };
 
+// Waits for the lock of the file that path names, so that two runs never both rewrite a file
+// from the same old bytes, and makes sure that path still names it once the lock is won. The
+// run that held the lock may have replaced the file meanwhile: as nothing of it has been read
+// yet, the path is then opened again (into reopened). Returns the file to read, or, with
+// outcome set, nothing: stopped while waiting, or the path could not be opened again.
+const platform::File* LockTheFile(const platform::File& given, const std::string& path,
+                                  HitSink& sink, std::optional<platform::File>& reopened,
+                                  FileOutcome& outcome) {
+    const platform::File* file = &given;
+    for (int attempt = 0;; ++attempt) {
+        for (;;) {
+            auto locked = file->TryLock();
+            // A file system without such locks (some network ones) is read unlocked.
+            if (!locked || *locked)
+                break;
+            if (!sink.OnProgress(0, 0)) {
+                outcome.kind = FileOutcome::Kind::kStopped;
+                return nullptr;
+            }
+            std::this_thread::sleep_for(kLockPoll);
+        }
+        auto same = platform::CheckPathNames(path, *file);
+        if (same)
+            return file;
+        outcome.error = same.error();
+        if (same.error().code != ESTALE || attempt == kReopenAttempts) {
+            outcome.kind = same.error().code == ESTALE ? FileOutcome::Kind::kLengthMismatch
+                                                       : FileOutcome::Kind::kReadFailed;
+            return nullptr;
+        }
+        auto opened = platform::File::Open(path, platform::File::Access::kRead);
+        if (!opened) {
+            outcome.kind = FileOutcome::Kind::kReadFailed;
+            outcome.error = opened.error();
+            return nullptr;
+        }
+        reopened.emplace(std::move(opened.value()));
+        file = &*reopened;
+    }
+}
+
 }  // namespace
 
-FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
-                          const ScanOptions& options, HitSink& sink,
-                          const std::string& workFolder) {
+FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
+                          const ScanOptions& options, HitSink& sink, const std::string& workFolder,
+                          const std::string& backupPath) {
+    FileOutcome outcome;
+    std::optional<platform::File> reopened;
+    const platform::File* locked = LockTheFile(given, path, sink, reopened, outcome);
+    if (locked == nullptr)
+        return outcome;
+    const platform::File& file = *locked;
     ScanOptions replacing = options;
     replacing.replaceMode = true;
     auto length = file.Length();
-    ReplacementOutput output(path, workFolder, length && *length >= kBackgroundFrom);
-    FileOutcome outcome;
+    ReplacementOutput output(file, path, workFolder, backupPath,
+                             length && *length >= kBackgroundFrom);
     auto scan = ScanFile(file, replacing, sink, &output);
     const bool allWritten = output.Finish();
+    outcome.notes = std::move(output.notes());
     if (!scan) {
         outcome.kind = FileOutcome::Kind::kReadFailed;
         outcome.error = scan.error();
@@ -173,6 +254,11 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
     }
     // Every hit deleted from a file that held nothing else writes no byte: start anyway.
     const bool started = output.Start();
+    if (output.backupFailed()) {
+        outcome.kind = FileOutcome::Kind::kBackupFailed;
+        outcome.error = *output.startError();
+        return outcome;
+    }
     outcome.usedWorkFolder = output.usedWorkFolder();
     if (output.replacement())
         outcome.temporaryPath = output.replacement()->temporaryPath();
@@ -193,6 +279,10 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         outcome.kind = FileOutcome::Kind::kLengthMismatch;
         if (output.startError())
             outcome.error = *output.startError();
+        else if (output.writeError())
+            outcome.error = *output.writeError();
+        else if (!oldLength)
+            outcome.error = oldLength.error();
         return outcome;
     }
     // Renaming would replace a file that its permissions keep from being written: refuse as
@@ -202,21 +292,22 @@ FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
         outcome.error = writable.error();
         return outcome;
     }
-    // The path may have been pointed at another file while this one was read; the new bytes
-    // belong to the file that was read and to no other.
-    if (auto same = output.replacement()->CheckTargetIs(file); !same) {
-        outcome.kind = FileOutcome::Kind::kLengthMismatch;
-        outcome.error = same.error();
-        return outcome;
-    }
-    if (auto committed = output.replacement()->Commit(); !committed) {
-        outcome.kind = FileOutcome::Kind::kCommitFailed;
+    // The commit checks, just before its rename, that the path still names the file that was
+    // read: the new bytes belong to that file and to no other.
+    platform::FileReplacement& replacement = *output.replacement();
+    auto committed = replacement.Commit(&file);
+    outcome.notes.insert(outcome.notes.end(), replacement.notes().begin(),
+                         replacement.notes().end());
+    if (!committed) {
+        outcome.kind = committed.error().code == ESTALE ? FileOutcome::Kind::kLengthMismatch
+                                                        : FileOutcome::Kind::kCommitFailed;
         outcome.error = committed.error();
         if (auto length = platform::FileLength(path))
             outcome.newLength = *length;
         return outcome;
     }
     outcome.kind = FileOutcome::Kind::kRewritten;
+    outcome.splitLinks = replacement.splitLinks();
     if (auto length = platform::FileLength(path))
         outcome.newLength = *length;
     return outcome;

@@ -1,5 +1,5 @@
-// The per-file search and rewrite. The file is read in large blocks and searched with memchr
-// on its rarest byte and a check; the window of the report is derived for each hit from the
+// The per-file search and rewrite. The file is read in large blocks and searched with the
+// byte search of byte_search.h; the window of the report is derived for each hit from the
 // previous handled hit, never read as such.
 #include "engine/scan.h"
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/byte_search.h"
+#include "engine/parallel_candidates.h"
 
 namespace zentrask::engine {
 namespace {
@@ -32,6 +33,11 @@ class Scanner {
     Result<ScanResult> Run();
 
   private:
+    // A find-only scan over the candidates that worker threads find ahead of it.
+    Result<ScanResult> RunOnCandidates(ParallelCandidates& candidates);
+    // Puts the bytes the report needs around a hit at q into the buffer; false when the file
+    // has ended before the hit's end.
+    Result<bool> LoadAround(int64_t q);
     enum class Mode { kAsk, kKeepRest, kReplaceRest };
 
     [[nodiscard]] int64_t BufferEnd() const {
@@ -242,6 +248,73 @@ Result<void> Scanner::Finish() {
     return {};
 }
 
+Result<bool> Scanner::LoadAround(int64_t q) {
+    const int64_t context = static_cast<int64_t>(kContextBytes);
+    const int64_t from = std::max<int64_t>(q - context, 0);
+    const int64_t to = std::min(q + m_n + context, m_length);
+    if (from >= m_bufStart && to <= BufferEnd())
+        return true;
+    m_bufStart = from;
+    m_bufLength = 0;
+    const size_t wanted = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(m_buffer.size()), m_length - from));
+    while (m_bufLength < wanted) {
+        auto read = m_file.ReadAt(BufferEnd(), m_buffer.data() + m_bufLength, wanted - m_bufLength);
+        if (!read)
+            return read.error();
+        if (*read == 0)
+            break;
+        m_bufLength += *read;
+    }
+    if (m_bufLength < wanted)
+        m_length = BufferEnd();
+    return q + m_n <= BufferEnd();
+}
+
+Result<ScanResult> Scanner::RunOnCandidates(ParallelCandidates& candidates) {
+    for (;;) {
+        if (m_mode == Mode::kKeepRest) {
+            auto count = candidates.CountFrom(m_pos);
+            if (!count)
+                return count.error();
+            m_result.hits += *count;
+            break;
+        }
+        auto step = candidates.Next(m_pos);
+        if (!step)
+            return step.error();
+        if (!step->position) {
+            m_pos = step->searchedTo;
+            if (m_pos >= m_length)
+                break;
+            if (!m_sink.OnProgress(m_result.hits, m_pos)) {
+                m_result.stopped = true;
+                return m_result;
+            }
+            continue;
+        }
+        const int64_t q = *step->position;
+        auto loaded = LoadAround(q);
+        if (!loaded)
+            return loaded.error();
+        if (!*loaded)
+            break;
+        ++m_result.hits;
+        auto go = Handle(q, m_sink.OnHit(MakeHit(q)));
+        if (!go)
+            return go.error();
+        if (!*go)
+            return m_result;
+        if (!m_sink.AfterHit(m_result.hits)) {
+            m_result.stopped = true;
+            return m_result;
+        }
+    }
+    if (!m_sink.OnEnd(m_result.hits))
+        m_result.stopped = true;
+    return m_result;
+}
+
 Result<ScanResult> Scanner::Run() {
     auto length = m_file.Length();
     if (!length)
@@ -253,6 +326,11 @@ Result<ScanResult> Scanner::Run() {
     // Room for one block past what a refill keeps (the find text and the report's bytes).
     const size_t block = static_cast<size_t>(std::min<int64_t>(kReadBlock, m_length + 1));
     m_buffer.resize(block + static_cast<size_t>(m_n) + 4 * kContextBytes);
+    if (!m_options.replaceMode && m_options.threads > 1 && m_length >= m_options.parallelFrom) {
+        ParallelCandidates candidates(m_file, m_length, m_needle, static_cast<size_t>(m_n),
+                                      m_options.threads, m_options.pieceSize);
+        return RunOnCandidates(candidates);
+    }
     if (auto read = Refill(0); !read)
         return read.error();
     const int64_t context = static_cast<int64_t>(kContextBytes);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "platform/files.h"
@@ -26,6 +27,12 @@ struct ScanOptions {
     std::string replace;    ///< decoded replace bytes (used only when replaceMode)
     bool matchCase = true;  ///< false: the file's a-z compare as A-Z
     bool replaceMode = false;
+    /// A find-only scan of a file at least parallelFrom bytes long searches it on this many
+    /// threads, in pieces of pieceSize bytes; the result and the sink's calls for hits come
+    /// out exactly as from one thread (progress is told at the ends of pieces).
+    unsigned threads = 1;
+    int64_t parallelFrom = int64_t{32} << 20;
+    int64_t pieceSize = int64_t{4} << 20;
 };
 
 /// One hit as the report shows it. The views are valid during the OnHit call only.
@@ -114,15 +121,21 @@ struct FileOutcome {
         kLengthMismatch,
         kNotWritable,   ///< the file cannot be written; unchanged
         kCommitFailed,  ///< putting the new file in place failed; unchanged
+        kBackupFailed,  ///< the backup could not be made (error); unchanged, hits all counted
     } kind = Kind::kNoHits;
     ScanResult scan;
     int64_t newLength = 0;        ///< length on disk after the run
     std::string temporaryPath;    ///< the new file's path while it was written
     bool usedWorkFolder = false;  ///< nothing could be created beside the file: copied instead
-    /// The system's error of kReadFailed, kNotWritable and kCommitFailed, and of creating
-    /// the new file or of the check that the path still names the file read when that made
-    /// kLengthMismatch.
+    /// The system's error of kReadFailed, kNotWritable, kCommitFailed and kBackupFailed, and
+    /// of creating or writing the new file or of the check that the path still names the file
+    /// read when that made kLengthMismatch.
     Error error;
+    /// What of the owner, permissions and extended attributes the new file (or the backup)
+    /// could not be given, one line each.
+    std::vector<std::string> notes;
+    /// The file had other hard links; they keep the old bytes (kRewritten only).
+    bool splitLinks = false;
 };
 
 /// Scans file (open for reading, at path) with options.replaceMode set and puts the new
@@ -130,8 +143,16 @@ struct FileOutcome {
 /// or, only when nothing can be created beside it, written in workFolder and copied over it
 /// (usedWorkFolder). The length check (new length = old length + delta) runs first; on every
 /// failure the file keeps its old bytes. Files without hits are not touched.
+/// The file is locked (File::TryLock) from before its first byte is read until it has been
+/// replaced; while another run of this program holds it, the sink's OnProgress is called now
+/// and then (false stops). When the path names another file once the lock is won (that run
+/// replaced it), the path is opened again and that file is the one read.
+/// backupPath, when not empty: before the first byte is written, the old bytes are kept there
+/// (WriteBackup); when that fails the scan still counts every hit, and the file is left as
+/// it was (kBackupFailed).
 [[nodiscard]] FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
                                         const ScanOptions& options, HitSink& sink,
-                                        const std::string& workFolder);
+                                        const std::string& workFolder,
+                                        const std::string& backupPath = std::string());
 
 }  // namespace zentrask::engine

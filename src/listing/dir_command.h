@@ -9,9 +9,11 @@ namespace zentrask::listing {
 
 /// The outcome of the Dir command's normalisation of the file box.
 struct DirSelection {
-    std::string text1;       ///< the new text of the file box `Text1`, in lower case
-    std::string dirCaption;  ///< the caption of `lblDir`: DirectoryPart of the file spec +
-                             ///< separator, in lower case
+    /// The new text of the file box `Text1`, in lower case; a component whose lower-cased
+    /// form would name another existing entry (a folder "CaseDir" beside "casedir") keeps its
+    /// letter case on disk, so that the box names what was listed.
+    std::string text1;
+    std::string dirCaption;  ///< the caption of `lblDir`: DirectoryPart of text1 + separator
     std::string spec;  ///< the file spec to hand to ListDirectory: text1 in the letter case as
                        ///< typed, so the folder the user named is found first
 };

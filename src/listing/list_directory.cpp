@@ -24,10 +24,13 @@ class Walk {
         : m_includeSubs(options.includeSubs),
           m_skipFolder(options.skipFolder),
           m_readLengths(options.readLengths),
+          m_onUnreadable(options.onUnreadable),
           m_pattern(std::move(pattern)),
           m_state(state),
           m_client(client) {}
 
+    /// Walks one folder and everything below it. kIncomplete: the folder itself could not be
+    /// read (it has been reported); a subfolder that could not be read is no reason to stop.
     WalkEnd Folder(const std::string& realFolder, std::string_view filePattern,
                    const std::string& relDir) {
         std::vector<std::string> pending;
@@ -40,11 +43,13 @@ class Walk {
             if (m_skipFolder && m_skipFolder(subDir, realSub))
                 continue;
             const WalkEnd end = Folder(realSub, m_pattern, subDir);
-            if (end != WalkEnd::kFinished)
+            if (end == WalkEnd::kCancelled || end == WalkEnd::kFailed)
                 return end;
         }
         return WalkEnd::kFinished;
     }
+
+    [[nodiscard]] bool anyUnreadable() const { return m_anyUnreadable; }
 
   private:
     // Lists the files of one folder and notes its subfolders in pending. One read of the
@@ -54,12 +59,12 @@ class Walk {
                        const std::string& relDir, std::vector<std::string>& pending) {
         const auto folder = platform::OpenFolder::Open(realFolder);
         if (!folder)
-            return WalkEnd::kFailed;
+            return Unreadable(realFolder, folder.error());
         const auto entries = folder->Entries(
             filePattern, m_includeSubs ? platform::EntryKinds::kMatchingFilesAndAllDirectories
                                        : platform::EntryKinds::kFilesOnly);
         if (!entries)
-            return WalkEnd::kFailed;
+            return Unreadable(realFolder, entries.error());
         for (const platform::DirEntry& entry : *entries) {
             if (entry.isDirectory)
                 continue;
@@ -90,6 +95,13 @@ class Walk {
         return WalkEnd::kFinished;
     }
 
+    WalkEnd Unreadable(const std::string& realFolder, const Error& error) {
+        m_anyUnreadable = true;
+        if (m_onUnreadable)
+            m_onUnreadable(realFolder, error);
+        return WalkEnd::kIncomplete;
+    }
+
     bool CancelSeen() {
         m_client.ProcessEvents();
         return m_state.cancelRequested;
@@ -98,6 +110,8 @@ class Walk {
     bool m_includeSubs;
     const std::function<bool(const std::string&, const std::string&)>& m_skipFolder;
     bool m_readLengths;
+    const std::function<void(const std::string&, const Error&)>& m_onUnreadable;
+    bool m_anyUnreadable = false;
     std::string m_pattern;
     core::AppState& m_state;
     ListingClient& m_client;
@@ -135,8 +149,12 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core
     }
 
     Walk walk(options, FileNamePart(spec), state, client);
-    const WalkEnd end = walk.Folder(platform::ResolveCaseInsensitive(folder), filePattern,
-                                    RelativeFolder(spec, options.dirCaption));
+    WalkEnd end = walk.Folder(platform::ResolveCaseInsensitive(folder), filePattern,
+                              RelativeFolder(spec, options.dirCaption));
+    if (end == WalkEnd::kIncomplete)
+        end = WalkEnd::kFailed;  // nothing of the spec's own folder could be read
+    else if (end == WalkEnd::kFinished && walk.anyUnreadable())
+        end = WalkEnd::kIncomplete;
     client.SetBusy(false);
     return end;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace zentrask::core {
 struct AppState;
 }
@@ -36,10 +38,21 @@ struct ListingOptions {
     /// a caller that learns each length when it opens the file (a vanished file is then its
     /// caller's to report; it does not end the walk).
     bool readLengths = true;
+    /// Told of each folder that could not be opened or read (no permission, a path over the
+    /// system's limit), with its real path and the reason; the walk leaves it out and goes on.
+    std::function<void(const std::string& realPath, const Error& error)> onUnreadable = {};
 };
 
 /// How a walk ended.
-enum class WalkEnd { kFinished, kCancelled, kFailed };
+enum class WalkEnd {
+    kFinished,
+    /// Walked to the end, but some folders could not be read (each went to onUnreadable).
+    kIncomplete,
+    kCancelled,
+    /// The spec's own folder could not be read (it went to onUnreadable too), or a file
+    /// vanished before its length was read.
+    kFailed,
+};
 
 /// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
 /// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
@@ -49,9 +62,9 @@ enum class WalkEnd { kFinished, kCancelled, kFailed };
 ///
 /// Busy: clears state.cancelRequested and calls SetBusy(true) at the start, SetBusy(false)
 /// once at the end, however the walk ends. Before each directory entry it calls ProcessEvents
-/// and ends the whole walk when cancelRequested is then set. A folder that cannot be read or a
-/// file that vanishes before its length is read ends the walk too. Lines added before the end
-/// stay; nothing is reported but the returned WalkEnd.
+/// and ends the whole walk when cancelRequested is then set. A subfolder that cannot be read is
+/// reported and left out, and the walk goes on with the next one; a file that vanishes before
+/// its length is read ends the walk. Lines added before the end stay.
 WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core::AppState& state,
                       ListingClient& client);
 

@@ -82,6 +82,12 @@ Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern,
     DIR* dir = static_cast<DIR*>(m_handle);
     ::rewinddir(dir);
     const bool allDirectories = kinds == EntryKinds::kMatchingFilesAndAllDirectories;
+    // A name that exists as written means that entry alone: "README.md" must not also take
+    // "readme.md" beside it. Letter case is folded only where nothing has the exact name.
+    struct stat exactEntry {};
+    const bool exact = !pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos &&
+                       ::fstatat(::dirfd(dir), std::string(pattern).c_str(), &exactEntry,
+                                 AT_SYMLINK_NOFOLLOW) == 0;
     std::vector<DirEntry> entries;
     for (;;) {
         errno = 0;
@@ -94,7 +100,7 @@ Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern,
         const std::string_view name = entry->d_name;
         if (name.front() == '.')
             continue;
-        const bool matches = MatchesWildcard(pattern, name);
+        const bool matches = exact ? name == pattern : MatchesWildcard(pattern, name);
         if (!matches && !allDirectories)
             continue;
         const Kind kind = KindOf(dir, *entry);
@@ -116,6 +122,11 @@ Result<int64_t> OpenFolder::FileLength(const std::string& name) const {
     if (S_ISDIR(st.st_mode))
         return SystemError(EISDIR);
     return static_cast<int64_t>(st.st_size);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -24,7 +24,9 @@ enum class EntryKinds {
 };
 
 /// The entries of dir whose names match the wildcard pattern, sorted by name in byte order (the
-/// same on every run and every file system). Hidden entries (names beginning with ".") are never
+/// same on every run and every file system). A pattern without wildcards that names an entry
+/// exactly matches that entry alone; only where nothing has the exact name does it match the
+/// names that differ from it in letter case. Hidden entries (names beginning with ".") are never
 /// returned, nor anything but regular files and directories. A link to a file counts as a file;
 /// a link to a directory is left out altogether, so a walk cannot follow it into a loop or list
 /// the same files twice; a dangling link is left out too.
@@ -54,6 +56,9 @@ class OpenFolder {
     explicit OpenFolder(void* handle) : m_handle(handle) {}
     void* m_handle = nullptr;  ///< the system's DIR
 };
+
+/// True when path names an existing entry of any kind (a dangling link too).
+[[nodiscard]] bool Exists(const std::string& path);
 
 /// True when path names an existing directory (following links).
 [[nodiscard]] bool IsDirectory(const std::string& path);

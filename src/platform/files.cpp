@@ -2,16 +2,19 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/file_metadata.h"
 #include "platform/paths.h"
 
 namespace zentrask::platform {
@@ -50,10 +53,12 @@ Result<void> BufferedWrite(int fd, std::string& buffer, size_t capacity, std::st
     return {};
 }
 
-Result<void> CopyBytes(int from, int to) {
+// Copies every byte of from, from its first on, to the current end of to. Reads by position,
+// so that the offset of a descriptor shared with a scan does not move.
+Result<void> CopyAll(int from, int to) {
     std::string buffer(kCopyBuffer, '\0');
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -64,6 +69,7 @@ Result<void> CopyBytes(int from, int to) {
         if (auto written = WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(n)));
             !written)
             return written;
+        offset += n;
     }
 }
 
@@ -115,9 +121,11 @@ Result<std::string> ResolveTarget(const std::string& target) {
     return resolved;
 }
 
-// Creates a new file in folder under a hidden name nobody can predict or plant beforehand.
-Result<std::pair<int, std::string>> CreateUniqueFile(const std::string& folder,
-                                                     const std::string& baseName) {
+// Calls take(path) with hidden names in folder that nobody can predict or plant beforehand,
+// until one is free (take fails with EEXIST while it is not).
+template <typename Take>
+Result<std::string> TakeUniqueName(const std::string& folder, const std::string& baseName,
+                                   Take take) {
     std::random_device seed;
     std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed() ^
                            static_cast<uint64_t>(::getpid()));
@@ -133,29 +141,66 @@ Result<std::pair<int, std::string>> CreateUniqueFile(const std::string& folder,
             name += kDigits[bits & 15];
         name += ".tmp";
         std::string path = JoinPath(folder, name);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return std::make_pair(fd, std::move(path));
+        if (take(path))
+            return path;
         if (errno != EEXIST)
             return LastSystemError();
     }
     return SystemError(EEXIST);
 }
 
-bool IsRefusedByFolder(int code) {
-    return code == EACCES || code == EPERM || code == EROFS;
+// Creates a new file in folder under a hidden unique name.
+Result<std::pair<int, std::string>> CreateUniqueFile(const std::string& folder,
+                                                     const std::string& baseName) {
+    int fd = -1;
+    auto path = TakeUniqueName(folder, baseName, [&fd](const std::string& candidate) {
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return fd >= 0;
+    });
+    if (!path)
+        return path.error();
+    return std::make_pair(fd, std::move(path.value()));
 }
 
-// Gives the new file the target's owner and permission bits, as far as this user may.
-void CopyOwnerAndMode(int fd, const struct stat& target) {
-    bool ownerKept = ::fchown(fd, target.st_uid, target.st_gid) == 0;
-    if (!ownerKept)
-        (void)::fchown(fd, static_cast<uid_t>(-1), target.st_gid);
-    mode_t mode = target.st_mode & 07777;
-    // A set-id bit on a file now owned by someone else would hand out the wrong identity.
-    if (!ownerKept)
-        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    (void)::fchmod(fd, mode);
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A new file in folder that has no name yet, so that a kill leaves nothing behind; -1 where
+// the file system refuses such a file, or /proc, through which it is named at the end, is
+// missing. The caller then takes a named file, which also reports what the folder refuses.
+int CreateUnnamedFile(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the unnamed file open at fd a hidden unique name in folder (a link cannot replace a
+// name, so the rename over the target follows).
+Result<std::string> NameUnnamedFile(int fd, const std::string& folder,
+                                    const std::string& baseName) {
+    const std::string open = DescriptorPath(fd);
+    return TakeUniqueName(folder, baseName, [&open](const std::string& candidate) {
+        return ::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+               0;
+    });
+}
+
+// A new file in folder: unnamed where the system allows (path stays empty), else named.
+Result<std::pair<int, std::string>> CreateNewFile(const std::string& folder,
+                                                  const std::string& baseName) {
+    if (const int fd = CreateUnnamedFile(folder); fd >= 0)
+        return std::make_pair(fd, std::string());
+    return CreateUniqueFile(folder, baseName);
+}
+
+bool IsRefusedByFolder(int code) {
+    return code == EACCES || code == EPERM || code == EROFS;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -238,6 +283,26 @@ Result<int64_t> File::Length() const {
     return static_cast<int64_t>(st.st_size);
 }
 
+Result<bool> File::TryLock() const {
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        return false;
+    return LastSystemError();
+}
+
+Result<void> CheckPathNames(const std::string& path, const File& file) {
+    struct stat read {
+    }, now{};
+    if (::fstat(file.descriptor(), &read) != 0)
+        return LastSystemError();
+    if (::stat(path.c_str(), &now) != 0)
+        return LastSystemError();
+    if (read.st_dev != now.st_dev || read.st_ino != now.st_ino)
+        return Error{ESTALE, "The file was replaced by another while it was read"};
+    return {};
+}
+
 Result<int64_t> FileLength(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -280,7 +345,7 @@ Result<void> CopyFileOver(const std::string& from, const std::string& to) {
         ::close(out);
         return error;
     }
-    Result<void> copied = CopyBytes(source->descriptor(), out);
+    Result<void> copied = CopyAll(source->descriptor(), out);
     if (copied && ::ftruncate(out, in.st_size) != 0)
         copied = LastSystemError();
     if (copied && ::fsync(out) != 0)
@@ -289,11 +354,50 @@ Result<void> CopyFileOver(const std::string& from, const std::string& to) {
     return copied ? closed : copied;
 }
 
+Result<void> WriteBackup(const File& source, const std::string& path,
+                         std::vector<std::string>& notes) {
+    const std::string folder = FolderOf(path);
+    const std::string name = NameOf(path);
+    auto created = CreateNewFile(folder, name);
+    if (!created)
+        return created.error();
+    auto [fd, temporary] = std::move(created.value());
+    const bool unnamed = temporary.empty();
+    Result<void> done = CopyAll(source.descriptor(), fd);
+    if (done) {
+        CopyMetadata(source.descriptor(), fd, notes);
+        if (::fsync(fd) != 0)
+            done = LastSystemError();
+    }
+    if (done && unnamed) {
+        // As for a new version: a name only in the moment before the rename.
+        if (auto named = NameUnnamedFile(fd, folder, name))
+            temporary = std::move(named.value());
+        else
+            done = named.error();
+    }
+    if (!unnamed) {
+        if (Result<void> closed = CloseChecked(std::exchange(fd, -1)); done && !closed)
+            done = closed;
+    }
+    if (done && ::rename(temporary.c_str(), path.c_str()) != 0)
+        done = LastSystemError();
+    if (fd >= 0)
+        ::close(fd);
+    if (!done) {
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+        return done;
+    }
+    SyncFolder(folder);
+    return {};
+}
+
 Result<FileReplacement> FileReplacement::Begin(const std::string& target) {
     auto resolved = ResolveTarget(target);
     if (!resolved)
         return resolved.error();
-    auto created = CreateUniqueFile(FolderOf(*resolved), NameOf(*resolved));
+    auto created = CreateNewFile(FolderOf(*resolved), NameOf(*resolved));
     if (!created) {
         Error error = created.error();
         if (IsRefusedByFolder(error.code))
@@ -334,7 +438,9 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       m_writebackFrom(other.m_writebackFrom),
       m_beside(other.m_beside),
       m_committed(other.m_committed),
-      m_keepTemporary(other.m_keepTemporary) {}
+      m_keepTemporary(other.m_keepTemporary),
+      m_splitLinks(other.m_splitLinks),
+      m_notes(std::move(other.m_notes)) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     if (this != &other) {
@@ -348,6 +454,8 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         m_beside = other.m_beside;
         m_committed = other.m_committed;
         m_keepTemporary = other.m_keepTemporary;
+        m_splitLinks = other.m_splitLinks;
+        m_notes = std::move(other.m_notes);
     }
     return *this;
 }
@@ -394,48 +502,72 @@ Result<void> FileReplacement::Flush() {
 }
 
 Result<void> FileReplacement::CheckTargetIs(const File& source) const {
-    struct stat read {
-    }, now{};
-    if (::fstat(source.descriptor(), &read) != 0)
-        return LastSystemError();
-    if (::stat(m_target.c_str(), &now) != 0)
-        return LastSystemError();
-    if (read.st_dev != now.st_dev || read.st_ino != now.st_ino)
-        return Error{ESTALE, "The file was replaced by another while it was read"};
-    return {};
+    return CheckPathNames(m_target, source);
 }
 
-Result<void> FileReplacement::Commit() {
+Result<void> FileReplacement::Commit(const File* source) {
     if (m_fd < 0 || m_committed)
         return SystemError(EBADF);
     if (auto flushed = Flush(); !flushed)
         return flushed;
+    if (m_beside)
+        return CommitBeside(source);
     if (::fsync(m_fd) != 0)
-        return LastSystemError();
-    if (!m_beside) {
-        if (auto closed = CloseChecked(std::exchange(m_fd, -1)); !closed)
-            return closed;
-        auto copied = CopyFileOver(m_tempPath, m_target);
-        if (!copied) {
-            // The target may now be cut short; the new bytes stay where the caller can find them.
-            m_keepTemporary = true;
-            return copied;
-        }
-        ::unlink(m_tempPath.c_str());
-        m_committed = true;
-        return {};
-    }
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0)
-        CopyOwnerAndMode(m_fd, st);
-    else if (errno != ENOENT)
         return LastSystemError();
     if (auto closed = CloseChecked(std::exchange(m_fd, -1)); !closed)
         return closed;
+    auto copied = CopyFileOver(m_tempPath, m_target);
+    if (!copied) {
+        // The target may now be cut short; the new bytes stay where the caller can find them.
+        m_keepTemporary = true;
+        return copied;
+    }
+    ::unlink(m_tempPath.c_str());
+    m_committed = true;
+    return {};
+}
+
+Result<void> FileReplacement::CommitBeside(const File* source) {
+    std::optional<File> current;
+    if (source == nullptr) {
+        auto opened = File::Open(m_target, File::Access::kRead);
+        if (opened)
+            current.emplace(std::move(opened.value()));
+        else if (opened.error().code != ENOENT)
+            return opened.error();
+    }
+    const File* old = source != nullptr ? source : (current ? &*current : nullptr);
+    if (old != nullptr) {
+        // Before the flush: the attributes are then on disk with the bytes.
+        CopyMetadata(old->descriptor(), m_fd, m_notes);
+        struct stat st {};
+        m_splitLinks = ::fstat(old->descriptor(), &st) == 0 && st.st_nlink > 1;
+    }
+    if (::fsync(m_fd) != 0)
+        return LastSystemError();
+    // The last moment at which a swap of the target for another file can still be caught.
+    if (source != nullptr) {
+        if (auto same = CheckTargetIs(*source); !same)
+            return same;
+    }
+    const std::string folder = FolderOf(m_target);
+    if (m_tempPath.empty()) {
+        // Named only now, right before the rename, so that a kill leaves a name behind only in
+        // the moment between the two calls.
+        auto named = NameUnnamedFile(m_fd, folder, NameOf(m_target));
+        if (!named)
+            return named.error();
+        m_tempPath = std::move(named.value());
+    } else if (auto closed = CloseChecked(std::exchange(m_fd, -1)); !closed) {
+        return closed;
+    }
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         return LastSystemError();
     m_committed = true;
-    SyncFolder(FolderOf(m_target));
+    // The bytes were flushed above: closing cannot lose them now.
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    SyncFolder(folder);
     return {};
 }
 

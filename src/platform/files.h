@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -30,12 +31,21 @@ class File {
     Result<std::string> ReadStringAt(int64_t offset, size_t count) const;
     /// The file's current length.
     Result<int64_t> Length() const;
+    /// Tries to take the exclusive advisory lock of the file (flock: one holder per open file,
+    /// so it also excludes other threads of this program that opened the file themselves).
+    /// True when taken (it is held until the file is closed), false while another holds it.
+    /// Programs that take no such lock are not held back by it.
+    [[nodiscard]] Result<bool> TryLock() const;
     [[nodiscard]] int descriptor() const { return m_fd; }
 
   private:
     explicit File(int fd) : m_fd(fd) {}
     int m_fd = -1;
 };
+
+/// Fails with ESTALE ("The file was replaced by another while it was read") when path, its
+/// links followed, no longer names the file that file has open.
+[[nodiscard]] Result<void> CheckPathNames(const std::string& path, const File& file);
 
 /// The length of the file at path.
 Result<int64_t> FileLength(const std::string& path);
@@ -48,10 +58,20 @@ Result<void> DeleteFile(const std::string& path);
 /// system can: a full disk (ENOSPC) then fails before the target has changed.
 Result<void> CopyFileOver(const std::string& from, const std::string& to);
 
+/// Writes a copy of the open file source, with its owner, permission bits and extended
+/// attributes as far as the system allows (what it refuses is said in notes), under path.
+/// The copy is made as a new file beside path and renamed over it: whatever stood at path (a
+/// symbolic link too) is replaced, never written through. On failure nothing of the copy is
+/// left and path keeps what it held.
+Result<void> WriteBackup(const File& source, const std::string& path,
+                         std::vector<std::string>& notes);
+
 /// A new version of a file, written beside it and put in its place in one step, so that the
 /// target holds either all of its old bytes or all of its new ones, whatever happens.
-/// The new file has a unique hidden name in the target's folder, is created exclusively with
-/// mode 0600 (no other user can plant or read it) and is removed when not committed.
+/// The new file is made in the target's folder with mode 0600 (no other user can plant or read
+/// it): unnamed (O_TMPFILE) where the file system allows, so that a kill leaves nothing behind,
+/// and given a unique hidden name only just before the rename; elsewhere it has that name from
+/// the start. It is removed when not committed.
 /// A symbolic link target is followed: the link stays and the file it points to is replaced.
 /// A target that does not exist yet is created (mode 0600); its folder must exist. A target that
 /// this user may not write is refused (EACCES), as writing it in place would be.
@@ -83,25 +103,34 @@ class FileReplacement {
     /// it, so that the flush of Commit finds little left to do. Acts only once every few
     /// mebibytes, so it may be called after every Write; a refusal is of no consequence.
     void StartWriteback();
-    /// Flushes to disk, gives the new file the target's permission bits (and owner where
-    /// permitted), and renames it over the target. After BeginInFolder it copies the new file
-    /// over the target instead; when that copy fails the target may be left part-written, and
-    /// the new file is kept at temporaryPath() so that its bytes are not lost.
-    Result<void> Commit();
+    /// Gives the new file the owner, permission bits and extended attributes of source (the
+    /// file that was read; when null, of the target as it is now, if it exists), flushes it to
+    /// disk, and renames it over the target. With a source, it first checks (CheckTargetIs) that
+    /// the target is still that file, right before the rename. What of the metadata the system
+    /// refuses is said in notes(); a target with other hard links is split from them
+    /// (splitLinks()). After BeginInFolder it copies the new file over the target instead; when
+    /// that copy fails the target may be left part-written, and the new file is kept at
+    /// temporaryPath() so that its bytes are not lost.
+    Result<void> Commit(const File* source = nullptr);
     /// Fails with ESTALE ("The file was replaced by another while it was read") when the
     /// target, its links followed now, is no longer the file that source has open: someone
     /// swapped it (for a link, say) between the read and the commit. Call it just before Commit.
     [[nodiscard]] Result<void> CheckTargetIs(const File& source) const;
-    /// The path of the new file while it is being written.
+    /// The path of the new file while it is being written; empty while it has no name.
     [[nodiscard]] const std::string& temporaryPath() const { return m_tempPath; }
+    /// What Commit could not carry over to the new file, one line each.
+    [[nodiscard]] const std::vector<std::string>& notes() const { return m_notes; }
+    /// Commit replaced a file that had other hard links: they keep the old bytes.
+    [[nodiscard]] bool splitLinks() const { return m_splitLinks; }
 
   private:
     FileReplacement() = default;
     Result<void> Flush();
+    Result<void> CommitBeside(const File* source);
     void Discard();
 
     std::string m_target;    ///< the resolved target (links followed)
-    std::string m_tempPath;  ///< the new file beside it
+    std::string m_tempPath;  ///< the new file beside it; empty while it is unnamed
     int m_fd = -1;
     std::string m_buffer;
     int64_t m_written = 0;
@@ -109,6 +138,8 @@ class FileReplacement {
     bool m_beside = true;         ///< false: written elsewhere, committed by a copy
     bool m_committed = false;
     bool m_keepTemporary = false;  ///< a failed copy left the only full version here
+    bool m_splitLinks = false;
+    std::vector<std::string> m_notes;
 };
 
 /// A file written sequentially through a buffer: the log (appended to), dumps (truncated).

@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QStringConverter>
 #include <cmath>
+
+#include "platform/locale_encoding.h"
 
 namespace zentrask::ui {
 
@@ -46,6 +49,34 @@ QString FromNative(const std::string& bytes) {
 
 std::string ToNative(const QString& text) {
     return QFile::encodeName(text).toStdString();
+}
+
+std::optional<std::string> TypedBytes(const QString& text) {
+    // Qt's own conversions are UTF-8 on Unix whatever the locale says; a lone surrogate has no
+    // UTF-8 form at all.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QByteArray utf8 = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return platform::Utf8ToLocale(std::string_view(utf8.constData(), utf8.size()));
+}
+
+QString FirstUnheldCharacter(const QString& text) {
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(at, length);
+        if (!TypedBytes(character))
+            return character;
+        at += length;
+    }
+    return {};
+}
+
+std::optional<QString> TypedText(std::string_view bytes) {
+    const std::optional<std::string> utf8 = platform::LocaleToUtf8(bytes);
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()));
 }
 
 QString FromLatin1(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,16 @@ QAction* MakeAction(QMenu* menu, const char* name, const char* caption,
 [[nodiscard]] QString FromNative(const std::string& bytes);
 [[nodiscard]] std::string ToNative(const QString& text);
 
-/// Find, replace and page texts: one character for each byte.
+/// Typed texts (the Find and Replace boxes): the text in the locale's encoding. Nothing when
+/// the encoding cannot hold one of its characters, which never becomes another byte.
+[[nodiscard]] std::optional<std::string> TypedBytes(const QString& text);
+/// The first character of text that the locale's encoding cannot hold; empty when none.
+[[nodiscard]] QString FirstUnheldCharacter(const QString& text);
+/// The box text whose TypedBytes are bytes (a recalled entry); nothing when they are no text
+/// in the locale's encoding.
+[[nodiscard]] std::optional<QString> TypedText(std::string_view bytes);
+
+/// Page texts and display cells: one character for each byte.
 [[nodiscard]] QString FromLatin1(std::string_view bytes);
 [[nodiscard]] std::string Latin1(const QString& text);
 

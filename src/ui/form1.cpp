@@ -30,6 +30,7 @@
 #include "listing/file_line.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/locale_encoding.h"
 #include "platform/paths.h"
 #include "platform/work_folder.h"
 #include "replsets/rep_menu.h"
@@ -51,6 +52,8 @@ constexpr int kSelectLength = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
+constexpr std::string_view kFoldersUnread =
+    "Some folders could not be read; their files are not listed.";
 const QColor kDarkRed(192, 0, 0);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
@@ -166,7 +169,7 @@ void Form1::BuildControls() {
     m_lblDir->installEventFilter(this);
     Place(MakeLabel(client, "Label2", "Size", true), 4850, 2160, 1410, 240);
 
-    m_list1 = Named<QListWidget>(client, "List1");
+    m_list1 = Named<FileListView>(client, "List1");
     Place(m_list1, 135, 2385, 6480, 1980);
     m_label5 = MakeLabel(client, "Label5", "____", true);
     Place(m_label5, 120, 4560, 435, 195);
@@ -174,12 +177,10 @@ void Form1::BuildControls() {
     Place(MakeLabel(client, "Label4", "Location", true), 4850, 4560, 1410, 240);
     m_list2 = Named<QListWidget>(client, "List2");
     Place(m_list2, 120, 4785, 6495, 1980);
-    for (QListWidget* list : {m_list1, m_list2}) {
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->setItemDelegate(new TabStopDelegate(list));
-        list->setUniformItemSizes(true);
-    }
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, &Form1::List1_DblClick);
+    m_list2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list2->setItemDelegate(new TabStopDelegate(m_list2));
+    m_list2->setUniformItemSizes(true);
+    connect(m_list1, &QAbstractItemView::doubleClicked, this, &Form1::List1_DblClick);
     connect(m_list2, &QListWidget::currentRowChanged, this, &Form1::List2_Click);
     // A click on the line that is current already changes no row and must open its hit too
     // (a click on another line opens it twice, which shows the same page).
@@ -266,7 +267,7 @@ std::optional<int16_t> Form1::parsestringforinteger(std::string& s, std::string_
     return value;
 }
 
-void Form1::SetTabStops(QListWidget* list, std::string_view spec) {
+void Form1::SetTabStops(QAbstractItemView* list, std::string_view spec) {
     auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
     if (delegate == nullptr) {
         return;
@@ -284,7 +285,7 @@ void Form1::SetTabStops(QListWidget* list, std::string_view spec) {
     list->viewport()->update();
 }
 
-std::vector<int> Form1::TabStops(QListWidget* list) const {
+std::vector<int> Form1::TabStops(QAbstractItemView* list) const {
     auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
     return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
 }
@@ -318,6 +319,8 @@ void Form1::Text3_GotFocus() {
 void Form1::SetBusy(bool busy) {
     if (busy) {
         m_state.cancelRequested = false;
+        // The first event point of the operation shows the busy state at once.
+        m_lastEvents = {};
     }
     m_busy = busy;
     const bool idle = !busy;
@@ -365,8 +368,12 @@ void Form1::SetDirCaption(const std::string& caption) {
 void Form1::SetStatus(std::string_view text, bool repaintNow) {
     m_label5->setText(DecodeForDisplay(text));
     m_label5->adjustSize();
-    if (repaintNow) {
+    // A run names each file as it opens it: painting every name would cost more than
+    // searching a small file, and no one could read them.
+    const auto now = std::chrono::steady_clock::now();
+    if (repaintNow && now - m_lastRepaint >= m_eventInterval) {
         m_label5->repaint();
+        m_lastRepaint = now;
     }
 }
 
@@ -378,22 +385,19 @@ void Form1::Clear() {
 }
 
 void Form1::AddResult(std::string_view line, size_t fileIndex) {
-    auto* item = new QListWidgetItem(DecodeForDisplay(line));
+    auto* item = new QListWidgetItem(ListLineText(line));
     item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     // The name in the line is cut at the file name's first TAB; the file line knows the file.
     if (fileIndex < static_cast<size_t>(m_list1->count()))
-        item->setData(kRealPathRole,
-                      m_list1->item(static_cast<int>(fileIndex))->data(kRealPathRole));
+        item->setData(kRealPathRole, QByteArray::fromStdString(
+                                         m_list1->line(static_cast<int>(fileIndex)).realPath));
     m_list2->addItem(item);
 }
 
 void Form1::SetFileLine(size_t index, std::string_view line) {
-    if (index >= static_cast<size_t>(m_list1->count())) {
-        return;
+    if (index < static_cast<size_t>(m_list1->count())) {
+        m_list1->SetLine(static_cast<int>(index), std::string(line));
     }
-    QListWidgetItem* item = m_list1->item(static_cast<int>(index));
-    item->setText(DecodeForDisplay(line));
-    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 void Form1::cmd_Click(int index) {
@@ -403,7 +407,11 @@ void Form1::cmd_Click(int index) {
     switch (index) {
         case 0:
         case 1: {
-            if (auto menu = replsets::SaveReplacement(Store(), "", Boxes(), m_currentEntryName)) {
+            const std::optional<replsets::FindReplaceTexts> boxes = Boxes();
+            if (!boxes) {
+                return;
+            }
+            if (auto menu = replsets::SaveReplacement(Store(), "", *boxes, m_currentEntryName)) {
                 ShowReplacementsMenu(*menu);
             }
             if (m_list1->count() == 0) {
@@ -412,8 +420,7 @@ void Form1::cmd_Click(int index) {
             if (m_ending) {
                 return;
             }
-            const std::string findText = Latin1(m_text2->text());
-            FindInFiles(findText, index == 1);
+            FindInFiles(boxes->find, index == 1);
             break;
         }
         case 2:
@@ -431,17 +438,20 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     engine::RunInputs inputs;
     inputs.findText = findText;
     inputs.replaceMode = replaceMode;
-    inputs.replaceText = Latin1(m_text3->text());
+    const std::optional<std::string> replaceText = BoxBytes(m_text3, "Replace");
+    if (!replaceText) {
+        return;
+    }
+    inputs.replaceText = *replaceText;
     inputs.matchCase = m_chkCase->isChecked();
     inputs.ask = m_chkAsk->isChecked();
     inputs.directory = m_dirCaption;
     inputs.workFolder = m_workFolder;
     inputs.files.reserve(static_cast<size_t>(m_list1->count()));
+    const std::vector<bool> selected = m_list1->SelectedRows();
     for (int row = 0; row < m_list1->count(); ++row) {
-        const QListWidgetItem* item = m_list1->item(row);
-        inputs.files.push_back({item->data(kLineBytesRole).toByteArray().toStdString(),
-                                item->data(kRealPathRole).toByteArray().toStdString(),
-                                item->isSelected()});
+        const listing::ListedFile& file = m_list1->line(row);
+        inputs.files.push_back({file.line, file.realPath, selected[static_cast<size_t>(row)]});
     }
     m_engine.FindInFiles(inputs, *this, *this);
 }
@@ -473,37 +483,53 @@ void Form1::DirCommand() {
         return;
     }
     m_list1->clear();
+    m_listedLines.clear();
     const listing::DirSelection selection =
         listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
     m_text1->setText(FromNative(selection.text1));
     SetDirCaption(selection.dirCaption);
-    const listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
+    bool anyUnread = false;
+    options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
+    m_listing = true;
+    m_listingStatus = m_label5->text();
     listing::ListDirectory(selection.spec, options, m_state, *this);
+    m_listing = false;
+    ShowListedLines();
+    if (anyUnread) {
+        SetStatus(kFoldersUnread, false);
+    }
     m_list1->raise();
 }
 
 void Form1::AddLine(const std::string& line, const std::string& realPath) {
-    auto* item = new QListWidgetItem(DecodeForDisplay(line));
-    item->setData(kRealPathRole, QByteArray::fromStdString(realPath));
-    item->setData(kLineBytesRole, QByteArray::fromStdString(line));
-    // The file list keeps its lines sorted without regard to letter case; a line rewritten
-    // later keeps its place, so a run walking the list by index is not disturbed.
-    const QString text = item->text();
-    int low = 0;
-    int high = m_list1->count();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (QString::compare(m_list1->item(middle)->text(), text, Qt::CaseInsensitive) <= 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
+    // Shown at the next event point: one sorted insertion per line would make a long
+    // listing quadratic.
+    m_listedLines.push_back({line, realPath});
+}
+
+void Form1::ShowListedLines() {
+    m_list1->AddLines(std::move(m_listedLines));
+    m_listedLines.clear();
+    // A message given while the walk runs (a find from the viewer refused) stays.
+    if (m_label5->text() != m_listingStatus) {
+        return;
     }
-    m_list1->insertItem(low, item);
+    const int count = m_list1->count();
+    const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
+    SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
+    m_listingStatus = m_label5->text();
 }
 
 void Form1::ProcessEvents() {
+    if (std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
+        return;
+    }
+    if (m_listing) {
+        ShowListedLines();
+    }
     QCoreApplication::processEvents();
+    m_lastEvents = std::chrono::steady_clock::now();
 }
 
 void Form1::chkIncludeSubs_Click() {
@@ -576,8 +602,41 @@ replsets::StoreContext Form1::Store() {
     return {m_state, m_dialogs, *this};
 }
 
-replsets::FindReplaceTexts Form1::Boxes() const {
-    return {Latin1(m_text2->text()), Latin1(m_text3->text())};
+std::optional<std::string> Form1::BoxBytes(const TextBox* box, std::string_view name) {
+    std::optional<std::string> bytes = TypedBytes(box->text());
+    if (!bytes) {
+        const std::string character = FirstUnheldCharacter(box->text()).toUtf8().toStdString();
+        m_dialogs.Message("The " + std::string(name) + " box holds \"" + character +
+                          "\", a character that the system's character set (" +
+                          platform::LocaleEncodingName() + ") cannot hold.");
+    }
+    return bytes;
+}
+
+std::optional<replsets::FindReplaceTexts> Form1::Boxes() {
+    std::optional<std::string> find = BoxBytes(m_text2, "Find");
+    if (!find) {
+        return std::nullopt;
+    }
+    std::optional<std::string> replace = BoxBytes(m_text3, "Replace");
+    if (!replace) {
+        return std::nullopt;
+    }
+    return replsets::FindReplaceTexts{std::move(*find), std::move(*replace)};
+}
+
+bool Form1::FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts) {
+    const std::optional<QString> find = TypedText(texts.find);
+    const std::optional<QString> replace = TypedText(texts.replace);
+    if (!find || !replace) {
+        m_dialogs.Message(
+            "The entry " + name + " holds bytes that are no text in the system's character set (" +
+            platform::LocaleEncodingName() + "); write them as percent codes to use it.");
+        return false;
+    }
+    m_text2->setText(*find);
+    m_text3->setText(*replace);
+    return true;
 }
 
 void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
@@ -645,31 +704,36 @@ void Form1::mnuOpenRepFile_Click() {
 }
 
 void Form1::mnuRep_Click(size_t index) {
-    const replsets::MenuAction action =
-        replsets::DecideMenuAction(m_menu, static_cast<int64_t>(index), Latin1(m_text2->text()));
+    const replsets::MenuAction action = replsets::DecideMenuAction(
+        m_menu, static_cast<int64_t>(index), m_text2->text().toStdString());
     switch (action.kind) {
         case replsets::MenuAction::Kind::kFillInFirst:
             m_dialogs.Message(replsets::kFillInFirstMessage);
             break;
-        case replsets::MenuAction::Kind::kNew:
-            if (auto menu = replsets::SaveReplacement(Store(), m_currentEntryName, Boxes(),
+        case replsets::MenuAction::Kind::kNew: {
+            const std::optional<replsets::FindReplaceTexts> boxes = Boxes();
+            if (!boxes) {
+                break;
+            }
+            if (auto menu = replsets::SaveReplacement(Store(), m_currentEntryName, *boxes,
                                                       m_currentEntryName)) {
                 ShowReplacementsMenu(*menu);
             }
             break;
+        }
         case replsets::MenuAction::Kind::kRecall:
             m_state.cancelRequested = false;
-            m_currentEntryName = action.name;
-            m_text2->setText(FromLatin1(action.texts.find));
-            m_text3->setText(FromLatin1(action.texts.replace));
+            if (FillBoxes(action.name, action.texts)) {
+                m_currentEntryName = action.name;
+            }
             break;
         case replsets::MenuAction::Kind::kRunAll: {
             const std::vector<std::string> passedOver =
                 replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
                                         [this, &action](const replsets::FindReplaceTexts& texts) {
-                                            m_text2->setText(FromLatin1(texts.find));
-                                            m_text3->setText(FromLatin1(texts.replace));
-                                            cmd_Click(action.command);
+                                            if (FillBoxes(m_currentEntryName, texts)) {
+                                                cmd_Click(action.command);
+                                            }
                                         });
             if (!passedOver.empty()) {
                 m_label5->setText(m_label5->text() + QStringLiteral("; ") +
@@ -720,12 +784,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::List1_DblClick() {
-    const QListWidgetItem* item = m_list1->currentItem();
-    if (item == nullptr) {
+    const int row = m_list1->currentRow();
+    if (row < 0) {
         return;
     }
-    viewer::PrepareFileOpening(m_state, FileLinePath(item));
-    OpenViewer();
+    viewer::PrepareFileOpening(m_state, FileLinePath(row));
+    OpenViewer(false);
 }
 
 void Form1::OpenViewerAtHit() {
@@ -735,7 +799,7 @@ void Form1::OpenViewerAtHit() {
     }
     const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
     viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
-    OpenViewer();
+    OpenViewer(true);
 }
 
 void Form1::List2_Click() {
@@ -762,9 +826,9 @@ std::string Form1::LineBytes(const QListWidgetItem* item) {
     return bytes.isValid() ? bytes.toByteArray().toStdString() : ToNative(item->text());
 }
 
-std::string Form1::FileLinePath(const QListWidgetItem* item) const {
-    const QByteArray real = item->data(kRealPathRole).toByteArray();
-    return real.isEmpty() ? listing::LinePath(m_dirCaption, LineBytes(item)) : real.toStdString();
+std::string Form1::FileLinePath(int row) const {
+    const listing::ListedFile& file = m_list1->line(row);
+    return file.realPath.empty() ? listing::LinePath(m_dirCaption, file.line) : file.realPath;
 }
 
 std::string Form1::ResultPath(const QListWidgetItem* result) const {
@@ -774,18 +838,15 @@ std::string Form1::ResultPath(const QListWidgetItem* result) const {
     }
     const std::string name = listing::RelativeName(LineBytes(result));
     for (int row = 0; row < m_list1->count(); ++row) {
-        const QListWidgetItem* item = m_list1->item(row);
-        if (listing::RelativeName(LineBytes(item)) == name) {
-            const QByteArray real = item->data(kRealPathRole).toByteArray();
-            if (!real.isEmpty()) {
-                return real.toStdString();
-            }
+        const listing::ListedFile& file = m_list1->line(row);
+        if (!file.realPath.empty() && listing::RelativeName(file.line) == name) {
+            return file.realPath;
         }
     }
     return platform::ResolveCaseInsensitive(m_dirCaption + name);
 }
 
-void Form1::OpenViewer() {
+void Form1::OpenViewer(bool atHit) {
     // The viewer takes its place and height from the main window. At a command-line start the
     // main window has been neither sized nor placed yet: it shows first, as the window the
     // viewer is opened from.
@@ -796,7 +857,11 @@ void Form1::OpenViewer() {
         ViewerHost& host = *this;
         m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
     }
-    m_form2->Open();
+    if (atHit) {
+        m_form2->OpenAtHit();
+    } else {
+        m_form2->Open();
+    }
 }
 
 QRect Form1::HostGeometry() const {
@@ -826,7 +891,7 @@ void Form1::SelectResult(int index) {
 }
 
 void Form1::FindFromViewer(const std::string& text) {
-    m_text2->setText(FromLatin1(text));
+    m_text2->setText(TypedText(text).value_or(DecodeForDisplay(text)));
     // The viewer is not held by the busy state, so its find can come while a listing walks.
     // Run then, it would search half a file list and leave the busy state under the walk; it
     // is refused as the engine refuses a find during a run.

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,9 +17,11 @@
 #include "engine/find_in_files.h"
 #include "listing/list_directory.h"
 #include "replsets/replacement_store.h"
+#include "ui/file_list_view.h"
 #include "ui/shell_services.h"
 #include "ui/viewer_host.h"
 
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -36,13 +39,6 @@ namespace zentrask::ui {
 
 class Form2;
 class TextBox;
-
-/// The data role of a file line, or of a results line, that holds the real path (native bytes)
-/// of its file.
-inline constexpr int kRealPathRole = Qt::UserRole;
-/// The data role of a line of either list that holds its text as bytes (the shown text is
-/// decoded for display and need not give the bytes back).
-inline constexpr int kLineBytesRole = Qt::UserRole + 1;
 
 /// The caption the start-up gives the window.
 inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
@@ -67,9 +63,9 @@ class Form1 : public QMainWindow,
                                                                       std::string_view ch);
     /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
     /// A number out of the 16-bit range leaves the list's stops as they were.
-    void SetTabStops(QListWidget* list, std::string_view spec);
+    void SetTabStops(QAbstractItemView* list, std::string_view spec);
     /// The list's tab stops in dialog units.
-    [[nodiscard]] std::vector<int> TabStops(QListWidget* list) const;
+    [[nodiscard]] std::vector<int> TabStops(QAbstractItemView* list) const;
 
     /// Selects the box's first 1000 characters and gives it the focus, unless the last call
     /// ran within the same second of the clock.
@@ -82,6 +78,12 @@ class Form1 : public QMainWindow,
     /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
     /// replaced; tests step it by hand).
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+
+    /// How long the window's event points (of a listing and of a run) wait at least between
+    /// two runs of the waiting events, of the file list's new lines and of the status label's
+    /// repaint: each of them costs more than reading a folder entry or a small file. Tests
+    /// that watch every event point set 0.
+    void setEventInterval(std::chrono::milliseconds interval) { m_eventInterval = interval; }
 
     /// The bytes of a line of either list (its shown text need not give them back).
     [[nodiscard]] static std::string LineBytes(const QListWidgetItem* item);
@@ -157,7 +159,14 @@ class Form1 : public QMainWindow,
     void CommandLineStart(const std::string& argument);
     void EndProgram();
     [[nodiscard]] replsets::StoreContext Store();
-    [[nodiscard]] replsets::FindReplaceTexts Boxes() const;
+    /// The bytes the box's text stands for; nothing, after a message naming the box (name) and
+    /// the character, when the locale's encoding cannot hold one of its characters.
+    [[nodiscard]] std::optional<std::string> BoxBytes(const TextBox* box, std::string_view name);
+    /// The Find and Replace boxes as bytes, or nothing after BoxBytes' message.
+    [[nodiscard]] std::optional<replsets::FindReplaceTexts> Boxes();
+    /// Puts the texts of the entry name into the boxes; false, after a message, when they are
+    /// no text in the locale's encoding (the boxes stay as they were).
+    bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
@@ -181,11 +190,14 @@ class Form1 : public QMainWindow,
     [[nodiscard]] bool IsBusy() const override;
     void RaiseHost() override;
     void ExitProgram() override;
-    /// Creates the viewer on first use and shows it on the file and position set in AppState.
-    void OpenViewer();
-    /// The file a file line stands for: the real path the listing kept with it, else the
-    /// directory caption joined with the line's name.
-    [[nodiscard]] std::string FileLinePath(const QListWidgetItem* item) const;
+    /// Creates the viewer on first use and shows it on the file and position set in AppState;
+    /// atHit: at the hit of foundOffset, which it marks.
+    void OpenViewer(bool atHit);
+    /// The file the file list's line row stands for: the real path the listing kept with it,
+    /// else the directory caption joined with the line's name.
+    [[nodiscard]] std::string FileLinePath(int row) const;
+    /// Shows the lines the walk has found since the last event point, and their count.
+    void ShowListedLines();
     /// The file a results line stands for: the real path the run kept with it, else that of
     /// the file line of its relative name, else the directory caption followed by the name.
     [[nodiscard]] std::string ResultPath(const QListWidgetItem* item) const;
@@ -196,6 +208,12 @@ class Form1 : public QMainWindow,
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
     std::string m_dirCaption;
     bool m_busy = false;
+    std::chrono::milliseconds m_eventInterval{50};
+    std::chrono::steady_clock::time_point m_lastEvents;   ///< events last ran at an event point
+    std::chrono::steady_clock::time_point m_lastRepaint;  ///< the status label was last repainted
+    bool m_listing = false;                               ///< a walk is filling the file list
+    std::vector<listing::ListedFile> m_listedLines;       ///< found since the last event point
+    QString m_listingStatus;  ///< what the walk last showed in the status label
     QtShellServices m_qtShell;
     ShellServices* m_shell = &m_qtShell;
     int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
@@ -219,7 +237,7 @@ class Form1 : public QMainWindow,
     QCheckBox* m_chkAsk = nullptr;
     QLabel* m_lblDir = nullptr;
     QLabel* m_label5 = nullptr;
-    QListWidget* m_list1 = nullptr;
+    FileListView* m_list1 = nullptr;
     QListWidget* m_list2 = nullptr;
 
     QMenu* m_mnuFile = nullptr;

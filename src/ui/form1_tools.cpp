@@ -27,6 +27,10 @@ std::string CurrentLine(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
     return item != nullptr ? Form1::LineBytes(item) : std::string();
 }
+std::string CurrentLine(const FileListView* list) {
+    const int row = list->currentRow();
+    return row >= 0 ? list->line(row).line : std::string();
+}
 
 /// Starts the editor on path; a program that cannot be started is named with the reason.
 void StartEditor(const core::AppState& state, core::Dialogs& dialogs, ShellServices& shell,
@@ -88,7 +92,7 @@ void Form1::mnuFile_Click() {
 void Form1::mnuEdit_Click() {
     if (CurrentLine(m_list1).empty())
         return;
-    StartEditor(m_state, m_dialogs, *m_shell, FileLinePath(m_list1->currentItem()), std::nullopt);
+    StartEditor(m_state, m_dialogs, *m_shell, FileLinePath(m_list1->currentRow()), std::nullopt);
 }
 
 void Form1::mnuEdit2_Click() {
@@ -109,7 +113,7 @@ void Form1::mnuDumpInt4_Click() {
     const std::string line = CurrentLine(m_list1);
     if (line.empty())
         return;
-    const std::string inPath = FileLinePath(m_list1->currentItem());
+    const std::string inPath = FileLinePath(m_list1->currentRow());
     // The start-up refuses a work folder that cannot be trusted; a dump has no place then.
     if (m_workFolder.empty()) {
         m_dialogs.Message("Cannot dump: the work folder " + platform::WorkFolderPath() +

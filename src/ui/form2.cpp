@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "core/app_state.h"
+#include "core/byte_notation.h"
 #include "core/dialogs.h"
 #include "core/number_reader.h"
 #include "platform/files.h"
@@ -115,7 +116,12 @@ void Form2::BuildControls() {
     // is let go (its change event); both run the same scroll handling.
     m_hscroll1->setTracking(true);
     connect(m_hscroll1, &QScrollBar::valueChanged, this, &Form2::HScroll1_Change);
-    connect(m_combo1, &QComboBox::activated, this, &Form2::Combo1_Click);
+    // Once a mode is chosen the keyboard goes back to the page: left in the list, Home, End
+    // and the arrow keys would choose other modes and read the page again.
+    connect(m_combo1, &QComboBox::activated, this, [this] {
+        Combo1_Click();
+        m_text1->setFocus();
+    });
     connect(m_txtWidth, &QLineEdit::textChanged, this, &Form2::txtWidth_Change);
     connect(m_text1, &PageTextBox::clicked, this, &Form2::Text1_Click);
     for (QWidget* widget :
@@ -155,6 +161,28 @@ void Form2::Open() {
     raise();
     activateWindow();
     m_skipNextActivation = !wasActive;
+}
+
+void Form2::OpenAtHit() {
+    Open();
+    MarkHit();
+    m_openedAtHit = true;
+}
+
+void Form2::MarkHit() {
+    const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
+    MarkBytes(m_state.foundOffset, std::max<int64_t>(static_cast<int64_t>(find.size()), 1));
+}
+
+void Form2::MarkBytes(int64_t position, int64_t length) {
+    const std::optional<viewer::TextSpan> span =
+        viewer::BytesSpan(m_text1->PageText(), m_state.viewStart, m_state.viewWidth,
+                          m_state.viewMode, m_hexState, position, length);
+    if (!span) {
+        return;
+    }
+    m_text1->SetCaret(span->index, span->length);
+    m_text1->ensureCursorVisible();
 }
 
 void Form2::Form_Load() {
@@ -402,6 +430,7 @@ void Form2::NextHit(bool backwards) {
     if (count == 0) {
         return;
     }
+    m_openedAtHit = false;
     if (count == 1) {
         m_host.SelectResult(-1);
         m_host.SelectResult(0);
@@ -409,6 +438,9 @@ void Form2::NextHit(bool backwards) {
         m_host.SelectResult(m_host.CurrentResult() + (backwards ? -1 : 1));
     }
     ShowPage();
+    if (m_openedAtHit) {
+        MarkHit();
+    }
 }
 
 void Form2::Form_KeyUp(int key, Qt::KeyboardModifiers modifiers) {
@@ -485,6 +517,7 @@ void Form2::mnuGoto_Click() {
             if (viewer::GoToPosition(m_state, request.position,
                                      FileLengthOrZero(m_state.viewPath))) {
                 ShowPage();
+                MarkBytes(m_state.foundOffset, 0);
             }
             break;
     }

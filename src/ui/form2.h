@@ -45,6 +45,9 @@ class Form2 : public QMainWindow {
     /// Shows the file of AppState::viewPath from viewStart: loads the window when it is closed
     /// (Form_Load), then runs the activation sequence, which reads the page again.
     void Open();
+    /// Open at the hit of AppState::foundOffset: also selects the hit's bytes (as many as the
+    /// last find's) in the page and scrolls them into view.
+    void OpenAtHit();
 
     /// Whether the window is loaded (opened and not closed since).
     [[nodiscard]] bool loaded() const { return m_loaded; }
@@ -93,6 +96,10 @@ class Form2 : public QMainWindow {
     void ScrollTo(int64_t target);
     /// Tells the user and gives true when the page has edits that cannot be saved now.
     bool SaveBlockedByRun();
+    /// Selects length bytes from the 1-based position in the page just rendered (a caret
+    /// only for 0) and scrolls them into view; nothing when they are not on the page.
+    void MarkBytes(int64_t position, int64_t length);
+    void MarkHit();
     void FocusWindowChanged(QWindow* window);
     [[nodiscard]] double Text1HeightTwips() const;
 
@@ -109,6 +116,8 @@ class Form2 : public QMainWindow {
     /// must not read the page a second time.
     bool m_skipNextActivation = false;
     QPointer<QWindow> m_lastFocusWindow;
+    /// The page was opened at a hit since NextHit began.
+    bool m_openedAtHit = false;
 
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 namespace zentrask::ui {
@@ -43,6 +44,31 @@ int TabStopDelegate::NextStop(int offset, const QFontMetrics& metrics) const {
         }
     }
     return everyInterval(kDefaultInterval, m_stops.back() + kDefaultInterval);
+}
+
+int TabStopDelegate::LineWidth(const QString& text, const QFontMetrics& metrics) const {
+    int offset = 0;
+    const QStringList segments = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0) {
+            offset = NextStop(offset, metrics);
+        }
+        offset += metrics.horizontalAdvance(segments[i]);
+    }
+    return offset;
+}
+
+QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    // The text rectangle of an item leaves a focus frame's margin and a pixel on each side.
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+    size.setWidth(std::max(LineWidth(opt.text, QFontMetrics(opt.font)), m_minimumWidth) + margins);
+    return size;
 }
 
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

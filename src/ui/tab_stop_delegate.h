@@ -25,11 +25,22 @@ class TabStopDelegate : public QStyledItemDelegate {
     /// The pixel offset, from the start of the text, of the first stop beyond offset.
     [[nodiscard]] int NextStop(int offset, const QFontMetrics& metrics) const;
 
+    /// The pixel width of text with its TABs jumping to the stops.
+    [[nodiscard]] int LineWidth(const QString& text, const QFontMetrics& metrics) const;
+
+    /// Every line is reported at least this wide (text pixels, margins not counted), so that a
+    /// view that asks one line for the size of all is as wide as its widest line.
+    void setMinimumWidth(int pixels) { m_minimumWidth = pixels; }
+    [[nodiscard]] int minimumWidth() const { return m_minimumWidth; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override;
 
   private:
     std::vector<int> m_stops;
+    int m_minimumWidth = 0;
 };
 
 }  // namespace zentrask::ui

@@ -1,6 +1,7 @@
 // Goto positions, the target rule and the position readout of a clicked byte.
 #include "viewer/navigation.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/byte_notation.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int64_t kBlockBytes = 512;
 constexpr int64_t kCellWidth = 5;
-constexpr size_t kHeadLength = 10;
 
 int64_t WholeNumber(double value) {
     return core::RoundToInt64(value).value_or(0);
@@ -101,6 +101,52 @@ bool GoToPosition(core::AppState& state, int64_t position, int64_t fileLength) {
     return true;
 }
 
+std::optional<TextSpan> BytesSpan(std::string_view text, int64_t viewStart, int16_t width,
+                                  int16_t mode, int16_t hexState, int64_t position,
+                                  int64_t length) {
+    const int64_t first = position - viewStart;
+    if (first < 0)
+        return std::nullopt;
+    length = std::max<int64_t>(length, 0);
+    if (mode >= 2) {
+        const auto size = static_cast<int64_t>(text.size());
+        if (first >= size)
+            return std::nullopt;
+        return TextSpan{first, std::min(length, size - first)};
+    }
+    if (hexState == kMetafileListing)
+        return std::nullopt;
+    const int64_t rowBytes = std::max<int16_t>(width, 1);
+    // The text index of the cell of the byte at page index byte, when the page has it.
+    const auto cellAt = [&](int64_t byte) -> std::optional<int64_t> {
+        size_t rowStart = 0;
+        for (int64_t row = byte / rowBytes; row > 0; --row) {
+            const size_t lineEnd = text.find(core::kCrLf, rowStart);
+            if (lineEnd == std::string_view::npos)
+                return std::nullopt;
+            rowStart = lineEnd + core::kCrLf.size();
+        }
+        const size_t colon = text.find(':', rowStart);
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        const int64_t cell = static_cast<int64_t>(colon) + 2 + byte % rowBytes * kCellWidth;
+        if (cell + kCellWidth - 1 > static_cast<int64_t>(text.size()))
+            return std::nullopt;
+        return cell;
+    };
+    const std::optional<int64_t> start = cellAt(first);
+    if (!start)
+        return std::nullopt;
+    if (length == 0)
+        return TextSpan{*start, 0};
+    // The last byte on the page, when the stretch runs past its end.
+    int64_t last = first + length - 1;
+    std::optional<int64_t> end = cellAt(last);
+    while (!end && last > first)
+        end = cellAt(--last);
+    return TextSpan{*start, *end + kCellWidth - 1 - *start};
+}
+
 std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, int16_t hexState,
                             int64_t viewStart) {
     if (caret < 0)
@@ -112,9 +158,12 @@ std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, 
     if (lineBreak == 0)
         lineBreak = -1;
     const auto rowStart = static_cast<size_t>(lineBreak + 1);
-    const std::string_view head =
-        rowStart < text.size() ? text.substr(rowStart, kHeadLength) : std::string_view{};
-    const size_t colon = head.find(':');
+    std::string_view row = rowStart < text.size() ? text.substr(rowStart) : std::string_view{};
+    row = row.substr(0, row.find(core::kCrLf));
+    // The offset column reaches up to the row's colon wherever it ends: it grows past six
+    // digits with the position, and the block number of state 2 adds more.
+    const size_t colon = row.find(':');
+    const std::string_view head = colon == std::string_view::npos ? row : row.substr(0, colon);
     const int64_t colonAt = colon == std::string_view::npos ? 0 : static_cast<int64_t>(colon) + 1;
     int64_t offset = 0;
     switch (hexState) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,21 @@ struct GotoRequest {
 /// the page starts two rows before it (at 1 when that is not after the start). Returns whether
 /// it moved; otherwise nothing changes.
 bool GoToPosition(core::AppState& state, int64_t position, int64_t fileLength);
+
+/// A stretch of a page text: the 0-based character index of its start and its length.
+struct TextSpan {
+    int64_t index = 0;
+    int64_t length = 0;
+};
+
+/// Where the length bytes from the 1-based file position lie in a page text just rendered
+/// from viewStart (FormatPage with width, mode and hexState), length cut at the page's end:
+/// text modes, the characters themselves; binary modes, from the first byte's cell to the
+/// last one's, without its trailing blank. Nothing when the position is not on the page or
+/// the page is a metafile listing (whose rows are records).
+[[nodiscard]] std::optional<TextSpan> BytesSpan(std::string_view text, int64_t viewStart,
+                                                int16_t width, int16_t mode, int16_t hexState,
+                                                int64_t position, int64_t length);
 
 /// The readout shown for a click at the 0-based character index caret of a page text.
 /// Binary modes, states 0 to 2: the file position of the clicked cell, "0x" and hexadecimal in

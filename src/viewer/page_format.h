@@ -17,7 +17,7 @@ enum HexState : int16_t {
 };
 
 /// The offset column of a row starting at the 1-based position: state 0 decimal with at
-/// least six digits (001000); states 1 and 3 the last six upper-case hexadecimal digits
+/// least six digits (001000); states 1 and 3 upper-case hexadecimal with at least six digits
 /// (0003E8); state 2 those followed by "." and the 512-byte block number in hexadecimal
 /// (0003E8.1).
 [[nodiscard]] std::string OffsetColumn(int64_t position, int16_t hexState);

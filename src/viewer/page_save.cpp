@@ -119,12 +119,10 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
     Result<Replacement> replacement = BeginReplacement(state.viewPath, workFolder);
     Result<void> done = replacement ? Rebuild(*file, replacement->file, state, page)
                                     : Result<void>(replacement.error());
-    // The path may have been pointed at another file since it was opened; the page belongs
-    // to the file that was read.
+    // The commit checks that the path still names the file that was read: the page belongs
+    // to that file, and the new one takes its owner, permissions and attributes.
     if (done)
-        done = replacement->file.CheckTargetIs(*file);
-    if (done)
-        done = replacement->file.Commit();
+        done = replacement->file.Commit(&*file);
     if (!done) {
         dialogs.Message("Cannot save " + state.viewPath + ":" + std::string(core::kCrLf) +
                         done.error().message);

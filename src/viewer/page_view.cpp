@@ -17,9 +17,9 @@ namespace {
 constexpr int64_t kBarRange = std::numeric_limits<int16_t>::max();
 constexpr char kCarriageReturn = '\r';
 
-// The range label's positions: eight hexadecimal digits, the last eight of a larger one.
-std::string Hex8(int64_t value) {
-    return core::LastUpperHexDigits(static_cast<uint64_t>(value), 8);
+// The range label's positions: at least eight hexadecimal digits, all that a position needs.
+std::string RangeHex(int64_t value) {
+    return core::UpperHex(static_cast<uint64_t>(std::max<int64_t>(value, 0)), 8);
 }
 
 Result<std::string> ReadPageBytes(const platform::File& file, int64_t& start, int16_t pageSize,
@@ -64,7 +64,9 @@ int16_t PageSize(double heightTwips, int16_t width, int16_t mode) {
 ScrollBarSetting ScrollBarFor(int64_t fileLength, int64_t viewStart, int16_t pageSize) {
     ScrollBarSetting bar;
     bar.step = std::max<int64_t>(pageSize / 4, 1);
-    bar.lastStep = std::max<int64_t>(fileLength, 0) / bar.step;
+    // The last step is the one holding the file's last byte: a step past it would show an
+    // empty page, so the bar would stand where the page cannot follow.
+    bar.lastStep = std::max<int64_t>(fileLength - 1, 0) / bar.step;
     bar.stepsPerUnit = std::max<int64_t>((bar.lastStep + kBarRange - 1) / kBarRange, 1);
     bar.maximum = static_cast<int16_t>(bar.lastStep / bar.stepsPerUnit);
     const int64_t value = std::max<int64_t>(viewStart, 0) / bar.step / bar.stepsPerUnit;
@@ -99,8 +101,8 @@ std::string CaptionText(std::string_view path, std::optional<int64_t> fileLength
 
 std::string RangeLabel(int64_t viewStart, int64_t viewLength) {
     const int64_t last = viewStart + viewLength - 1;
-    return "0x" + Hex8(viewStart) + "-0x" + Hex8(last) + " (" + std::to_string(viewStart) + "-" +
-           std::to_string(last) + ")";
+    return "0x" + RangeHex(viewStart) + "-0x" + RangeHex(last) + " (" + std::to_string(viewStart) +
+           "-" + std::to_string(last) + ")";
 }
 
 std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,

@@ -33,8 +33,9 @@ struct ScrollBarSetting {
     int64_t stepsPerUnit = 1;  ///< steps per bar unit
 };
 
-/// The bar for a page starting at viewStart: maximum = length div step and value = viewStart div
-/// step, both divided by stepsPerUnit. A page size below 4 counts as a step of one byte.
+/// The bar for a page starting at viewStart: maximum = (length - 1) div step, the step whose
+/// page holds the file's last byte, and value = viewStart div step, both divided by
+/// stepsPerUnit. A page size below 4 counts as a step of one byte.
 [[nodiscard]] ScrollBarSetting ScrollBarFor(int64_t fileLength, int64_t viewStart,
                                             int16_t pageSize);
 
@@ -52,7 +53,8 @@ struct ScrollBarSetting {
 /// The window caption: "PATH (N bytes)", or the path alone when the length is not known.
 [[nodiscard]] std::string CaptionText(std::string_view path, std::optional<int64_t> fileLength);
 
-/// "0x%08X-0x%08X (a-b)" for the page of viewLength bytes from viewStart, b = a + length - 1.
+/// "0x%08X-0x%08X (a-b)" for the page of viewLength bytes from viewStart, b = a + length - 1;
+/// a position of more than eight hexadecimal digits is written whole.
 [[nodiscard]] std::string RangeLabel(int64_t viewStart, int64_t viewLength);
 
 /// Reads the page from start (1 in Full Text, which reads the whole file; a start below 1 is

@@ -97,7 +97,7 @@ TEST(ListMetafileRecords, Rows) {
         {"skipped bytes before a record advance the position", "xy" + Record(3, 0x0102, Word(0)),
          0x0FFFFFF, false,
          "FFFFFF = 03 SETBKMODE : " + Codes(Record(3, 0x0102, "")) + "\r\n" +
-             "000007: <00> <00> \r\n"},
+             "1000007: <00> <00> \r\n"},
         {"empty page", "", 1, false, ""},
     };
     for (const auto& c : cases) {
@@ -106,9 +106,10 @@ TEST(ListMetafileRecords, Rows) {
     }
 }
 
-TEST(HexOffsetColumn, KeepsTheLastSixDigits) {
+TEST(HexOffsetColumn, AtLeastSixDigits) {
     EXPECT_EQ(HexOffsetColumn(1000), "0003E8");
-    EXPECT_EQ(HexOffsetColumn(16777217), "000001");
+    EXPECT_EQ(HexOffsetColumn(16777217), "1000001");
+    EXPECT_EQ(HexOffsetColumn(0x100000064), "100000064");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/text_helpers.h"
@@ -404,6 +406,18 @@ TEST_F(EngineRunTest, NoPlaceForTheNewFileLeavesTheFileAndSaysWhy) {
     EXPECT_EQ(LastStatus(), "1");
 }
 
+// The rename gives the path a new file; another hard link of the old one keeps the old bytes,
+// and the status label says so.
+TEST_F(EngineRunTest, SplitHardLinksAreNamedInTheStatus) {
+    AddFile("linked.txt", "one hit");
+    AddFile("single.txt", "hit two");
+    ASSERT_EQ(::link(dir.Join("linked.txt").c_str(), dir.Join("work/other.txt").c_str()), 0);
+    Run("hit", true, "HIT");
+    EXPECT_EQ(ReadFileBytes(dir.Join("linked.txt")), "one HIT");
+    EXPECT_EQ(ReadFileBytes(dir.Join("work/other.txt")), "one hit");
+    EXPECT_EQ(LastStatus(), "2 - 1 file had other hard links, which keep the old bytes");
+}
+
 TEST_F(EngineRunTest, NewFileCutShortLikeOnAFullDiskLeavesTheFile) {
     // A file size limit makes the writes of the new file fail part way, as a full disk does.
     const std::string bytes = std::string(size_t{3} << 20, 'a') + "hit";
@@ -418,9 +432,10 @@ TEST_F(EngineRunTest, NewFileCutShortLikeOnAFullDiskLeavesTheFile) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(ReadFileBytes(dir.Join("big.bin")) == bytes);
+    // The system's reason follows the message.
     EXPECT_EQ(Entries("message:"),
               (std::vector<std::string>{"Cannot replace! ERROR in file lengths for " +
-                                        dir.Join("big.bin")}));
+                                        dir.Join("big.bin") + "\r\n" + std::strerror(EFBIG)}));
     EXPECT_TRUE(Entries("fileline:").empty());
     EXPECT_EQ(Names(), (std::vector<std::string>{"big.bin", "work"}));
 }

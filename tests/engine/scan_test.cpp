@@ -160,3 +160,116 @@ TEST(ScanTest, StoppedReplacementLeavesTheFile) {
 
 }  // namespace
 }  // namespace zentrask::engine
+
+namespace zentrask::engine {
+namespace {
+
+// Writes down every hit call as one text, and answers with action from the stopAt-th hit on.
+class Transcript : public HitSink {
+  public:
+    Transcript(int64_t stopAt, HitAction action) : m_stopAt(stopAt), m_action(action) {}
+    HitAction OnHit(const Hit& hit) override {
+        lines.push_back(std::to_string(hit.position) + " " + std::string(hit.before) + "[" +
+                        std::string(hit.matched) + "]" + std::string(hit.after));
+        return ++m_seen >= m_stopAt ? m_action : HitAction::kKeep;
+    }
+    bool AfterHit(int64_t hitsSoFar) override {
+        lines.push_back("after " + std::to_string(hitsSoFar));
+        return true;
+    }
+    bool OnEnd(int64_t hits) override {
+        lines.push_back("end " + std::to_string(hits));
+        return true;
+    }
+    std::vector<std::string> lines;
+
+  private:
+    int64_t m_stopAt;
+    HitAction m_action;
+    int64_t m_seen = 0;
+};
+
+TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::string find;
+        bool matchCase;
+    };
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += (i % 7 == 0 ? "a Needle here " : "nothing here ") + std::to_string(i) + "\n";
+    const Case cases[] = {
+        {"words across pieces", lines, "NEEDLE", false},
+        {"exact case", lines, "Needle", true},
+        {"overlapping runs", std::string(5000, 'a') + "b" + std::string(3000, 'a'), "aaaa", true},
+        {"a long text across pieces", std::string(4000, 'x') + std::string(1500, 'y'),
+         std::string(1200, 'y'), true},
+        {"one byte", lines, "\n", true},
+        {"nothing", lines, "absent", true},
+    };
+    const struct {
+        std::string_view name;
+        int64_t at;
+        HitAction action;
+    } endings[] = {
+        {"every hit", 1 << 30, HitAction::kKeep},
+        {"stop at the fifth", 5, HitAction::kStop},
+        {"keep the rest from the third", 3, HitAction::kKeepRest},
+    };
+    testing::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.WriteFile("f.bin", c.text);
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        ASSERT_TRUE(file);
+        ScanOptions options = Options(c.find);
+        options.matchCase = c.matchCase;
+        for (const auto& ending : endings) {
+            Transcript serial(ending.at, ending.action);
+            auto expected = ScanFile(*file, options, serial, nullptr);
+            ASSERT_TRUE(expected);
+            for (const int64_t pieceSize : {1, 7, 999, 4096}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << ", " << ending.name << ", pieces of " << pieceSize);
+                ScanOptions parallel = options;
+                parallel.threads = 4;
+                parallel.parallelFrom = 0;
+                parallel.pieceSize = pieceSize;
+                Transcript threaded(ending.at, ending.action);
+                auto result = ScanFile(*file, parallel, threaded, nullptr);
+                ASSERT_TRUE(result);
+                EXPECT_EQ(threaded.lines, serial.lines);
+                EXPECT_EQ(result->hits, expected->hits);
+                EXPECT_EQ(result->stopped, expected->stopped);
+            }
+        }
+    }
+}
+
+TEST(ScanTest, ThreadsStopWhenTheSinkStopsAtAPieceEnd) {
+    class StopAtProgress : public HitSink {
+      public:
+        HitAction OnHit(const Hit&) override { return HitAction::kKeep; }
+        bool OnProgress(int64_t, int64_t bytesSearched) override {
+            searched.push_back(bytesSearched);
+            return searched.size() < 3;
+        }
+        std::vector<int64_t> searched;
+    };
+    testing::TempDir dir;
+    const std::string path = dir.WriteFile("f.bin", std::string(100000, 'z'));
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    ScanOptions options = Options("needle");
+    options.threads = 3;
+    options.parallelFrom = 0;
+    options.pieceSize = 1000;
+    StopAtProgress sink;
+    auto result = ScanFile(*file, options, sink, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->stopped);
+    EXPECT_EQ(sink.searched, (std::vector<int64_t>{1000, 2000, 3000}));
+}
+
+}  // namespace
+}  // namespace zentrask::engine

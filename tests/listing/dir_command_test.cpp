@@ -58,6 +58,45 @@ TEST(PrepareDirCommand, NormalisesTheFileBox) {
     }
 }
 
+// Two entries that differ only in letter case: the box and the label name the one that was
+// meant, so that the next Dir, which starts from the box, lists it again.
+TEST(PrepareDirCommand, KeepsTheCaseThatTellsTwoEntriesApart) {
+    const testing::TempDir tmp;
+    tmp.MakeDir("CaseDir");
+    tmp.MakeDir("casedir");
+    tmp.MakeDir("Single");
+    tmp.WriteFile("Single/README.md", "x");
+    tmp.WriteFile("Single/readme.md", "x");
+    const std::string t = LowerCaseAscii(tmp.path());
+
+    const struct {
+        std::string_view name;
+        std::string text1;
+        std::string newText1;
+        std::string caption;
+    } cases[] = {
+        {"folder beside its lower-case twin", tmp.Join("CaseDir"), t + "/CaseDir/*.*",
+         t + "/CaseDir/"},
+        {"the lower-case twin", tmp.Join("casedir"), t + "/casedir/*.*", t + "/casedir/"},
+        {"a case of neither: the first in byte order", tmp.Join("CASEDIR"), t + "/CaseDir/*.*",
+         t + "/CaseDir/"},
+        {"a folder without a twin is lower-cased", tmp.Join("Single"), t + "/single/*.*",
+         t + "/single/"},
+        {"a file beside its twin", tmp.Join("Single/README.md"), t + "/single/README.md",
+         t + "/single/"},
+        {"a pattern is lower-cased", tmp.Join("CaseDir/*.TXT"), t + "/CaseDir/*.txt",
+         t + "/CaseDir/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DirSelection s = PrepareDirCommand(c.text1, tmp.path());
+        EXPECT_EQ(s.text1, c.newText1);
+        EXPECT_EQ(s.dirCaption, c.caption);
+        // The box as shown leads to the same place again.
+        EXPECT_EQ(PrepareDirCommand(s.text1, tmp.path()).text1, s.text1);
+    }
+}
+
 TEST(FileBoxAfterDirAnswer, PutsTheAnsweredFolderBeforeThePattern) {
     const struct {
         std::string_view name;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "listing/dir_command.h"
 #include "listing/path_parts.h"
 #include "platform/files.h"
+#include "support/deep_folder.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::listing {
@@ -201,6 +203,72 @@ TEST_F(ListDirectoryTest, MissingFolderListsNothing) {
     EXPECT_EQ(Dir(m_tmp.Join("Nothing/*.txt"), true), WalkEnd::kFailed);
     EXPECT_TRUE(m_recorder.lines.empty());
     ExpectBusyOnce();
+}
+
+TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
+    m_tmp.WriteFile("Data/a.txt", "x");
+    // No permission check stops root; a path over the system's limit stops everyone.
+    const testing::DeepFolder deep(m_tmp.MakeDir("Data"), "Deep", "x");
+    m_tmp.WriteFile("Data/Later/b.txt", "x");
+    std::vector<std::pair<std::string, int>> unreadable;
+    const DirSelection s = PrepareDirCommand(m_tmp.Join("Data/*.txt"), m_tmp.path());
+    ListingOptions options{true, s.dirCaption};
+    options.onUnreadable = [&](const std::string& realPath, const Error& error) {
+        unreadable.emplace_back(realPath, error.code);
+    };
+
+    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kIncomplete);
+
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"a.txt\t00000001", "Later/b.txt\t00000001"}));
+    EXPECT_EQ(unreadable,
+              (std::vector<std::pair<std::string, int>>{{deep.firstTooLong(), ENAMETOOLONG}}));
+    ExpectBusyOnce();
+
+    // Nothing at all could be read: the walk failed.
+    unreadable.clear();
+    const DirSelection inside = PrepareDirCommand(deep.firstTooLong() + "/*.txt", m_tmp.path());
+    EXPECT_EQ(ListDirectory(inside.spec, options, m_state, m_recorder), WalkEnd::kFailed);
+    EXPECT_EQ(unreadable.size(), 1u);
+}
+
+TEST_F(ListDirectoryTest, ANameThatExistsAsTypedIsThatFileAlone) {
+    m_tmp.WriteFile("Data/README.md", "1");
+    m_tmp.WriteFile("Data/readme.md", "22");
+    m_tmp.WriteFile("Data/ReadMe.MD", "333");
+    m_tmp.WriteFile("Data/Sub/readme.md", "4444");
+    m_tmp.WriteFile("Data/Sub/README.MD", "55555");
+    m_tmp.WriteFile("Data/Other/ReadMe.md", "666666");
+
+    const struct {
+        std::string_view name;
+        std::string spec;
+        bool includeSubs;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"exact name", "Data/README.md", false, {"Data/README.md"}},
+        {"exact name at every depth, folded where nothing has it",
+         "Data/README.md",
+         true,
+         {"Data/README.md", "Data/Other/ReadMe.md", "Data/Sub/README.MD", "Data/Sub/readme.md"}},
+        {"no exact name: every case",
+         "Data/readME.md",
+         false,
+         {"Data/README.md", "Data/ReadMe.MD", "Data/readme.md"}},
+        {"a pattern folds case",
+         "Data/readme.*",
+         false,
+         {"Data/README.md", "Data/ReadMe.MD", "Data/readme.md"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.paths.clear();
+        EXPECT_EQ(Dir(m_tmp.Join(c.spec), c.includeSubs), WalkEnd::kFinished);
+        std::vector<std::string> expected;
+        for (const std::string& path : c.paths)
+            expected.push_back(m_tmp.Join(path));
+        EXPECT_EQ(m_recorder.paths, expected);
+    }
 }
 
 TEST_F(ListDirectoryTest, TakesOffOnlyTheLeadingCaption) {

@@ -1,8 +1,10 @@
 // Open files, lengths, copies and the safe replacement of a file, on real files.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -97,6 +100,15 @@ TEST(CopyFileOver, CreatesOrTruncatesAndSurvivesCopyOntoItself) {
     EXPECT_EQ(ReadFileBytes(from), "new");
 }
 
+// Whether the file system of folder makes unnamed files (O_TMPFILE).
+bool TakesUnnamedFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 TEST(FileReplacement, ReplacesContentsKeepingModeAndLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.WriteFile("target.txt", "old contents");
@@ -104,9 +116,15 @@ TEST(FileReplacement, ReplacesContentsKeepingModeAndLeavesNoTemporaryFile) {
     auto replacement = FileReplacement::Begin(target);
     ASSERT_TRUE(replacement.ok()) << replacement.error().message;
     const std::string temp = replacement->temporaryPath();
-    EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path());
-    EXPECT_EQ(std::filesystem::path(temp).filename().string().front(), '.');
-    EXPECT_EQ(ModeOf(temp), 0600u);
+    if (TakesUnnamedFiles(dir.path())) {
+        // Nothing a kill could leave behind: the new file has no name while it is written.
+        EXPECT_EQ(temp, "");
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"target.txt"});
+    } else {
+        EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path());
+        EXPECT_EQ(std::filesystem::path(temp).filename().string().front(), '.');
+        EXPECT_EQ(ModeOf(temp), 0600u);
+    }
     ASSERT_TRUE(replacement->Write("new ").ok());
     ASSERT_TRUE(replacement->Write("bytes").ok());
     EXPECT_EQ(replacement->Length(), 9);
@@ -144,7 +162,6 @@ TEST(FileReplacement, FollowsALinkSoTheLinkStays) {
     ASSERT_EQ(::symlink("sub/real.txt", link.c_str()), 0);
     auto replacement = FileReplacement::Begin(link);
     ASSERT_TRUE(replacement.ok());
-    EXPECT_EQ(std::filesystem::path(replacement->temporaryPath()).parent_path(), dir.Join("sub"));
     ASSERT_TRUE(replacement->Write("new").ok());
     ASSERT_TRUE(replacement->Commit().ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -295,6 +312,75 @@ TEST(FileReplacement, FailedCopyKeepsTheNewBytes) {
         kept = replacement->temporaryPath();
     }
     EXPECT_EQ(ReadFileBytes(kept), "new");
+}
+
+// One lock holder per open file: a second open of the same file, as another worker thread
+// makes it, waits until the first is closed.
+TEST(File, TryLockExcludesAnotherOpenOfTheFileUntilItCloses) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("locked", "x");
+    auto second = File::Open(path, File::Access::kRead);
+    ASSERT_TRUE(second.ok());
+    {
+        auto first = File::Open(path, File::Access::kRead);
+        ASSERT_TRUE(first.ok());
+        EXPECT_EQ(*first->TryLock(), true);
+        EXPECT_EQ(*second->TryLock(), false);
+    }
+    EXPECT_EQ(*second->TryLock(), true);
+}
+
+// The backup is the bytes of the open file (not of whatever the path names by then), as a new
+// file renamed over the backup's name: a link there is replaced, not written through.
+TEST(WriteBackup, CopiesTheOpenFileAndReplacesWhatStoodAtItsName) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("notes", "old bytes");
+    const std::string outside = dir.WriteFile("outside", "keep me");
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    auto source = File::Open(path, File::Access::kRead);
+    ASSERT_TRUE(source.ok());
+    dir.WriteFile("swapped", "other bytes");
+    ASSERT_EQ(::rename(dir.Join("swapped").c_str(), path.c_str()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), dir.Join("notes.bak").c_str()), 0);
+    std::vector<std::string> notes;
+    ASSERT_TRUE(WriteBackup(*source, dir.Join("notes.bak"), notes).ok());
+    EXPECT_EQ(ReadFileBytes(dir.Join("notes.bak")), "old bytes");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Join("notes.bak")));
+    EXPECT_EQ(ModeOf(dir.Join("notes.bak")), 0604u);
+    EXPECT_EQ(ReadFileBytes(outside), "keep me");
+    EXPECT_EQ(notes, std::vector<std::string>());
+}
+
+TEST(WriteBackup, AFailureLeavesNothingBehind) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("notes", "old bytes");
+    dir.WriteFile("notes.bak/inside", "a folder stands at the backup's name");
+    auto source = File::Open(path, File::Access::kRead);
+    ASSERT_TRUE(source.ok());
+    std::vector<std::string> notes;
+    const Result<void> kept = WriteBackup(*source, dir.Join("notes.bak"), notes);
+    ASSERT_FALSE(kept.ok());
+    EXPECT_EQ(kept.error().code, EISDIR);
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"notes", "notes.bak"}));
+}
+
+// The new version takes the extended attributes of the file that was read.
+TEST(FileReplacement, CommitCarriesTheExtendedAttributesOfTheSource) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("tagged", "old");
+    if (::setxattr(target.c_str(), "user.tag", "blue", 4, 0) != 0)
+        GTEST_SKIP() << "no user.* attributes here: " << std::strerror(errno);
+    auto source = File::Open(target, File::Access::kRead);
+    ASSERT_TRUE(source.ok());
+    auto replacement = FileReplacement::Begin(target);
+    ASSERT_TRUE(replacement.ok());
+    ASSERT_TRUE(replacement->Write("new").ok());
+    ASSERT_TRUE(replacement->Commit(&*source).ok());
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.tag", value, sizeof value), 4);
+    EXPECT_STREQ(value, "blue");
+    EXPECT_EQ(replacement->notes(), std::vector<std::string>());
+    EXPECT_FALSE(replacement->splitLinks());
 }
 
 TEST(OutputFile, AppendsOrTruncatesAndCreatesPrivately) {

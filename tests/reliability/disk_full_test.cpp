@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -24,8 +26,12 @@ void FillUp(const std::string& folder) {
         filler.flush();
 }
 
-void ExpectFailureNamed(const Finished& finished, const std::vector<TrackedFile>& files) {
+// The run ends normally with status 2, names each file it could not rewrite, and says why in
+// the system's words (reason).
+void ExpectFailureNamed(const Finished& finished, const std::vector<TrackedFile>& files,
+                        int reason) {
     EXPECT_EQ(finished.exitCode, 2) << finished.err;
+    EXPECT_NE(finished.err.find(std::strerror(reason)), std::string::npos) << finished.err;
     for (const auto& file : files) {
         if (file.before != file.after) {
             EXPECT_TRUE(Mentions(finished.err, file.path))
@@ -50,7 +56,7 @@ TEST_P(DiskFull, SizeLimitStopsTheGrowingNewFile) {
     options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
 
     const Finished finished = RunToEnd(GetParam().command(tree, files), options);
-    ExpectFailureNamed(finished, files);
+    ExpectFailureNamed(finished, files, EFBIG);
     const TreeState state = CheckTree(files);
     EXPECT_TRUE(state.broken.empty()) << state.broken.front();
     EXPECT_EQ(state.oldFiles, FilesWithHits(files));
@@ -68,7 +74,7 @@ TEST_P(DiskFull, FullFileSystemStopsTheNewFile) {
     options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
 
     const Finished finished = RunToEnd(GetParam().command(small, files), options);
-    ExpectFailureNamed(finished, files);
+    ExpectFailureNamed(finished, files, ENOSPC);
     const TreeState state = CheckTree(files);
     EXPECT_TRUE(state.broken.empty()) << state.broken.front();
     EXPECT_EQ(HiddenFiles(small), std::vector<std::string>());
@@ -104,7 +110,7 @@ TEST_P(DiskFullThroughTheWorkFolder, FullFileSystemDuringTheCopyBack) {
     options.group = NobodyGroup();
     options.environment = {"ZENTRASK_WORKDIR=" + work};
     const Finished finished = RunToEnd(GetParam().command(locked, files), options);
-    ExpectFailureNamed(finished, files);
+    ExpectFailureNamed(finished, files, ENOSPC);
     const TreeState state = CheckTree(files);
     EXPECT_TRUE(state.broken.empty()) << state.broken.front();
 }

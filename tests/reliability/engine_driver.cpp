@@ -12,6 +12,7 @@
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "platform/files.h"
+#include "platform/process_start.h"
 #include "platform/work_folder.h"
 #include "stderr_dialogs.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: engine_driver FIND REPLACE FILE...\n");
         return 2;
     }
+    // As the program this stands for does first.
+    platform::PrepareProcess();
     core::AppState state;
     state.crlf = std::string(core::kCrLf);
     state.convertAngleCodes = true;

@@ -62,7 +62,13 @@ struct ExecArrays {
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0)
         ::dup2(devNull, STDIN_FILENO);
-    ::signal(SIGXFSZ, SIG_IGN);
+    if (options.closeStandardOutput)
+        ::close(STDOUT_FILENO);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (options.withoutProc && (::unshare(CLONE_NEWNS) != 0 ||
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0))
+        ::_exit(123);
     if (options.fileSizeLimit) {
         const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)

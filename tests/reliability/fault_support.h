@@ -13,8 +13,14 @@ namespace zentrask::reliability {
 
 /// How a child process is started.
 struct ChildOptions {
-    /// RLIMIT_FSIZE in bytes: writes beyond it fail with EFBIG (SIGXFSZ is ignored).
+    /// RLIMIT_FSIZE in bytes. SIGXFSZ keeps its default action (ending the process), as
+    /// under a shell's ulimit: the program itself must ignore it to see EFBIG instead.
     std::optional<uint64_t> fileSizeLimit;
+    /// Start it with standard output closed (as `>&-` does).
+    bool closeStandardOutput = false;
+    /// Start it in a mount namespace of its own with an empty /proc, as on a system without
+    /// /proc mounted (needs root; the child ends with status 123 when it cannot be done).
+    bool withoutProc = false;
     /// Run as this user and group (the tests run as root; permission bits bind other users).
     std::optional<uid_t> user;
     std::optional<gid_t> group;

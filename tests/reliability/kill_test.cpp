@@ -76,6 +76,12 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     // where about 70% of kills land inside a run; a loaded machine drifts below that.
     EXPECT_GE(killedWhileRunning, kKills / 3);
     EXPECT_GT(mixedTrees, 0);
+    // The new file has a name only between its link and its rename: a kill may leave one in
+    // that moment (more often when many workers wait for the folder at once), but not one for
+    // most kills, as a file named from the start did (several for every kill with many
+    // workers, one for every two or three kills with one).
+    EXPECT_LE(HiddenFiles(tree).size(),
+              static_cast<size_t>(program.manyWorkers ? kKills / 2 : kKills / 10));
     std::printf(
         "%s: %d kills, %d during a run, %d left old and new files side by side, %zu "
         "left-over hidden temporary files\n",

@@ -25,7 +25,8 @@ std::vector<std::string> BatchRun(const std::string& folder, const std::vector<T
 }  // namespace
 
 std::vector<Program> ReplacePrograms() {
-    return {{"engine", &EngineRun, true, true, false}, {"batch", &BatchRun, false, false, true}};
+    return {{"engine", &EngineRun, true, true, false, false},
+            {"batch", &BatchRun, false, false, true, true}};
 }
 
 std::vector<Program> ProgramsThat(bool Program::*property) {

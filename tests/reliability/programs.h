@@ -22,6 +22,8 @@ struct Program {
     bool usesWorkFolder = false;
     /// Ctrl+C (SIGINT) stops it cleanly: exit status 130, no temporary file left behind.
     bool stopsOnInterrupt = false;
+    /// Rewrites several files at once (one worker per processor).
+    bool manyWorkers = false;
 };
 
 /// Test names show the program's name.

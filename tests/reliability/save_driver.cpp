@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/files.h"
+#include "platform/process_start.h"
 #include "platform/work_folder.h"
 #include "stderr_dialogs.h"
 #include "viewer/page_format.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: save_driver FILE START LENGTH NEWLENGTH\n");
         return 2;
     }
+    // As the program this stands for does first.
+    platform::PrepareProcess();
     core::AppState state;
     state.crlf = std::string(core::kCrLf);
     state.viewPath = argv[1];

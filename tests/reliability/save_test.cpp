@@ -2,7 +2,9 @@
 // old bytes or exactly its new ones, and a failed save says so.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -73,7 +75,8 @@ TEST(ViewerSave, DiskFullDuringTheSaveLeavesTheFileOld) {
 
     const Finished finished = RunToEnd(c.argv, options);
     EXPECT_EQ(finished.exitCode, 2);
-    EXPECT_FALSE(finished.err.empty()) << "a failed save says so";
+    EXPECT_NE(finished.err.find(std::strerror(EFBIG)), std::string::npos)
+        << "a failed save says why: " << finished.err;
     EXPECT_TRUE(testing::ReadFileBytes(c.file.path) == c.file.before);
     EXPECT_EQ(HiddenFiles(dir.Join("tree")), std::vector<std::string>());
     std::printf("viewer save on a full disk says: %s", finished.err.c_str());

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "core/text_helpers.h"
@@ -88,6 +90,7 @@ class Form1Test : public QObject {
     void listsSelectExtendedAndKeepTheCurrentLineApart();
     void busyStateDuringAWalk();
     void cancelEndsALongWalk();
+    void walkShowsItsLinesAndTheirCountAsItGoes();
     void screenshot();
 };
 
@@ -229,7 +232,7 @@ void Form1Test::tabOrderFollowsTheDesign() {
                                       w.cmd(0),
                                       w.cmd(1),
                                       w.cmd(2),
-                                      w.List(1),
+                                      w.List1(),
                                       w.Find<QWidget>("List2"),
                                       w.Find<QWidget>("chkCase"),
                                       w.Find<QWidget>("chkAsk"),
@@ -300,7 +303,7 @@ void Form1Test::parsestringforintegerCutsTheText() {
 
 void Form1Test::setTabStopsTakesTwentyOneNumbers() {
     Window w;
-    QListWidget* list = w.List(1);
+    QAbstractItemView* list = w.List1();
     std::string spec;
     std::vector<int> first21;
     for (int i = 1; i <= 25; ++i) {
@@ -321,16 +324,16 @@ void Form1Test::setTabStopsTakesTwentyOneNumbers() {
 
 void Form1Test::tabJumpsToTheSizeColumn() {
     Window w;
-    QListWidget* list = w.List(1);
+    zentrask::ui::FileListView* list = w.List1();
     w.form->SetTabStops(list, "180,190,200");
-    list->addItem(QStringLiteral("a\tW"));
-    list->addItem(QStringLiteral("a much longer name\tW"));
+    w.AddFileLine(QStringLiteral("a\tW"));
+    w.AddFileLine(QStringLiteral("a much longer name\tW"));
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     const QImage image = list->viewport()->grab().toImage();
     // The x of the last dark pixel in each row: the end of the text after the TAB.
     auto lastInk = [&](int row) {
-        const QRect rect = list->visualItemRect(list->item(row));
+        const QRect rect = list->rowRect(row);
         int last = -1;
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -449,9 +452,7 @@ void Form1Test::subdirectoriesKeepTheirCaseAndRealPaths() {
     QCOMPARE(w.Lines(1), QStringList({"alpha/b.txt\t00000001", "top.txt\t00000001",
                                       "top.txt\t00000002", "Zeta/Deep/x.txt\t00000005"}));
     // Each line keeps the file it stands for, also when two names differ only in case.
-    auto realPath = [&](int row) {
-        return w.List(1)->item(row)->data(zentrask::ui::kRealPathRole).toByteArray().toStdString();
-    };
+    auto realPath = [&](int row) { return w.List1()->line(row).realPath; };
     QCOMPARE(realPath(3), dir.Join("Zeta/Deep/X.TXT"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(1)), std::string("1"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(2)), std::string("22"));
@@ -501,23 +502,22 @@ void Form1Test::directoryLabelClickChangesTheFolder() {
 void Form1Test::listsSelectExtendedAndKeepTheCurrentLineApart() {
     Window w;
     auto* list2 = w.Find<QListWidget>("List2");
-    for (QListWidget* list : {w.List(1), list2}) {
-        list->addItem(QStringLiteral("a"));
-        list->addItem(QStringLiteral("b"));
-        list->addItem(QStringLiteral("c"));
-        list->addItem(QStringLiteral("d"));
+    for (const char* line : {"a", "b", "c", "d"}) {
+        w.AddFileLine(QString::fromLatin1(line));
+        list2->addItem(QString::fromLatin1(line));
     }
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    for (QListWidget* list : {w.List(1), list2}) {
+    for (QAbstractItemView* list :
+         {static_cast<QAbstractItemView*>(w.List1()), static_cast<QAbstractItemView*>(list2)}) {
         auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                              list->visualItemRect(list->item(row)).center());
+                              list->visualRect(list->model()->index(row, 0)).center());
         };
         auto selectedRows = [&] {
             QList<int> rows;
-            for (int row = 0; row < list->count(); ++row) {
-                if (list->item(row)->isSelected()) {
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                if (list->selectionModel()->isRowSelected(row, {})) {
                     rows << row;
                 }
             }
@@ -531,7 +531,7 @@ void Form1Test::listsSelectExtendedAndKeepTheCurrentLineApart() {
         // Ctrl-click on a selected line unselects it and still makes it the current line.
         click(1, Qt::ControlModifier);
         QCOMPARE(selectedRows(), QList<int>({0, 2, 3}));
-        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(list->currentIndex().row(), 1);
         // A plain click selects that line alone.
         click(2, Qt::NoModifier);
         QCOMPARE(selectedRows(), QList<int>({2}));
@@ -571,7 +571,7 @@ void Form1Test::busyStateDuringAWalk() {
         QCOMPARE(focus, w.cmd(3));
     }
     QCOMPARE(QApplication::focusWidget(), w.cmd(2));
-    QCOMPARE(w.List(1)->count(), 15);
+    QCOMPARE(w.List1()->count(), 15);
     QVERIFY(seen.size() > 5);
     for (const QList<bool>& table : seen) {
         QVERIFY(!table.contains(true));
@@ -590,8 +590,8 @@ void Form1Test::cancelEndsALongWalk() {
     int linesAtCancel = -1;
     QTimer pump;
     connect(&pump, &QTimer::timeout, [&] {
-        if (linesAtCancel < 0 && w.List(1)->count() >= 25) {
-            linesAtCancel = w.List(1)->count();
+        if (linesAtCancel < 0 && w.List1()->count() >= 25) {
+            linesAtCancel = w.List1()->count();
             QTest::mouseClick(w.cmd(3), Qt::LeftButton);
         }
     });
@@ -599,7 +599,7 @@ void Form1Test::cancelEndsALongWalk() {
     w.Dir(dir.path() + "/*.*");
     pump.stop();
     QVERIFY(linesAtCancel >= 25);
-    QCOMPARE(w.List(1)->count(), linesAtCancel);
+    QCOMPARE(w.List1()->count(), linesAtCancel);
     QVERIFY(w.state.cancelRequested);
     QVERIFY(!w.BusyTable().contains(false));
     QVERIFY(!w.cmd(3)->isEnabled());
@@ -607,7 +607,48 @@ void Form1Test::cancelEndsALongWalk() {
     // The next listing clears the request and lists everything.
     w.form->cmd_Click(2);
     QVERIFY(!w.state.cancelRequested);
-    QCOMPARE(w.List(1)->count(), 200);
+    QCOMPARE(w.List1()->count(), 200);
+}
+
+void Form1Test::walkShowsItsLinesAndTheirCountAsItGoes() {
+    TempDir dir;
+    MakeTree(dir, 10, 10);
+    Window w;
+    w.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
+    auto* label5 = w.Find<QLabel>("Label5");
+    QList<int> counts;
+    QStringList statuses;
+    QTimer pump;
+    connect(&pump, &QTimer::timeout, [&] {
+        counts << w.List1()->count();
+        statuses << label5->text();
+    });
+    pump.start(0);
+    w.Dir(dir.path() + "/*.*");
+    pump.stop();
+    // Each event point shows the lines found so far, sorted, and their count.
+    bool partSeen = false;
+    for (qsizetype i = 0; i < counts.size(); ++i) {
+        if (counts[i] > 1 && counts[i] < 100) {
+            partSeen = true;
+            QCOMPARE(statuses[i], QStringLiteral("listing: %1 files so far").arg(counts[i]));
+        }
+    }
+    QVERIFY(partSeen);
+    QCOMPARE(w.List1()->count(), 100);
+    QCOMPARE(label5->text(), QStringLiteral("100 files listed"));
+    QStringList sorted = w.Lines(1);
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    QCOMPARE(w.Lines(1), sorted);
+
+    // Events run at most every 50 ms: the lines found after the last event point are shown
+    // when the walk ends.
+    w.form->setEventInterval(std::chrono::milliseconds(50));
+    w.form->cmd_Click(2);
+    QCOMPARE(w.Lines(1), sorted);
+    QCOMPARE(label5->text(), QStringLiteral("100 files listed"));
 }
 
 void Form1Test::screenshot() {
@@ -615,7 +656,7 @@ void Form1Test::screenshot() {
     dir.WriteFile("notes.txt", "some text");
     dir.WriteFile("Sub/Data.BIN", std::string(1234, 'x'));
     Window w;
-    w.form->SetTabStops(w.List(1), "180,190,200");
+    w.form->SetTabStops(w.List1(), "180,190,200");
     w.form->SetTabStops(w.Find<QListWidget>("List2"), "180,190,200");
     w.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
     w.Dir(dir.path() + "/*.*");

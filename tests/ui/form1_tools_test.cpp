@@ -67,14 +67,18 @@ struct Window : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow
     /// Lists the folder's files and makes the line of name current.
     void ListAndChoose(const std::string& folder, const QString& name) {
         Dir(folder);
-        const QList<QListWidgetItem*> items = List(1)->findItems(name, Qt::MatchStartsWith);
-        if (items.size() != 1)
+        QList<int> rows;
+        for (int row = 0; row < List1()->count(); ++row) {
+            if (List1()->text(row).startsWith(name))
+                rows << row;
+        }
+        if (rows.size() != 1)
             qFatal("no single line for %s", qPrintable(name));
-        List(1)->setCurrentItem(items.front());
+        List1()->setCurrentRow(rows.front());
     }
     void AddResult(const QString& line) {
-        List(2)->addItem(line);
-        List(2)->setCurrentRow(List(2)->count() - 1);
+        List2()->addItem(line);
+        List2()->setCurrentRow(List2()->count() - 1);
     }
     std::string DumpPath(int number) const {
         return home.Join("work/00" + std::to_string(number) + ".xls");
@@ -271,8 +275,8 @@ void Form1ToolsTest::editCaptionsFollowTheCurrentLines() {
     Window w;
     w.state.editorName = Bytes(editor);
     if (!fileLine.isEmpty()) {
-        w.List(1)->addItem(fileLine);
-        w.List(1)->setCurrentRow(0);
+        w.AddFileLine(fileLine);
+        w.List1()->setCurrentRow(0);
     }
     if (!resultsLine.isEmpty())
         w.AddResult(resultsLine);
@@ -338,8 +342,8 @@ void Form1ToolsTest::resultsLineGivesScrivletItsPosition() {
 
 void Form1ToolsTest::editEntriesWithoutCurrentLineDoNothing() {
     Window w;
-    w.List(1)->addItem(QString());
-    w.List(1)->setCurrentRow(0);
+    w.AddFileLine(QString());
+    w.List1()->setCurrentRow(0);
     w.form->mnuEdit_Click();
     w.form->mnuEdit2_Click();
     QVERIFY(w.shell.started().empty());
@@ -353,12 +357,12 @@ void Form1ToolsTest::editEntriesOpenTheFilesOfTheirLines() {
     w.Dir(w.home.Join("data"));
     w.Find<zentrask::ui::TextBox>("Text2")->setText(QStringLiteral("x"));
     w.form->cmd_Click(0);
-    QCOMPARE(w.List(2)->count(), 1);
-    w.List(1)->setCurrentRow(0);
+    QCOMPARE(w.List2()->count(), 1);
+    w.List1()->setCurrentRow(0);
     {
         // The current line only: the viewer does not open.
-        const QSignalBlocker blocker(w.List(2));
-        w.List(2)->setCurrentRow(0);
+        const QSignalBlocker blocker(w.List2());
+        w.List2()->setCurrentRow(0);
     }
     w.Open("mnuFile");
     w.Action("mnuEdit")->trigger();
@@ -397,8 +401,8 @@ void Form1ToolsTest::resultsLineEditsTheFileItWasFoundIn() {
     const std::string tabbed = w.home.WriteFile("data/tab\tName.txt", "yes");
     w.Dir(w.home.Join("data"));
     w.form->FindInFiles("yes", false);
-    QCOMPARE(w.List(2)->count(), 1);
-    w.List(2)->setCurrentRow(0);
+    QCOMPARE(w.List2()->count(), 1);
+    w.List2()->setCurrentRow(0);
     w.form->mnuEdit2_Click();
     QCOMPARE(w.shell.started().size(), size_t(1));
     QVERIFY(w.shell.started()[0].arguments == std::vector<std::string>{tabbed});

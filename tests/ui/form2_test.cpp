@@ -1,6 +1,8 @@
 // The viewer window on the offscreen platform, over real files, with the main window played by
 // a small host that keeps a results list and runs the real engine for the viewer's find.
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -71,7 +73,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
             const zentrask::viewer::ResultsLineParts parts =
                 zentrask::viewer::SplitResultsLine(results[index]);
             zentrask::viewer::PrepareHitOpening(m_state, directory + parts.name, parts.position);
-            viewer->Open();
+            viewer->OpenAtHit();
         }
     }
     void FindFromViewer(const std::string& text) override {
@@ -140,7 +142,7 @@ struct Viewer {
     }
     void OpenAt(const char* name, int64_t position) {
         zentrask::viewer::PrepareHitOpening(state, Path(name), position);
-        form->Open();
+        form->OpenAtHit();
         Settle();
     }
     void KeyUp(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -158,6 +160,13 @@ struct Viewer {
         Text1()->SetCaret(index, length);
         QTest::keyClicks(Text1(), text);
     }
+    /// The part of the page text that is selected.
+    std::string Selected() const {
+        return Page().substr(static_cast<size_t>(Text1()->CaretIndex()),
+                             static_cast<size_t>(Text1()->SelectionLength()));
+    }
+    /// Whether the caret (the end of the selection) is inside the visible part of the page.
+    bool CaretInView() const { return Text1()->viewport()->rect().contains(Text1()->cursorRect()); }
     /// The first row of the page text, without its line break.
     std::string FirstRow() const {
         const std::string page = Page();
@@ -205,12 +214,16 @@ class Form2Test : public QObject {
     void modeChoiceKeepsOrDropsTheEdits_data();
     void modeChoiceKeepsOrDropsTheEdits();
     void ctrlBAlternatesTheBinaryModes();
+    void modeChosenWithTheMouseGivesTheFocusBackToThePage();
     void widthBox();
     void gotoThroughTheInputBox();
     void gotoDefaultInHexadecimal();
     void gotoFindReopensAtTheFirstHit();
     void f3WalksTheHits();
     void f3WithASingleHitOpensItAgain();
+    void hitsAreSelectedInThePage_data();
+    void hitsAreSelectedInThePage();
+    void fullTextBringsTheTargetIntoView();
     void scrollingAfterAnEditAsksToSave();
     void editsWaitWhileTheMainWindowRuns();
     void pageKeysStepThroughTheBar();
@@ -528,6 +541,31 @@ void Form2Test::ctrlBAlternatesTheBinaryModes() {
     }
 }
 
+void Form2Test::modeChosenWithTheMouseGivesTheFocusBackToThePage() {
+    Viewer v;
+    v.dir.WriteFile("a.txt", "Hello\r\n");
+    v.OpenFile("a.txt");
+    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    QComboBox* combo = v.Combo1();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    // The popup takes no release that comes as quickly as a double click's second one.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QRect item = list->visualRect(list->model()->index(core::kPureBinary, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(v.state.viewMode, core::kPureBinary);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v.Text1()));
+
+    // The keys that would walk the mode list move the caret in the page instead.
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QCOMPARE(combo->currentIndex(), core::kPureBinary);
+    QCOMPARE(v.FirstRow(), std::string("000001: <48> <65> <6C> <6C> <6F> <0D> <0A> "));
+}
+
 void Form2Test::widthBox() {
     Viewer v;
     v.dir.WriteFile("a.bin", Bytes(200));
@@ -709,6 +747,68 @@ void Form2Test::f3WithASingleHitOpensItAgain() {
     QCOMPARE(v.host.current, 0);
     QCOMPARE(v.state.foundOffset, 3000);
     QCOMPARE(v.state.viewStart, 2980);
+}
+
+void Form2Test::hitsAreSelectedInThePage_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // Rows of eight bytes: both hits run on into the next row.
+    QTest::newRow("Pure Binary") << int{core::kPureBinary}
+                                 << "<6E> <65> <65> <64> <6C> \r\n000009: <65>"
+                                 << "<6E> <65> <65> \r\n000017: <64> <6C> <65>";
+    QTest::newRow("Binary/Text") << int{core::kBinaryText}
+                                 << "  n    e    e    d    l  \r\n000009:   e "
+                                 << "  n    e    e  \r\n000017:   d    l    e ";
+    QTest::newRow("Pure Text") << int{core::kPureText} << "needle"
+                               << "needle";
+}
+
+void Form2Test::hitsAreSelectedInThePage() {
+    QFETCH(int, mode);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Viewer v;
+    v.dir.WriteFile("a.txt", "xx needle yy needle zz");
+    v.host.files = {"a.txt"};
+    v.state.viewMode = static_cast<int16_t>(mode);
+    v.state.viewWidth = 8;
+    v.OpenFile("a.txt");
+
+    // The find of Goto opens the viewer at the first hit, F3 moves to the next one.
+    v.dialogs.QueueInput("=needle");
+    v.Action("mnuGoto")->trigger();
+    QCOMPARE(v.host.current, 0);
+    QCOMPARE(v.Selected(), first.toStdString());
+    v.KeyUp(Qt::Key_F3);
+    QCOMPARE(v.host.current, 1);
+    QCOMPARE(v.state.foundOffset, 14);
+    QCOMPARE(v.Selected(), second.toStdString());
+}
+
+void Form2Test::fullTextBringsTheTargetIntoView() {
+    Viewer v;
+    const std::string text = TextBytes(40000);
+    v.dir.WriteFile("long.txt", text);
+    v.state.viewMode = core::kFullText;
+    v.host.files = {"long.txt"};
+    v.host.results = {"long.txt\t000030000", "long.txt\t000039000"};
+    v.state.lastFind = text.substr(29999, 3);
+    v.host.SelectResult(0);
+    v.Settle();
+    QCOMPARE(v.state.viewMode, core::kFullText);
+    QCOMPARE(v.Selected(), text.substr(29999, 3));
+    QVERIFY(v.CaretInView());
+
+    v.KeyUp(Qt::Key_F3);
+    QCOMPARE(v.Text1()->CaretIndex(), 38999);
+    QVERIFY(v.CaretInView());
+
+    v.dialogs.QueueInput("20000");
+    v.Action("mnuGoto")->trigger();
+    QCOMPARE(v.Text1()->CaretIndex(), 19999);
+    QCOMPARE(v.Text1()->SelectionLength(), 0);
+    QVERIFY(v.CaretInView());
 }
 
 void Form2Test::editsWaitWhileTheMainWindowRuns() {

@@ -45,7 +45,7 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
     }
     bool Idle() const {
         return cmd(0)->isEnabled() && cmd(1)->isEnabled() && cmd(2)->isEnabled() &&
-               !cmd(3)->isEnabled() && Text(1)->isEnabled() && List(1)->isEnabled();
+               !cmd(3)->isEnabled() && Text(1)->isEnabled() && List1()->isEnabled();
     }
 };
 
@@ -118,7 +118,7 @@ void RunCommandsTest::findAllWithAnEmptyListListsFirst() {
     p.files.WriteFile("b.txt", "x");
     p.files.WriteFile("c.log", "x");
     p.Files("*.txt");
-    p.List(1)->clear();
+    p.List1()->clear();
     p.SetBoxes("x", "");
     p.form->cmd_Click(0);
     QCOMPARE(p.Lines(1), QStringList({"a.txt\t00000002", "b.txt\t00000001"}));
@@ -126,7 +126,7 @@ void RunCommandsTest::findAllWithAnEmptyListListsFirst() {
     QCOMPARE(p.state.lastFind, std::string("x"));
 
     // With a selection only the selected lines are searched.
-    p.List(1)->item(1)->setSelected(true);
+    p.List1()->setRowSelected(1, true);
     p.form->cmd_Click(0);
     QCOMPARE(p.Lines(2), QStringList({"b.txt\t000000001"}));
 
@@ -145,15 +145,15 @@ void RunCommandsTest::cancelStopsARunOverManyFiles() {
     }
     p.Files("*.txt");
     p.form->cmd_Click(2);
-    QCOMPARE(p.List(1)->count(), 60);
+    QCOMPARE(p.List1()->count(), 60);
     p.SetBoxes("a", "b");
     int resultsAtCancel = -1;
     bool busySeen = false;
     QTimer pump;
     connect(&pump, &QTimer::timeout, [&] {
         busySeen = busySeen || (!p.cmd(0)->isEnabled() && p.cmd(3)->isEnabled());
-        if (resultsAtCancel < 0 && p.List(2)->count() >= 10) {
-            resultsAtCancel = p.List(2)->count();
+        if (resultsAtCancel < 0 && p.List2()->count() >= 10) {
+            resultsAtCancel = p.List2()->count();
             QTest::mouseClick(p.cmd(3), Qt::LeftButton);
         }
     });
@@ -162,7 +162,7 @@ void RunCommandsTest::cancelStopsARunOverManyFiles() {
     pump.stop();
     QVERIFY(busySeen);
     QVERIFY(resultsAtCancel >= 10);
-    QVERIFY(p.List(2)->count() < 120);
+    QVERIFY(p.List2()->count() < 120);
     QVERIFY(p.state.cancelRequested);
     QVERIFY(p.Idle());
     // Files before the cancel are rewritten, the last ones are not.
@@ -181,16 +181,16 @@ void RunCommandsTest::everyKeyInTheFileBoxEmptiesTheList() {
     Program p;
     p.files.WriteFile("a.txt", "a");
     p.form->cmd_Click(2);
-    QCOMPARE(p.List(1)->count(), 1);
+    QCOMPARE(p.List1()->count(), 1);
     p.form->show();
     QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
     p.Text(1)->setFocus();
     for (Qt::Key key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Space}) {
         p.Files("*.*");
         p.form->cmd_Click(2);
-        QCOMPARE(p.List(1)->count(), 1);
+        QCOMPARE(p.List1()->count(), 1);
         QTest::keyClick(p.Text(1), key);
-        QCOMPARE(p.List(1)->count(), 0);
+        QCOMPARE(p.List1()->count(), 0);
     }
     // A key without a character leaves the list alone. Delete edits the box but types none,
     // although the desktop's keyboard hands it over with the text DEL.
@@ -204,7 +204,7 @@ void RunCommandsTest::everyKeyInTheFileBoxEmptiesTheList() {
         p.Text(1)->home(false);
         QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
         QApplication::sendEvent(p.Text(1), &press);
-        QCOMPARE(p.List(1)->count(), 1);
+        QCOMPARE(p.List1()->count(), 1);
     }
 }
 
@@ -286,12 +286,12 @@ void RunCommandsTest::newAndRecallWorkOnTheBoxes() {
     QVERIFY(p.MenuCaptions().contains(QStringLiteral("Mine")));
 
     // Recalling an entry fills the boxes and runs nothing.
-    p.List(2)->clear();
+    p.List2()->clear();
     p.form->mnuRep_Click(p.MenuIndex("Apple-To-PC"));
     QCOMPARE(p.Text(2)->text(), QStringLiteral("%0D"));
     QCOMPARE(p.Text(3)->text(), QStringLiteral("%0D%0A"));
     QCOMPARE(p.form->currentEntryName(), std::string("Apple-To-PC"));
-    QCOMPARE(p.List(2)->count(), 0);
+    QCOMPARE(p.List2()->count(), 0);
 }
 
 void RunCommandsTest::replaceAllStopsWhenTheSecondRunIsCancelled() {
@@ -368,9 +368,9 @@ void RunCommandsTest::aHitOpensItsOwnFileWhateverItsName() {
     p.SetBoxes("yes", "");
     p.form->cmd_Click(0);
     QCOMPARE(p.Lines(2), QStringList({"tab\t000000001"}));
-    QCOMPARE(p.List(2)->item(0)->data(zentrask::ui::kRealPathRole).toByteArray(),
+    QCOMPARE(p.List2()->item(0)->data(zentrask::ui::kRealPathRole).toByteArray(),
              QByteArray::fromStdString(tabbed));
-    p.List(2)->setCurrentRow(0);
+    p.List2()->setCurrentRow(0);
     QCOMPARE(p.state.viewPath, tabbed);
 }
 

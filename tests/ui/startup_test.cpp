@@ -57,7 +57,7 @@ void StartupTest::startupSetsTheDefaultsAndListsTheCurrentFolder() {
     QCOMPARE(s.form->workFolder(), s.home.Join("work"));
     QCOMPARE(s.form->currentEntryName(), std::string("user0"));
     for (const char* list : {"List1", "List2"}) {
-        QCOMPARE(s.form->TabStops(s.form->findChild<QListWidget*>(QString::fromLatin1(list))),
+        QCOMPARE(s.form->TabStops(s.form->findChild<QAbstractItemView*>(QString::fromLatin1(list))),
                  std::vector<int>({180, 190, 200}));
     }
 
@@ -69,7 +69,7 @@ void StartupTest::startupSetsTheDefaultsAndListsTheCurrentFolder() {
 
     QCOMPARE(s.Text(1)->text(), Lower(s.files.path()) + "/*.*");
     QCOMPARE(s.Lines(1), QStringList({"a.bin\t00000001", "b.txt\t00000002"}));
-    QCOMPARE(s.List(1)->currentRow(), -1);
+    QCOMPARE(s.List1()->currentRow(), -1);
     QVERIFY(s.dialogs.calls().empty());
 }
 
@@ -114,15 +114,15 @@ void StartupTest::argumentNamingOneFileListsIt() {
     s.Start(s.files.Join("Report.TXT"));
     QCOMPARE(s.Text(1)->text(), Lower(s.files.Join("Report.TXT")));
     QCOMPARE(s.Lines(1), QStringList({"report.txt\t00000005"}));
-    QCOMPARE(s.List(1)->currentRow(), 0);
+    QCOMPARE(s.List1()->currentRow(), 0);
     // The line is current, not selected: a following run would still take every line.
-    QVERIFY(s.List(1)->selectedItems().isEmpty());
+    QVERIFY(s.List1()->selectionModel()->selectedIndexes().isEmpty());
 
     Setting none;
     none.files.WriteFile("a.txt", "1");
     none.Start(none.files.Join("*.none"));
     QCOMPARE(none.Lines(1), QStringList());
-    QCOMPARE(none.List(1)->currentRow(), -1);
+    QCOMPARE(none.List1()->currentRow(), -1);
 }
 
 void StartupTest::untrustedWorkFolderDoesNotStopTheStartup() {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/app_state.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "ui/file_list_view.h"
 #include "ui/form1.h"
 #include "ui/text_box.h"
 
@@ -58,7 +60,11 @@ struct MainWindow {
     int64_t seconds = 1'000'000;
     std::unique_ptr<ui::Form1> form;
 
-    void Create() { form = std::make_unique<ui::Form1>(state, dialogs); }
+    /// The window, letting events run at every event point, so that a test sees each one.
+    void Create() {
+        form = std::make_unique<ui::Form1>(state, dialogs);
+        form->setEventInterval(std::chrono::milliseconds(0));
+    }
     /// SelectAllText reads seconds, which the test steps by hand.
     void HandClock() {
         form->setClock([this] { return seconds; });
@@ -80,14 +86,25 @@ struct MainWindow {
     ui::TextBox* Text(int number) const {
         return Find<ui::TextBox>(QStringLiteral("Text%1").arg(number).toLatin1().constData());
     }
-    QListWidget* List(int number) const {
-        return Find<QListWidget>(QStringLiteral("List%1").arg(number).toLatin1().constData());
+    /// The file list.
+    ui::FileListView* List1() const { return Find<ui::FileListView>("List1"); }
+    /// The results list.
+    QListWidget* List2() const { return Find<QListWidget>("List2"); }
+    /// Adds a line to the file list, as a listing would but with no real path kept.
+    void AddFileLine(const QString& line) const {
+        List1()->AddLines({{line.toStdString(), std::string()}});
     }
     /// The lines of List1 or List2 as shown.
     QStringList Lines(int number) const {
         QStringList lines;
-        for (int i = 0; i < List(number)->count(); ++i) {
-            lines << List(number)->item(i)->text();
+        if (number == 1) {
+            for (int i = 0; i < List1()->count(); ++i) {
+                lines << List1()->text(i);
+            }
+        } else {
+            for (int i = 0; i < List2()->count(); ++i) {
+                lines << List2()->item(i)->text();
+            }
         }
         return lines;
     }

@@ -41,8 +41,8 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
         Text(2)->setText(QString::fromLatin1(text));
         form->cmd_Click(0);
     }
-    void DoubleClick(QListWidget* list, int row) {
-        const QRect rect = list->visualItemRect(list->item(row));
+    void DoubleClick(QAbstractItemView* list, int row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -68,13 +68,13 @@ void ViewerOpeningTest::fromTheFileListFirst() {
     p.files.WriteFile("Mixed.TXT", "first file");
     p.files.WriteFile("other.txt", std::string(3000, 'x'));
     p.Start();
-    QCOMPARE(p.List(1)->count(), 2);
+    QCOMPARE(p.List1()->count(), 2);
     QVERIFY(p.Viewer() == nullptr);
     p.state.foundOffset = 77;
 
     // The lines are lower-cased; the viewer still opens the file as it is named on disk.
-    QCOMPARE(p.List(1)->item(0)->text().left(9), QStringLiteral("mixed.txt"));
-    p.DoubleClick(p.List(1), 0);
+    QCOMPARE(p.List1()->text(0).left(9), QStringLiteral("mixed.txt"));
+    p.DoubleClick(p.List1(), 0);
     QVERIFY(p.Viewer() != nullptr);
     QVERIFY(p.Viewer()->isVisible());
     QCOMPARE(p.state.viewPath, p.files.Join("Mixed.TXT"));
@@ -87,9 +87,9 @@ void ViewerOpeningTest::fromTheFileListFirst() {
     QCOMPARE(p.Viewer()->frameGeometry().height(), p.form->frameGeometry().height());
 
     // Once set, the width stays: a hit opens with 8 bytes per row too.
-    p.List(1)->clearSelection();
+    p.List1()->clearSelection();
     p.FindAll("x");
-    p.List(2)->setCurrentRow(99);
+    p.List2()->setCurrentRow(99);
     QCOMPARE(p.state.viewWidth, 8);
     QCOMPARE(p.state.foundOffset, 100);
     QCOMPARE(p.state.viewStart, 100 - 16);
@@ -100,7 +100,7 @@ void ViewerOpeningTest::atAHitFirst() {
     p.files.WriteFile("hits.bin", std::string(14, 'a') + "N" + std::string(1218, 'b') + "N");
     p.Start();
     p.FindAll("N");
-    QCOMPARE(p.List(2)->count(), 2);
+    QCOMPARE(p.List2()->count(), 2);
 
     struct Case {
         int row;
@@ -108,7 +108,7 @@ void ViewerOpeningTest::atAHitFirst() {
         int64_t viewStart;
     };
     for (const Case c : {Case{0, 15, 1}, Case{1, 1234, 1214}}) {
-        p.DoubleClick(p.List(2), c.row);
+        p.DoubleClick(p.List2(), c.row);
         QCOMPARE(p.state.viewWidth, 10);
         QCOMPARE(p.state.foundOffset, c.hit);
         QCOMPARE(p.state.viewStart, c.viewStart);
@@ -117,7 +117,7 @@ void ViewerOpeningTest::atAHitFirst() {
     }
 
     // Once set, opening from the file list keeps the width.
-    p.DoubleClick(p.List(1), 0);
+    p.DoubleClick(p.List1(), 0);
     QCOMPARE(p.state.viewWidth, 10);
     QCOMPARE(p.state.viewStart, 1);
 }
@@ -127,26 +127,26 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
     p.files.WriteFile("a.txt", "one # two # three #");
     p.Start();
     p.FindAll("#");
-    QCOMPARE(p.List(2)->count(), 3);
+    QCOMPARE(p.List2()->count(), 3);
 
-    const QRect first = p.List(2)->visualItemRect(p.List(2)->item(0));
-    QTest::mouseClick(p.List(2)->viewport(), Qt::LeftButton, {}, first.center());
+    const QRect first = p.List2()->visualItemRect(p.List2()->item(0));
+    QTest::mouseClick(p.List2()->viewport(), Qt::LeftButton, {}, first.center());
     QVERIFY(p.Viewer()->isVisible());
     QCOMPARE(p.state.foundOffset, 5);
     // The windows' activations settle first.
     QTest::qWait(50);
-    QCOMPARE(QApplication::focusWidget(), p.List(2));
+    QCOMPARE(QApplication::focusWidget(), p.List2());
 
     const int64_t hits[] = {11, 19};
     for (const int64_t hit : hits) {
-        QTest::keyClick(p.List(2), Qt::Key_Down);
+        QTest::keyClick(p.List2(), Qt::Key_Down);
         QCOMPARE(p.state.foundOffset, hit);
         QTest::qWait(50);
-        QCOMPARE(QApplication::focusWidget(), p.List(2));
+        QCOMPARE(QApplication::focusWidget(), p.List2());
     }
 
     // A double-click leaves the keyboard with the viewer.
-    p.DoubleClick(p.List(2), 0);
+    p.DoubleClick(p.List2(), 0);
     QCOMPARE(p.state.foundOffset, 5);
     QTest::qWait(50);
     QCOMPARE(QApplication::activeWindow(), p.Viewer());
@@ -154,8 +154,8 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
 
     // A click on the current line reopens a closed viewer at its hit.
     p.Viewer()->close();
-    const QRect last = p.List(2)->visualItemRect(p.List(2)->item(2));
-    QTest::mouseClick(p.List(2)->viewport(), Qt::LeftButton, {}, last.center());
+    const QRect last = p.List2()->visualItemRect(p.List2()->item(2));
+    QTest::mouseClick(p.List2()->viewport(), Qt::LeftButton, {}, last.center());
     QVERIFY(p.Viewer()->isVisible());
     QCOMPARE(p.state.foundOffset, 19);
 }
@@ -165,8 +165,8 @@ void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
     p.files.WriteFile("a.txt", "alpha");
     const std::string path = p.files.WriteFile("sub/b.txt", "beta");
     p.Start(path);
-    QCOMPARE(p.List(1)->count(), 1);
-    QCOMPARE(p.List(1)->currentRow(), 0);
+    QCOMPARE(p.List1()->count(), 1);
+    QCOMPARE(p.List1()->currentRow(), 0);
     QVERIFY(p.Viewer() != nullptr);
     QVERIFY(p.Viewer()->isVisible());
     QCOMPARE(p.state.viewPath, path);
@@ -181,7 +181,7 @@ void ViewerOpeningTest::commandLineStartWithoutMatchesOpensNothing() {
     Program p;
     p.files.WriteFile("a.txt", "alpha");
     p.Start("*.none");
-    QCOMPARE(p.List(1)->count(), 0);
+    QCOMPARE(p.List1()->count(), 0);
     QVERIFY(p.Viewer() == nullptr);
 }
 
@@ -191,24 +191,24 @@ void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
     p.files.WriteFile("b.txt", "xxM");
     p.Start();
     p.FindAll("N");
-    QCOMPARE(p.List(2)->count(), 3);
-    p.DoubleClick(p.List(2), 0);
+    QCOMPARE(p.List2()->count(), 3);
+    p.DoubleClick(p.List2(), 0);
     Form2* viewer = p.Viewer();
     QCOMPARE(p.state.foundOffset, 1);
 
     QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
-    QCOMPARE(p.List(2)->currentRow(), 1);
+    QCOMPARE(p.List2()->currentRow(), 1);
     QCOMPARE(p.state.foundOffset, 4);
     QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3, Qt::ShiftModifier);
-    QCOMPARE(p.List(2)->currentRow(), 0);
+    QCOMPARE(p.List2()->currentRow(), 0);
     QCOMPARE(p.state.foundOffset, 1);
 
     // The find of Goto: the find box gets the text, the viewer opens at the first hit.
     p.dialogs.QueueInput("=M");
     viewer->mnuGoto_Click();
     QCOMPARE(p.Text(2)->text(), QStringLiteral("M"));
-    QCOMPARE(p.List(2)->count(), 2);
-    QCOMPARE(p.List(2)->currentRow(), 0);
+    QCOMPARE(p.List2()->count(), 2);
+    QCOMPARE(p.List2()->currentRow(), 0);
     QVERIFY(viewer->isVisible());
     QCOMPARE(p.state.viewPath, p.files.Join("a.txt"));
     QCOMPARE(p.state.foundOffset, 10);
@@ -225,8 +225,8 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
     }
     p.Start();
     p.FindAll("N");
-    QCOMPARE(p.List(2)->count(), 3);
-    p.DoubleClick(p.List(2), 0);
+    QCOMPARE(p.List2()->count(), 3);
+    p.DoubleClick(p.List2(), 0);
     Form2* viewer = p.Viewer();
     QCOMPARE(p.state.foundOffset, 1);
 
@@ -262,11 +262,11 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
     probe.stop();
     QVERIFY(ticksAfterFind > 0);
     QVERIFY(!idleAfterFind);
-    QCOMPARE(p.List(1)->count(), 201);
+    QCOMPARE(p.List1()->count(), 201);
     QCOMPARE(p.form->findChild<QLabel*>("Label5")->text(),
              QStringLiteral("another run is in progress: run refused"));
     // The hits listed before stay, and the viewer opens at the first of them.
-    QCOMPARE(p.List(2)->count(), 3);
+    QCOMPARE(p.List2()->count(), 3);
     QVERIFY(viewer->isVisible());
     QCOMPARE(p.state.foundOffset, 1);
 }
@@ -276,7 +276,7 @@ void ViewerOpeningTest::exitEndsBothWindowsWithoutTheViewersUnload() {
         Program p;
         p.files.WriteFile("a.txt", "plain text");
         p.Start();
-        p.DoubleClick(p.List(1), 0);
+        p.DoubleClick(p.List1(), 0);
         Form2* viewer = p.Viewer();
         QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
         QObject* exit = fromViewer ? static_cast<QObject*>(viewer) : p.form.get();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "support/scripted_dialogs.h"
@@ -136,6 +137,68 @@ TEST(PositionReadout, PositionOfTheClickedCell) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PositionReadout(c.text, c.caret, core::kPureBinary, c.hexState, 1), c.expected);
+    }
+}
+
+TEST(PositionReadout, OffsetColumnsLongerThanNineCharacters) {
+    const std::string bytes(30, 'x');
+    struct Case {
+        std::string_view name;
+        int64_t start;
+        int16_t hexState;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"hexadecimal with the block from 128 KiB", 200000, kHexBlockOffsets, "0x30D42"},
+        {"decimal from 10^9", 1'000'000'000, kDecimalOffsets, "1000000002"},
+        {"hexadecimal above 32 bits", 0x100000060, kHexOffsets, "0x100000062"},
+        {"block number above 32 bits", 0x100000060, kHexBlockOffsets, "0x100000062"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = FormatPage(bytes, c.start, 10, core::kPureBinary, c.hexState);
+        // The third cell of the first row: the row's offset column, ": ", two cells.
+        const auto thirdCell = static_cast<int64_t>(page.find(':')) + 2 + 2 * 5;
+        EXPECT_EQ(PositionReadout(page, thirdCell, core::kPureBinary, c.hexState, c.start),
+                  c.expected);
+    }
+}
+
+TEST(BytesSpan, CoversTheCellsOrCharactersOfTheBytes) {
+    const std::string hello = "Hello\r\n";
+    struct Case {
+        std::string_view name;
+        int64_t start;
+        int16_t mode;
+        int16_t hexState;
+        int64_t position;
+        int64_t length;
+        std::optional<std::string_view> covered;
+    };
+    const Case cases[] = {
+        {"two cells", 1, core::kPureBinary, kDecimalOffsets, 2, 2, "<65> <6C>"},
+        {"across a line break", 1, core::kPureBinary, kHexOffsets, 4, 2, "<6C> \r\n000005: <6F>"},
+        {"characters in Binary/Text", 1, core::kBinaryText, kDecimalOffsets, 1, 1, "  H "},
+        {"long offset column", 200001, core::kPureBinary, kHexBlockOffsets, 200006, 1, "<0D>"},
+        {"cut at the page's end", 1, core::kPureBinary, kDecimalOffsets, 6, 5, "<0D> <0A>"},
+        {"a caret only", 1, core::kPureBinary, kDecimalOffsets, 5, 0, ""},
+        {"text mode", 101, core::kPureText, kDecimalOffsets, 102, 3, "ell"},
+        {"text cut at the page's end", 101, core::kPureText, kDecimalOffsets, 105, 9, "o\r\n"},
+        {"before the page", 101, core::kPureText, kDecimalOffsets, 100, 1, std::nullopt},
+        {"after the page", 1, core::kPureBinary, kDecimalOffsets, 8, 1, std::nullopt},
+        {"metafile listing", 1, core::kPureBinary, kMetafileListing, 1, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = FormatPage(hello, c.start, 4, c.mode, c.hexState);
+        const std::optional<TextSpan> span =
+            BytesSpan(text, c.start, 4, c.mode, c.hexState, c.position, c.length);
+        ASSERT_EQ(span.has_value(), c.covered.has_value());
+        if (span) {
+            EXPECT_EQ(
+                text.substr(static_cast<size_t>(span->index), static_cast<size_t>(span->length)),
+                *c.covered);
+        }
     }
 }
 

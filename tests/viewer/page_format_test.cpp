@@ -64,11 +64,17 @@ TEST(OffsetColumn, ByDisplayState) {
         std::string_view expected;
     };
     const Case cases[] = {
-        {1000, kDecimalOffsets, "001000"},   {1234567, kDecimalOffsets, "1234567"},
-        {1000, kHexOffsets, "0003E8"},       {1000, kHexBlockOffsets, "0003E8.1"},
-        {511, kHexBlockOffsets, "0001FF.0"}, {512, kHexBlockOffsets, "000200.1"},
-        {16777217, kHexOffsets, "000001"},   {16777217, kHexBlockOffsets, "000001.8000"},
-        {1000, kMetafileListing, "0003E8"},  {3000000000, kDecimalOffsets, "3000000000"},
+        {1000, kDecimalOffsets, "001000"},
+        {1234567, kDecimalOffsets, "1234567"},
+        {1000, kHexOffsets, "0003E8"},
+        {1000, kHexBlockOffsets, "0003E8.1"},
+        {511, kHexBlockOffsets, "0001FF.0"},
+        {512, kHexBlockOffsets, "000200.1"},
+        {16777217, kHexOffsets, "1000001"},
+        {16777217, kHexBlockOffsets, "1000001.8000"},
+        {0x100000064, kHexOffsets, "100000064"},
+        {1000, kMetafileListing, "0003E8"},
+        {3000000000, kDecimalOffsets, "3000000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + " in state " + std::to_string(c.hexState));

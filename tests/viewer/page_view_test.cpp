@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/scripted_dialogs.h"
@@ -45,18 +46,35 @@ TEST(PageSize, FromTheTextBoxHeight) {
 TEST(ScrollBar, CountsStepsOfAQuarterPage) {
     const ScrollBarSetting bar = ScrollBarFor(1000, 121, 160);
     EXPECT_EQ(bar.step, 40);
-    EXPECT_EQ(bar.maximum, 25);
+    EXPECT_EQ(bar.maximum, 24);
     EXPECT_EQ(bar.value, 3);
     EXPECT_EQ(bar.stepsPerUnit, 1);
     EXPECT_EQ(ScrollBarTarget(bar, 3), 121);
     EXPECT_EQ(StepKeyTarget(bar, 3, 121, +1), 161);
     EXPECT_EQ(StepKeyTarget(bar, 3, 121, -1), 81);
-    EXPECT_EQ(StepKeyTarget(bar, 25, 1000, +1), std::nullopt);
+    EXPECT_EQ(StepKeyTarget(bar, 24, 961, +1), std::nullopt);
     EXPECT_EQ(StepKeyTarget(bar, 0, 1, -1), std::nullopt);
     // The 256-byte page the loader falls back to has steps of 64 bytes.
     EXPECT_EQ(ScrollBarFor(1000, 1, kFallbackPageSize).step, 64);
     // A page too small for a quarter still moves.
     EXPECT_EQ(ScrollBarFor(10, 5, 2).step, 1);
+}
+
+TEST(ScrollBar, EndsAtThePageOfTheLastByte) {
+    struct Case {
+        int64_t length;
+        int16_t maximum;
+    };
+    // Steps of 40 bytes.
+    const Case cases[] = {{1000, 24}, {1001, 25}, {999, 24}, {40, 0}, {41, 1}, {1, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const ScrollBarSetting bar = ScrollBarFor(c.length, 1, 160);
+        EXPECT_EQ(bar.maximum, c.maximum);
+        const int64_t lastPage = ScrollBarTarget(bar, bar.maximum);
+        EXPECT_LE(lastPage, std::max<int64_t>(c.length, 1));
+        EXPECT_GT(lastPage + 40, c.length);
+    }
 }
 
 TEST(ScrollBar, ReachesEveryPageOfAFileOverTwoGigabytes) {
@@ -83,7 +101,8 @@ TEST(ScrollBar, ReachesEveryPageOfAFileOverTwoGigabytes) {
 TEST(Labels, CaptionAndRange) {
     EXPECT_EQ(RangeLabel(1, 160), "0x00000001-0x000000A0 (1-160)");
     EXPECT_EQ(RangeLabel(1, 0), "0x00000001-0x00000000 (1-0)");
-    EXPECT_EQ(RangeLabel(0x123456789, 16), "0x23456789-0x23456798 (4886718345-4886718360)");
+    EXPECT_EQ(RangeLabel(0x123456789, 16), "0x123456789-0x123456798 (4886718345-4886718360)");
+    EXPECT_EQ(RangeLabel(4294967380, 1), "0x100000054-0x100000054 (4294967380-4294967380)");
     EXPECT_EQ(CaptionText("/d/a.bin", 0), "/d/a.bin (0 bytes)");
     EXPECT_EQ(CaptionText("/d/a.bin", 1234), "/d/a.bin (1234 bytes)");
     EXPECT_EQ(CaptionText("/d/a.bin", std::nullopt), "/d/a.bin");
@@ -126,7 +145,7 @@ TEST_F(ShowPageTest, PagesAFileAndFallsBackTo256Bytes) {
     PageView view = ShowPage(m_state, m_dialogs, 1845, kHexOffsets);
     EXPECT_EQ(m_state.viewLength, 160);
     EXPECT_EQ(m_state.viewLoaded, bytes.substr(120, 160));
-    EXPECT_EQ(view.scrollBar.maximum, 25);
+    EXPECT_EQ(view.scrollBar.maximum, 24);  // the step of byte 1000
     EXPECT_EQ(view.scrollBar.value, 3);
     EXPECT_EQ(view.rangeLabel, "0x00000079-0x00000118 (121-280)");
     EXPECT_EQ(view.text.substr(0, 8), "000079: ");
@@ -216,7 +235,7 @@ TEST_F(ShowPageTest, PageOfAFileOverFourGigabytes) {
     const PageView view = ShowPage(m_state, m_dialogs, 1845, kDecimalOffsets);
     EXPECT_EQ(view.text,
               "4999999993: <00> <00> <00> <48> \r\n4999999997: <65> <6C> <6C> <6F> \r\n");
-    EXPECT_EQ(view.rangeLabel, "0x2A05F1F9-0x2A05F200 (4999999993-5000000000)");
+    EXPECT_EQ(view.rangeLabel, "0x12A05F1F9-0x12A05F200 (4999999993-5000000000)");
     EXPECT_EQ(view.caption, m_state.viewPath + " (5000000000 bytes)");
     EXPECT_GT(view.scrollBar.stepsPerUnit, 1);
     EXPECT_EQ(view.scrollBar.value, view.scrollBar.maximum);

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Times zentrask-batch's searches and replaces against ripgrep, GNU sed and the machine's
+# floor, side by side in one run, page cache warm, and prints medians, minimums and ratios.
+#   bash bench/speed/run.sh                 data in a fresh scratch folder, removed afterwards
+#   ZENTRASK_BENCH_DIR=DIR bash bench/speed/run.sh   data kept in DIR (generated once)
+#   ZENTRASK_BENCH_HUGE=1 ...               also the tree of 1,000,000 files (about 4 GB of
+#                                           blocks and a million inodes)
+# Needs about 3 GiB of free space. Installs hyperfine, ripgrep and GNU time when missing.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+root=$PWD
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for tool in hyperfine:hyperfine rg:ripgrep /usr/bin/time:time; do
+    command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "${missing[@]}"
+fi
+
+build_dir="${ZENTRASK_BENCH_BUILD_DIR:-$root/build-bench}"
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build_dir" --target zentrask-batch speed_generate speed_floor >/dev/null
+batch="$build_dir/src/cli/zentrask-batch"
+generate="$build_dir/bench/speed/speed_generate"
+floor="$build_dir/bench/speed/speed_floor"
+
+if [ -n "${ZENTRASK_BENCH_DIR:-}" ]; then
+    scratch="$ZENTRASK_BENCH_DIR"
+    mkdir -p "$scratch"
+else
+    scratch="$(mktemp -d "${TMPDIR:-/tmp}/zentrask-speed.XXXXXX")"
+    trap 'rm -rf "$scratch"' EXIT
+fi
+cd "$scratch"
+
+[ -f text ] || "$generate" text text 512
+[ -f crlf ] || "$generate" crlf crlf 512
+[ -f zeros ] || "$generate" zeros zeros 256
+[ -d tree20k ] || "$generate" tree tree20k 20000 4608 200
+[ -d tree200k ] || "$generate" tree tree200k 200000 1024 1000
+if [ -n "${ZENTRASK_BENCH_HUGE:-}" ] && [ ! -d tree1m ]; then
+    "$generate" tree tree1m 1000000 60 1000
+fi
+
+runs="${ZENTRASK_BENCH_RUNS:-10}"
+procs="$(nproc)"
+results=()
+
+# Our program's count form where it has one, else its hit lines, thrown away like every row's.
+exact="--match-case"
+folded=""
+if "$batch" find --help | grep -q -- "--ignore-case"; then folded="--ignore-case"; fi
+count="-q"
+if "$batch" find --help | grep -q -- "--count"; then count="--count"; fi
+find="$batch find --no-progress $count"
+
+group() {
+    local name="$1"
+    shift
+    hyperfine --style basic -N --ignore-failure --warmup 1 --runs "$runs" --output null \
+        --export-json "$name.json" "$@" >"$name.log" 2>&1 || cat "$name.log"
+    results+=("$name")
+}
+
+rare="ZQXJ-RARE-42"
+common="etaoinshrdlu"
+group "rare 12 bytes" \
+    -n "rg -c -F" "rg -c -F $rare text" \
+    -n "rg -j1 -c -F" "rg -j1 -c -F $rare text" \
+    -n "zentrask-batch find" "$find $exact text $rare" \
+    -n "zentrask-batch find -j1" "$find -j1 $exact text $rare" \
+    -n "floor mmap, $procs threads" "$floor mmap $procs text" \
+    -n "floor pread, $procs threads" "$floor pread $procs text" \
+    -n "floor mmap, 1 thread" "$floor mmap 1 text" \
+    -n "floor pread, 1 thread" "$floor pread 1 text"
+group "12 common letters" \
+    -n "rg -c -F" "rg -c -F $common text" \
+    -n "rg -j1 -c -F" "rg -j1 -c -F $common text" \
+    -n "zentrask-batch find" "$find $exact text $common" \
+    -n "zentrask-batch find -j1" "$find -j1 $exact text $common"
+group "case ignored" \
+    -n "rg -c -i -F" "rg -c -i -F $common text" \
+    -n "rg -j1 -c -i -F" "rg -j1 -c -i -F $common text" \
+    -n "zentrask-batch find (letters folded)" "$find $folded text $common" \
+    -n "zentrask-batch find -j1 (letters folded)" "$find -j1 $folded text $common"
+group "a word every ~100 bytes" \
+    -n "rg --count-matches -F" "rg --count-matches -F often text" \
+    -n "rg -j1 --count-matches -F" "rg -j1 --count-matches -F often text" \
+    -n "zentrask-batch find" "$find $exact text often" \
+    -n "zentrask-batch find -j1" "$find -j1 $exact text often"
+group "CR LF on a CR LF file" \
+    -n "rg --count-matches -U \\r\\n" "rg --count-matches -U \\r\\n crlf" \
+    -n "zentrask-batch find" "$find $exact crlf %0D%0A"
+zeros64="$(printf '%%00%.0s' $(seq 64))%FF"
+zeros1000="$(printf '%%00%.0s' $(seq 1000))%FF"
+group "zero runs" \
+    -n "floor mmap, 1 thread" "$floor mmap 1 zeros" \
+    -n "floor pread, 1 thread" "$floor pread 1 zeros" \
+    -n "zentrask-batch find 64 zeros + FF" "$find $exact zeros $zeros64" \
+    -n "zentrask-batch find 1000 zeros + FF" "$find $exact zeros $zeros1000"
+
+replace_prep="bash -c 'cp text.orig text && sync'"
+cp --reflink=never text text.orig 2>/dev/null || cp text text.orig
+group "replace LF to CR LF" --prepare "$replace_prep" \
+    -n "durable floor: cp, sync, mv, sync" \
+    "bash -c 'cp text text.new && sync text.new && mv text.new text && sync .'" \
+    -n "cp f f.new && mv f.new f" "bash -c 'cp text text.new && mv text.new text'" \
+    -n "zentrask-batch replace" "$batch replace --no-progress $exact text %0A %0D%0A" \
+    -n "sed -i" "sed -i 's/\$/\\r/' text"
+group "replace same length" --prepare "$replace_prep" \
+    -n "durable floor: cp, sync, mv, sync" \
+    "bash -c 'cp text text.new && sync text.new && mv text.new text && sync .'" \
+    -n "zentrask-batch replace" "$batch replace --no-progress $exact text abc xyz" \
+    -n "sed -i" "sed -i 's/abc/xyz/g' text"
+
+for tree in tree20k tree200k tree1m; do
+    [ -d "$tree" ] || continue
+    group "find in $tree" \
+        -n "rg -l -F -uuu" "rg -l -F -uuu $rare $tree" \
+        -n "rg -j1 -l -F -uuu" "rg -j1 -l -F -uuu $rare $tree" \
+        -n "zentrask-batch find -s" "$find -s $exact $tree $rare" \
+        -n "zentrask-batch find -s -j1" "$find -s -j1 $exact $tree $rare"
+done
+rm -rf tree.work
+group "replace in tree20k (1 file in 100)" --prepare "bash -c 'rm -rf tree.work && cp -a tree20k tree.work && sync'" \
+    -n "grep -rlZF | xargs -0 sed -i && sync" \
+    "bash -c 'grep -rlZF $rare tree.work | xargs -0 sed -i s/$rare/PIN-7Q3Z-XYZ/g && sync'" \
+    -n "zentrask-batch replace -s" "$batch replace -s --no-progress $exact tree.work $rare PIN-7Q3Z-XYZ"
+
+echo
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $procs processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Median and minimum of $runs runs after one warm-up; ratio: median / the group's first row."
+for name in "${results[@]}"; do
+    [ -s "$name.json" ] || continue
+    perl -MJSON::PP -e '
+        local $/; open(my $f, "<", $ARGV[0]) or die; my $r = decode_json(<$f>)->{results};
+        my $base = $r->[0]{median};
+        printf "\n%s\n", $ARGV[1];
+        printf "  %-44s %8.3f s  min %8.3f s  %6.2fx\n", $_->{command}, $_->{median},
+            $_->{min}, $_->{median} / $base for @$r;' "$name.json" "$name"
+done
+
+echo
+echo "Peak memory (maximum resident set; the program reads with pread, so it maps no file pages):"
+for tree in tree20k tree200k tree1m; do
+    [ -d "$tree" ] || continue
+    for cmd in "rg -l -F -uuu $rare $tree" "$find -s $exact $tree $rare"; do
+        kib=$(/usr/bin/time -f %M $cmd 2>&1 >/dev/null | tail -1)
+        printf "  %-60s %8d KiB\n" "${cmd/#$build_dir\//}" "$kib"
+    done
+done

@@ -1,0 +1,132 @@
+// Candidate positions of one large file, found by worker threads piece by piece.
+#include "engine/parallel_candidates.h"
+
+#include <algorithm>
+
+namespace zentrask::engine {
+namespace {
+
+constexpr int64_t kStep = int64_t{64} << 10;
+
+}  // namespace
+
+ParallelCandidates::ParallelCandidates(const platform::File& file, int64_t length,
+                                       const Needle& needle, size_t findLength, unsigned threads,
+                                       int64_t pieceSize)
+    : m_file(file),
+      m_length(length),
+      m_needle(needle),
+      m_findLength(findLength),
+      m_pieceSize(std::max<int64_t>(pieceSize, 1)),
+      m_pieceCount(static_cast<size_t>((length + m_pieceSize - 1) / m_pieceSize)),
+      m_ahead(std::max(threads, 1u) * 4),
+      m_pieces(m_pieceCount) {
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+        m_workers.emplace_back([this] { Work(); });
+}
+
+ParallelCandidates::~ParallelCandidates() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (auto& worker : m_workers)
+        worker.join();
+}
+
+void ParallelCandidates::Work() {
+    std::vector<char> buffer;
+    for (;;) {
+        size_t index = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] {
+                return m_stopping || m_nextToSearch >= m_pieceCount ||
+                       m_nextToSearch < m_reader + m_ahead;
+            });
+            if (m_stopping || m_nextToSearch >= m_pieceCount)
+                return;
+            index = m_nextToSearch++;
+        }
+        const int64_t start = static_cast<int64_t>(index) * m_pieceSize;
+        const int64_t startsEnd = std::min(start + m_pieceSize, m_length);
+        Piece found;
+        // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
+        // copy several times faster than one large read, and the search over it too.
+        const auto overlap = static_cast<int64_t>(m_findLength) - 1;
+        buffer.resize(kStep + static_cast<size_t>(overlap));
+        for (int64_t stepStart = start; stepStart < startsEnd && !found.error; stepStart += kStep) {
+            const int64_t stepStartsEnd = std::min<int64_t>(stepStart + kStep, startsEnd);
+            const auto wanted =
+                static_cast<size_t>(std::min(stepStartsEnd + overlap, m_length) - stepStart);
+            // A file cut short while it is read ends where its bytes end, as in the serial scan.
+            size_t got = 0;
+            while (got < wanted) {
+                auto read = m_file.ReadAt(stepStart + static_cast<int64_t>(got),
+                                          buffer.data() + got, wanted - got);
+                if (!read) {
+                    found.error = read.error();
+                    break;
+                }
+                if (*read == 0)
+                    break;
+                got += *read;
+            }
+            const char* begin = buffer.data();
+            const char* end = begin + got;
+            const char* lastStart = begin + (stepStartsEnd - stepStart);
+            for (const char* p = begin; (p = m_needle.Find(p, end)) != nullptr && p < lastStart;
+                 ++p)
+                found.starts.push_back(stepStart + (p - begin));
+            if (got < wanted)
+                break;
+        }
+        found.done = true;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pieces[index] = std::move(found);
+        }
+        m_changed.notify_all();
+    }
+}
+
+ParallelCandidates::Piece& ParallelCandidates::Await(size_t index) {
+    std::unique_lock lock(m_mutex);
+    if (index > m_reader) {
+        for (size_t i = m_reader; i < index; ++i)
+            m_pieces[i] = Piece{};
+        m_reader = index;
+        m_changed.notify_all();
+    }
+    m_changed.wait(lock, [&] { return m_pieces[index].done; });
+    return m_pieces[index];
+}
+
+Result<ParallelCandidates::Step> ParallelCandidates::Next(int64_t from) {
+    if (from >= m_length)
+        return Step{std::nullopt, m_length};
+    const auto index = static_cast<size_t>(from / m_pieceSize);
+    const Piece& piece = Await(index);
+    if (piece.error)
+        return *piece.error;
+    const auto at = std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
+    if (at != piece.starts.end())
+        return Step{*at, *at};
+    return Step{std::nullopt, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
+}
+
+Result<int64_t> ParallelCandidates::CountFrom(int64_t from) {
+    int64_t count = 0;
+    for (auto index = static_cast<size_t>(std::max<int64_t>(from, 0) / m_pieceSize);
+         index < m_pieceCount; ++index) {
+        const Piece& piece = Await(index);
+        if (piece.error)
+            return *piece.error;
+        count +=
+            piece.starts.end() - std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
+    }
+    return count;
+}
+
+}  // namespace zentrask::engine

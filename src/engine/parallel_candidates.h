@@ -1,0 +1,73 @@
+// The positions of a find text in one large file, found on several threads at once in pieces
+// read ahead of the serial scan that applies the engine's rules to them in file order.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/result.h"
+#include "engine/byte_search.h"
+#include "platform/files.h"
+
+namespace zentrask::engine {
+
+class ParallelCandidates {
+  public:
+    /// Starts threads workers on file (length bytes) in pieces of pieceSize bytes; each piece
+    /// is read with an overlap of the find length minus one, so an occurrence across a piece
+    /// boundary is found by the piece it starts in. The workers run at most a few pieces per
+    /// thread ahead of the reader of the results, so memory stays flat in the file's size.
+    ParallelCandidates(const platform::File& file, int64_t length, const Needle& needle,
+                       size_t findLength, unsigned threads, int64_t pieceSize);
+    /// Stops the workers and waits for them.
+    ~ParallelCandidates();
+    ParallelCandidates(const ParallelCandidates&) = delete;
+    ParallelCandidates& operator=(const ParallelCandidates&) = delete;
+
+    struct Step {
+        std::optional<int64_t> position;  ///< the first occurrence at or after from, if found
+        int64_t searchedTo = 0;  ///< when not found: no occurrence starts in [from, searchedTo)
+    };
+    /// Looks for the first occurrence starting at or after from within the piece that holds
+    /// from (so that a caller sees each piece end and may report progress or stop there).
+    /// Positions passed are forgotten: from must not decrease between calls. Fails with the
+    /// system's error when the piece could not be read.
+    [[nodiscard]] Result<Step> Next(int64_t from);
+    /// The occurrences (overlapping ones included) starting at or after from, to the file's end.
+    [[nodiscard]] Result<int64_t> CountFrom(int64_t from);
+
+  private:
+    struct Piece {
+        bool done = false;
+        std::vector<int64_t> starts;  // rising
+        std::optional<Error> error;
+    };
+
+    void Work();
+    /// Waits for piece index to be searched, then forgets every piece before it.
+    Piece& Await(size_t index);
+
+    const platform::File& m_file;
+    const int64_t m_length;
+    const Needle& m_needle;
+    const size_t m_findLength;
+    const int64_t m_pieceSize;
+    const size_t m_pieceCount;
+    const size_t m_ahead;  // pieces the workers may run ahead of the reader
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Piece> m_pieces;
+    size_t m_nextToSearch = 0;
+    size_t m_reader = 0;  // the piece the reader is at; earlier ones are forgotten
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace zentrask::engine

@@ -1,0 +1,25 @@
+// The order of the file list, and the merging of a walk's lines into it batch by batch.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrask::listing {
+
+/// One line of the file list with the file it stands for.
+struct ListedFile {
+    std::string line;      ///< FileLineText, with "*" after a replacement
+    std::string realPath;  ///< empty: the directory caption joined with the line's name
+};
+
+/// The file list's order: the bytes of the whole lines, ASCII letters taken as lower case.
+[[nodiscard]] bool LineBefore(std::string_view a, std::string_view b);
+
+/// Adds batch (in any order) to lines, which are in LineBefore order and stay so. A new line
+/// comes after the equal lines already there, and after the equal lines before it in batch,
+/// so lines appear in the order one insertion at a time would give them. Linear in the lines
+/// kept, so that a listing that merges a batch at each event point is not quadratic.
+void MergeLines(std::vector<ListedFile>& lines, std::vector<ListedFile> batch);
+
+}  // namespace zentrask::listing

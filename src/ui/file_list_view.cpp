@@ -1,0 +1,195 @@
+// The main window's file list: the listed files with the real paths they stand for, kept in
+// the list's sorted order, filled batch by batch while a walk runs.
+#include "ui/file_list_view.h"
+
+#include <QByteArray>
+#include <QFontMetrics>
+#include <algorithm>
+
+#include "ui/qt_dialogs.h"
+#include "ui/tab_stop_delegate.h"
+
+namespace zentrask::ui {
+namespace {
+
+QString EscapedControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+            case u'\t':
+                out += QStringLiteral("\\t");
+                break;
+            case u'\n':
+                out += QStringLiteral("\\n");
+                break;
+            case u'\r':
+                out += QStringLiteral("\\r");
+                break;
+            default:
+                if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) {
+                    out +=
+                        QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+// How many characters the shown line may have at most: each control byte of the name
+// becomes up to four ("\xNN").
+size_t ShownLengthBound(std::string_view line) {
+    size_t controls = 0;
+    for (const char c : line) {
+        controls += static_cast<unsigned char>(c) < 0x20 ? 1 : 0;
+    }
+    return line.size() + 3 * controls;
+}
+
+}  // namespace
+
+QString ListLineText(std::string_view line) {
+    const size_t tab = line.rfind('\t');
+    if (tab == std::string_view::npos) {
+        return EscapedControls(DecodeForDisplay(line));
+    }
+    return EscapedControls(DecodeForDisplay(line.substr(0, tab))) + QLatin1Char('\t') +
+           EscapedControls(DecodeForDisplay(line.substr(tab + 1)));
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const listing::ListedFile& file = Line(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return ListLineText(file.line);
+        case kRealPathRole:
+            return QByteArray::fromStdString(file.realPath);
+        case kLineBytesRole:
+            return QByteArray::fromStdString(file.line);
+        default:
+            return {};
+    }
+}
+
+void FileListModel::AddLines(std::vector<listing::ListedFile> batch) {
+    if (batch.empty()) {
+        return;
+    }
+    if (m_lines.empty()) {
+        beginInsertRows({}, 0, static_cast<int>(batch.size()) - 1);
+        listing::MergeLines(m_lines, std::move(batch));
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    listing::MergeLines(m_lines, std::move(batch));
+    endResetModel();
+}
+
+void FileListModel::SetLine(int row, std::string line) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    m_lines[static_cast<size_t>(row)].line = std::move(line);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+}
+
+void FileListModel::Clear() {
+    if (m_lines.empty()) {
+        return;
+    }
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+}
+
+FileListView::FileListView(QWidget* parent)
+    : QListView(parent), m_model(new FileListModel(this)), m_delegate(new TabStopDelegate(this)) {
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every line is one text line high: the layout of a long list need not ask each line.
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+QString FileListView::text(int row) const {
+    return ListLineText(line(row).line);
+}
+
+void FileListView::AddLines(std::vector<listing::ListedFile> batch) {
+    FitWidth(batch);
+    m_model->AddLines(std::move(batch));
+}
+
+void FileListView::SetLine(int row, std::string text) {
+    FitWidth({{text, {}}});
+    m_model->SetLine(row, std::move(text));
+}
+
+void FileListView::clear() {
+    m_model->Clear();
+    m_delegate->setMinimumWidth(0);
+}
+
+void FileListView::FitWidth(const std::vector<listing::ListedFile>& lines) {
+    const QFontMetrics metrics(font());
+    const int widest = metrics.maxWidth();
+    int width = m_delegate->minimumWidth();
+    for (const listing::ListedFile& file : lines) {
+        // Most lines cannot be wider than the widest so far, even in the widest characters.
+        if (static_cast<long long>(ShownLengthBound(file.line)) * widest <= width) {
+            continue;
+        }
+        width = std::max(width, m_delegate->LineWidth(ListLineText(file.line), metrics));
+    }
+    if (width > m_delegate->minimumWidth()) {
+        m_delegate->setMinimumWidth(width);
+        scheduleDelayedItemsLayout();
+    }
+}
+
+int FileListView::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void FileListView::setCurrentRow(int row, QItemSelectionModel::SelectionFlags command) {
+    selectionModel()->setCurrentIndex(m_model->index(row), command);
+}
+
+bool FileListView::isRowSelected(int row) const {
+    return selectionModel()->isRowSelected(row, {});
+}
+
+void FileListView::setRowSelected(int row, bool selected) {
+    selectionModel()->select(m_model->index(row), selected ? QItemSelectionModel::Select
+                                                           : QItemSelectionModel::Deselect);
+}
+
+std::vector<bool> FileListView::SelectedRows() const {
+    std::vector<bool> rows(static_cast<size_t>(count()), false);
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows[static_cast<size_t>(row)] = true;
+        }
+    }
+    return rows;
+}
+
+QRect FileListView::rowRect(int row) const {
+    return visualRect(m_model->index(row));
+}
+
+}  // namespace zentrask::ui

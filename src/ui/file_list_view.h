@@ -1,0 +1,88 @@
+// The main window's file list: the listed files with the real paths they stand for, kept in
+// the list's sorted order, filled batch by batch while a walk runs.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/sorted_lines.h"
+
+namespace zentrask::ui {
+
+class TabStopDelegate;
+
+/// The data role of a file line, or of a results line, that holds the real path (native bytes)
+/// of its file.
+inline constexpr int kRealPathRole = Qt::UserRole;
+/// The data role of a line of either list that holds its text as bytes (the shown text is
+/// decoded for display and need not give the bytes back).
+inline constexpr int kLineBytesRole = Qt::UserRole + 1;
+
+/// A line of either list as it is shown: decoded as file names are, and the control
+/// characters of the name before its last TAB written as the batch program writes them ("\n",
+/// "\t", "\r", "\xNN"), so that no name breaks its line or hides the size column's TAB.
+[[nodiscard]] QString ListLineText(std::string_view line);
+
+/// The lines and their files, in LineBefore order.
+class FileListModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+    [[nodiscard]] const listing::ListedFile& Line(int row) const {
+        return m_lines[static_cast<size_t>(row)];
+    }
+    /// Merges batch into the sorted lines. Into a list that holds lines already this resets
+    /// the model, dropping its selection: lines are added while a walk runs, with nothing
+    /// selected.
+    void AddLines(std::vector<listing::ListedFile> batch);
+    /// Replaces the text of a line in place, keeping its place in the list.
+    void SetLine(int row, std::string line);
+    void Clear();
+
+  private:
+    std::vector<listing::ListedFile> m_lines;
+};
+
+/// The view of the file list: extended selection, TABs at the tab stops of its delegate, and
+/// as wide as its widest line, so that a long name scrolls instead of running over the size.
+class FileListView : public QListView {
+    Q_OBJECT
+  public:
+    explicit FileListView(QWidget* parent = nullptr);
+
+    [[nodiscard]] int count() const { return m_model->rowCount(); }
+    [[nodiscard]] const listing::ListedFile& line(int row) const { return m_model->Line(row); }
+    /// The line as shown.
+    [[nodiscard]] QString text(int row) const;
+    void AddLines(std::vector<listing::ListedFile> batch);
+    void SetLine(int row, std::string line);
+    /// Empties the list.
+    void clear();
+
+    /// The line with the focus mark, -1 for none.
+    [[nodiscard]] int currentRow() const;
+    void setCurrentRow(
+        int row, QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect);
+    [[nodiscard]] bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
+    /// For each line whether it is selected, in list order.
+    [[nodiscard]] std::vector<bool> SelectedRows() const;
+    /// Where the line is drawn, in viewport coordinates.
+    [[nodiscard]] QRect rowRect(int row) const;
+
+  private:
+    /// Widens the lines to the widest of lines, measured as the delegate lays them out.
+    void FitWidth(const std::vector<listing::ListedFile>& lines);
+
+    FileListModel* m_model;
+    TabStopDelegate* m_delegate;
+};
+
+}  // namespace zentrask::ui

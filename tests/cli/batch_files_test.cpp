@@ -1,0 +1,126 @@
+// zentrask-batch run as a process on real trees: which files a run works on, and what it says
+// about those it could not reach.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_batch.h"
+#include "support/deep_folder.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// An LF to CR LF replace shows at once whether a file was rewritten twice (CR CR LF).
+TEST(BatchSameFile, AFileUnderTwoNamesIsRewrittenOnceAndHardLinksEach) {
+    for (const char* jobs : {"-j1", "-j16"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        const std::string target = dir.WriteFile("t/t.txt", "a\nb\n");
+        std::filesystem::create_symlink("t.txt", dir.Join("t/s.txt"));  // before its target
+        std::filesystem::create_symlink("t.txt", dir.Join("t/u.txt"));  // after it
+        const std::string outside = dir.WriteFile("out/real.txt", "a\nb\n");
+        std::filesystem::create_symlink("../out/real.txt", dir.Join("t/l1.txt"));
+        std::filesystem::create_symlink(outside, dir.Join("t/l2.txt"));
+        const std::string hard = dir.WriteFile("t/h1.txt", "a\nb\n");
+        std::filesystem::create_hard_link(hard, dir.Join("t/h2.txt"));
+
+        const BatchRun run = RunBatch({"replace", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(target), "a\r\nb\r\n");
+        EXPECT_EQ(ReadFileBytes(outside), "a\r\nb\r\n");
+        // Two hard links are two names rewritten each through its own rename.
+        EXPECT_EQ(ReadFileBytes(hard), "a\r\nb\r\n");
+        EXPECT_EQ(ReadFileBytes(dir.Join("t/h2.txt")), "a\r\nb\r\n");
+        EXPECT_THAT(run.err, HasSubstr("zentrask-batch: l2.txt leads to the same file as l1.txt: "
+                                       "worked on once, under the earlier name\n"));
+        EXPECT_THAT(run.err, HasSubstr("zentrask-batch: t.txt leads to the same file as s.txt"));
+        EXPECT_THAT(run.err, HasSubstr("zentrask-batch: u.txt leads to the same file as s.txt"));
+        EXPECT_THAT(run.err, HasSubstr("8 hits in 4 files (4 files rewritten)"));
+
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_FALSE(lines.empty());
+        const nlohmann::json summary = nlohmann::json::parse(lines.back());
+        EXPECT_EQ(summary["files_searched"], 4);
+        const nlohmann::json expected = nlohmann::json::parse(R"([
+            {"file": "l2.txt", "file_bytes": "l2.txt", "same_as": "l1.txt",
+             "same_as_bytes": "l1.txt"},
+            {"file": "t.txt", "file_bytes": "t.txt", "same_as": "s.txt", "same_as_bytes": "s.txt"},
+            {"file": "u.txt", "file_bytes": "u.txt", "same_as": "s.txt", "same_as_bytes": "s.txt"}
+        ])");
+        EXPECT_EQ(summary["same_files"], expected);
+    }
+}
+
+TEST(BatchWalk, AFolderThatCannotBeReadIsNamedAndTheOthersAreStillDone) {
+    TempDir dir;
+    dir.WriteFile("t/a/x.txt", "needle");
+    const DeepFolder deep(dir.Join("t"), "b", "needle");
+    dir.WriteFile("t/c/x.txt", "needle");
+    const std::string locked = dir.MakeDir("t/bb");
+    dir.WriteFile("t/bb/x.txt", "needle");
+    const bool canLock = CanRunWithoutOverride();
+    if (canLock) {
+        ::chmod(locked.c_str(), 0);
+    }
+
+    const BatchRun run =
+        RunBatch(BatchCall{{"replace", "-s", "-j1", dir.Join("t"), "needle", "pin"}, {}, true});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("zentrask-batch: cannot read the folder " + deep.firstTooLong() +
+                                   ": File name too long\n"));
+    if (canLock) {
+        EXPECT_THAT(run.err, HasSubstr("zentrask-batch: cannot read the folder " + locked +
+                                       ": Permission denied\n"));
+    } else {
+        std::cerr << "running as root without setpriv: the permission case is left out\n";
+    }
+    EXPECT_EQ(run.out, "a/x.txt\t000000001\nc/x.txt\t000000001\n");
+    EXPECT_EQ(ReadFileBytes(dir.Join("t/a/x.txt")), "pin");
+    EXPECT_EQ(ReadFileBytes(dir.Join("t/c/x.txt")), "pin");
+}
+
+TEST(BatchSpec, AFileOrFolderNamedAsItExistsIsThatOneAlone) {
+    TempDir dir;
+    for (const char* name :
+         {"README.md", "readme.md", "ReadMe.MD", "CaseDir/f.txt", "casedir/f.txt"}) {
+        dir.WriteFile(name, "x");
+    }
+    const BatchRun file = RunBatch({"replace", dir.Join("README.md"), "x", "y"});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, "README.md\t000000001\n");
+    EXPECT_EQ(ReadFileBytes(dir.Join("README.md")), "y");
+    EXPECT_EQ(ReadFileBytes(dir.Join("readme.md")), "x");
+    EXPECT_EQ(ReadFileBytes(dir.Join("ReadMe.MD")), "x");
+
+    const BatchRun folder = RunBatch({"find", dir.Join("CaseDir"), "x"});
+    EXPECT_EQ(folder.out, "f.txt\t000000001\n");
+    const BatchRun inFolder = RunBatch({"find", dir.Join("casedir/F.TXT"), "x"});
+    EXPECT_EQ(inFolder.out, "f.txt\t000000001\n");
+    EXPECT_THAT(inFolder.err, HasSubstr("1 file searched"));
+
+    // Where nothing has the exact name, letter case is folded as before (README.md holds no
+    // "x" any more).
+    const BatchRun folded = RunBatch({"find", dir.Join("readME.md"), "x"});
+    EXPECT_EQ(folded.out, "ReadMe.MD\t000000001\nreadme.md\t000000001\n");
+}
+
+}  // namespace
+}  // namespace zentrask::testing

@@ -1,0 +1,140 @@
+// The substring search against a plain reference, on data chosen to drive each of its paths:
+// the one-byte search, the two-byte filter, and the two-way search that takes over when the
+// filter passes too often.
+#include "engine/byte_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zentrask::engine {
+namespace {
+
+unsigned char Upper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// Every start of find in text, overlapping ones included; text's a-z compared as A-Z unless
+// matchCase (find is upper case then).
+std::vector<size_t> ReferenceStarts(const std::string& text, const std::string& find,
+                                    bool matchCase) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + find.size() <= text.size(); ++i) {
+        bool equal = true;
+        for (size_t k = 0; k < find.size() && equal; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            equal = (matchCase ? c : Upper(c)) == static_cast<unsigned char>(find[k]);
+        }
+        if (equal)
+            starts.push_back(i);
+    }
+    return starts;
+}
+
+std::vector<size_t> NeedleStarts(const std::string& text, const std::string& find, bool matchCase) {
+    const Needle needle(find, matchCase);
+    std::vector<size_t> starts;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); (p = needle.Find(p, end)) != nullptr; ++p)
+        starts.push_back(static_cast<size_t>(p - text.data()));
+    return starts;
+}
+
+std::string RandomBytes(std::mt19937& random, size_t length, std::string_view alphabet) {
+    std::string bytes(length, '\0');
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    for (auto& c : bytes)
+        c = alphabet[pick(random)];
+    return bytes;
+}
+
+std::string UpperCased(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST(NeedleTest, FindsWhatThePlainSearchFinds) {
+    struct Case {
+        std::string_view name;
+        std::string_view alphabet;
+        size_t textLength;
+        size_t findLength;
+        size_t period = 0;  // when set: the text repeats a unit this long, with a few changes
+    };
+    // Small alphabets make the filter pass at nearly every position, so the two-way search
+    // takes over; long texts of a wide alphabet stay in the filter.
+    const Case cases[] = {
+        {"two letters, short find", "ab", 20000, 5},
+        {"two letters, long find", "ab", 60000, 40},
+        {"zero bytes and one other", std::string_view("\0\0\0\0\0\0\0\1", 8), 60000, 70},
+        {"letters of both cases", "aAbBcC", 30000, 7},
+        {"wide alphabet", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 \n", 200000, 3},
+        {"every byte value", "", 100000, 2},
+        {"a repeated unit, periodic finds", "ab", 50000, 30, 3},
+        {"a repeated longer unit", "abc", 50000, 64, 7},
+    };
+    std::mt19937 random(20261218);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string alphabet(c.alphabet);
+        if (alphabet.empty()) {
+            for (int b = 0; b < 256; ++b)
+                alphabet.push_back(static_cast<char>(b));
+        }
+        for (int round = 0; round < 20; ++round) {
+            std::string text = RandomBytes(random, c.textLength, alphabet);
+            if (c.period != 0) {
+                const std::string unit = RandomBytes(random, c.period, alphabet);
+                for (size_t i = 0; i < text.size(); ++i) {
+                    if (random() % 16 != 0)
+                        text[i] = unit[i % c.period];
+                }
+            }
+            // Mostly a piece of the text itself, so there are hits to find.
+            std::string find = RandomBytes(random, c.findLength, alphabet);
+            if (round % 4 != 3) {
+                std::uniform_int_distribution<size_t> at(0, text.size() - c.findLength);
+                find = text.substr(at(random), c.findLength);
+            }
+            for (const bool matchCase : {true, false}) {
+                const std::string wanted = matchCase ? find : UpperCased(find);
+                ASSERT_EQ(NeedleStarts(text, wanted, matchCase),
+                          ReferenceStarts(text, wanted, matchCase))
+                    << "round " << round << " matchCase " << matchCase;
+            }
+        }
+    }
+}
+
+TEST(NeedleTest, LongRunsFindTheOneMatchAtTheEdges) {
+    // A run of zero bytes and one FF: the find text ends with the FF, near every edge of the
+    // search range and of the filter's 32-byte steps.
+    for (const size_t runLength : {64u, 1000u}) {
+        const std::string find = std::string(runLength, '\0') + '\xFF';
+        for (const size_t textLength : {runLength + 1, runLength + 31, size_t{4096} + 7}) {
+            for (size_t ffAt = runLength; ffAt < textLength; ffAt += 97) {
+                std::string text(textLength, '\0');
+                text[ffAt] = '\xFF';
+                SCOPED_TRACE(testing::Message() << runLength << " " << textLength << " " << ffAt);
+                EXPECT_EQ(NeedleStarts(text, find, true), ReferenceStarts(text, find, true));
+            }
+        }
+    }
+}
+
+TEST(NeedleTest, FindStaysWithinItsRange) {
+    // Bytes just past the end must not count, even when they would complete a match.
+    const std::string text = "xxxxABCDEFGH";
+    const Needle needle("ABCDEFGH", true);
+    const char* begin = text.data();
+    EXPECT_EQ(needle.Find(begin, begin + text.size() - 1), nullptr);
+    EXPECT_EQ(needle.Find(begin, begin + text.size()), begin + 4);
+    EXPECT_EQ(needle.Find(begin + 5, begin + text.size()), nullptr);
+}
+
+}  // namespace
+}  // namespace zentrask::engine
