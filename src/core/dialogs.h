@@ -10,9 +10,10 @@ namespace zentrask::core {
 /// The title of every dialog that gives none of its own.
 inline constexpr std::string_view kProgramTitle = "zentrask";
 
-enum class Buttons { kOk, kYesNo, kYesNoCancel };
+/// kYesNoCancelToAll: Yes, Yes to All, No, No to All, Cancel (the replace question).
+enum class Buttons { kOk, kYesNo, kYesNoCancel, kYesNoCancelToAll };
 enum class Icon { kNone, kQuestion };
-enum class Answer { kOk, kYes, kNo, kCancel };
+enum class Answer { kOk, kYes, kNo, kCancel, kYesToAll, kNoToAll };
 
 /// Texts are byte strings: file names in the system's encoding, file bytes as they are.
 class Dialogs {

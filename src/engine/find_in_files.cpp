@@ -12,7 +12,15 @@
 namespace zentrask::engine {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = Engine::Clock;
+
+// How far a run has come: shown at its event points once it has gone on for a while.
+struct RunProgress {
+    int64_t filesDone = 0;
+    int64_t filesTotal = 0;
+    int64_t bytesBefore = 0;  ///< the bytes of the files done
+    Clock::time_point started;
+};
 
 constexpr std::string_view kWorkFolderNote =
     "No new file can be created in the folder of this file, so its new version was written "
@@ -35,14 +43,22 @@ class WindowSink : public HitSink {
         std::chrono::milliseconds eventInterval;
         int& resultLines;
         Clock::time_point& lastEvents;
+        StandingAnswer& standing;
+        const std::function<Clock::time_point()>& clock;
+        const RunProgress& progress;
     };
 
     WindowSink(const Setup& setup, size_t fileIndex, std::string_view name,
-               std::string_view shownPath)
-        : m_s(setup), m_fileIndex(fileIndex), m_name(name), m_shownPath(shownPath) {}
+               std::string_view shownPath, int64_t fileLength)
+        : m_s(setup),
+          m_fileIndex(fileIndex),
+          m_name(name),
+          m_shownPath(shownPath),
+          m_fileLength(fileLength) {}
 
     HitAction OnHit(const Hit& hit) override {
         ++m_hits;
+        m_bytesSearched = hit.position;
         const bool logFinds = (m_s.state.logMask & core::kLogFinds) != 0;
         const bool logReplaces =
             m_s.options.replaceMode && (m_s.state.logMask & core::kLogReplaces) != 0;
@@ -51,28 +67,15 @@ class WindowSink : public HitSink {
             m_text.append(hit.after);
             m_s.log.WriteLogLine(kLogFoundLabel, m_shownPath, hit.position, m_text);
         }
-        HitAction action = m_s.options.replaceMode ? HitAction::kReplace : HitAction::kKeep;
-        const bool asking = m_s.options.replaceMode && m_s.ask;
-        if (asking) {
-            const core::Answer answer =
-                m_s.dialogs.Message(QuestionPrompt(hit.before, m_s.options.find, hit.after),
-                                    core::Buttons::kYesNoCancel, core::Icon::kQuestion,
-                                    QuestionTitle(m_shownPath, hit.position));
-            if (answer == core::Answer::kNo) {
-                action = HitAction::kKeep;
-            } else if (answer != core::Answer::kYes) {
-                m_s.state.cancelRequested = true;
-                action = HitAction::kStop;
-            }
-        }
-        if (logReplaces && action != HitAction::kStop) {
-            const std::string_view written =
-                action == HitAction::kReplace ? std::string_view(m_s.options.replace) : hit.matched;
-            if (written != m_s.options.find) {
-                m_text.assign(m_s.options.replace);
-                m_text.append(hit.after);
-                m_s.log.WriteLogLine(kLogReplacedLabel, m_shownPath, hit.position, m_text);
-            }
+        const bool asking =
+            m_s.options.replaceMode && m_s.ask && m_s.standing == StandingAnswer::kNone;
+        const HitAction action = asking ? Ask(hit) : Unasked();
+        // Only bytes that were written are "replaced": not a hit answered No, whose own bytes
+        // stay, nor one whose bytes already are the replace bytes.
+        if (logReplaces && action == HitAction::kReplace && m_s.options.replace != hit.matched) {
+            m_text.assign(m_s.options.replace);
+            m_text.append(hit.after);
+            m_s.log.WriteLogLine(kLogReplacedLabel, m_shownPath, hit.position, m_text);
         }
         if (m_s.resultLines < kMaxResultLines) {
             m_s.display.AddResult(ResultsLine(m_name, hit.position), m_fileIndex);
@@ -97,8 +100,9 @@ class WindowSink : public HitSink {
         return !m_s.state.cancelRequested;
     }
 
-    bool OnProgress(int64_t hitsSoFar, int64_t) override {
+    bool OnProgress(int64_t hitsSoFar, int64_t bytesSearched) override {
         m_hits = hitsSoFar;
+        m_bytesSearched = bytesSearched;
         if (m_s.eventInterval.count() > 0 && Due())
             LetEventsRun(hitsSoFar);
         return !m_s.state.cancelRequested;
@@ -106,24 +110,69 @@ class WindowSink : public HitSink {
 
     bool OnEnd(int64_t hits) override {
         m_hits = hits;
+        m_bytesSearched = m_fileLength;
+        m_scanned = true;
         LetEventsRun(hits);
         return !m_s.state.cancelRequested;
     }
 
   private:
-    [[nodiscard]] bool Due() const { return Clock::now() - m_s.lastEvents >= m_s.eventInterval; }
+    [[nodiscard]] bool Due() const { return m_s.clock() - m_s.lastEvents >= m_s.eventInterval; }
+
+    // The replace question; Yes to All and No to All answer it for the rest of the command.
+    HitAction Ask(const Hit& hit) {
+        switch (m_s.dialogs.Message(QuestionPrompt(hit.before, m_s.options.find, hit.after),
+                                    core::Buttons::kYesNoCancelToAll, core::Icon::kQuestion,
+                                    QuestionTitle(m_shownPath, hit.position))) {
+            case core::Answer::kYes:
+                return HitAction::kReplace;
+            case core::Answer::kYesToAll:
+                m_s.standing = StandingAnswer::kReplaceAll;
+                return HitAction::kReplace;
+            case core::Answer::kNo:
+                return HitAction::kKeep;
+            case core::Answer::kNoToAll:
+                m_s.standing = StandingAnswer::kKeepAll;
+                return HitAction::kKeep;
+            case core::Answer::kCancel:
+            case core::Answer::kOk:
+                break;
+        }
+        m_s.state.cancelRequested = true;
+        return HitAction::kStop;
+    }
+
+    [[nodiscard]] HitAction Unasked() const {
+        if (!m_s.options.replaceMode)
+            return HitAction::kKeep;
+        return m_s.ask && m_s.standing == StandingAnswer::kKeepAll ? HitAction::kKeep
+                                                                   : HitAction::kReplace;
+    }
 
     void LetEventsRun(int64_t hits) {
-        m_s.display.SetStatus(std::to_string(hits), false);
+        const Clock::time_point now = m_s.clock();
+        const RunProgress& progress = m_s.progress;
+        if (now - progress.started >= Engine::kProgressAfter) {
+            const double seconds = std::chrono::duration<double>(now - progress.started).count();
+            m_s.display.SetStatus(
+                ProgressStatus(hits, progress.filesDone + (m_scanned ? 1 : 0), progress.filesTotal,
+                               progress.bytesBefore + m_bytesSearched, seconds),
+                false);
+        } else {
+            m_s.display.SetStatus(std::to_string(hits), false);
+        }
         m_s.control.ProcessEvents();
-        m_s.lastEvents = Clock::now();
+        m_s.lastEvents = m_s.clock();
     }
 
     const Setup& m_s;
     size_t m_fileIndex;
     std::string_view m_name;
     std::string_view m_shownPath;
+    int64_t m_fileLength;
     int64_t m_hits = 0;
+    int64_t m_bytesSearched = 0;  ///< of this file, so far
+    bool m_scanned = false;       ///< the whole file has been searched
     bool m_eventsDue = false;
     std::string m_text;
 };
@@ -224,14 +273,38 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     platform::SameFileIndex sameFiles;
     int splitFiles = 0;
     int filesWithNotes = 0;
-    Clock::time_point lastEvents = Clock::now();
-    const WindowSink::Setup setup{
-        m_state,         m_dialogs,           display,   control, log, options, inputs.ask,
-        m_eventInterval, summary.resultLines, lastEvents};
+    RunProgress progress;
+    for (const FileItem& item : inputs.files)
+        progress.filesTotal += !anySelected || item.selected ? 1 : 0;
+    progress.started = m_clock();
+    Clock::time_point lastEvents = progress.started;
+    summary.standingAnswer = inputs.standingAnswer;
+    const WindowSink::Setup setup{m_state,
+                                  m_dialogs,
+                                  display,
+                                  control,
+                                  log,
+                                  options,
+                                  inputs.ask,
+                                  m_eventInterval,
+                                  summary.resultLines,
+                                  lastEvents,
+                                  summary.standingAnswer,
+                                  m_clock,
+                                  progress};
     for (size_t index = 0; index < inputs.files.size(); ++index) {
         const FileItem& item = inputs.files[index];
         if (anySelected && !item.selected)
             continue;
+        // Counted as done whatever becomes of it: opened or not, rewritten or not.
+        struct Done {
+            RunProgress& progress;
+            int64_t length = 0;
+            ~Done() {
+                ++progress.filesDone;
+                progress.bytesBefore += length;
+            }
+        } done{progress};
         std::string rest = item.line;
         const std::string name = core::PopToken(rest, "\t");
         const std::string shownPath = inputs.directory + name;
@@ -246,7 +319,9 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         if (!file)
             continue;
         m_state.lengthDelta = 0;
-        WindowSink sink(setup, index, name, shownPath);
+        const Result<int64_t> length = file->Length();
+        done.length = length.ok() ? *length : 0;
+        WindowSink sink(setup, index, name, shownPath, done.length);
         FileOutcome outcome;
         if (inputs.replaceMode) {
             outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ struct FileItem {
     bool selected = false;
 };
 
+/// An answer to the replace question that holds for every later hit of the command it was
+/// given in (a Replace, or every run of a run-all): "Yes to All" or "No to All".
+enum class StandingAnswer { kNone, kReplaceAll, kKeepAll };
+
 /// What a run reads from the window when it starts.
 struct RunInputs {
     std::string findText;         ///< as typed, in byte notation
@@ -39,6 +44,8 @@ struct RunInputs {
     /// Where the new file is written when nothing can be created beside a file (the work
     /// folder). Empty: no such fallback.
     std::string workFolder;
+    /// Given earlier in the same command (a run-all): the hits of this run are not asked about.
+    StandingAnswer standingAnswer = StandingAnswer::kNone;
 };
 
 /// The results list, the status label and the file list, as the window shows them.
@@ -84,6 +91,8 @@ struct RunSummary {
     int resultLines = 0;  ///< lines added to the results list
     int64_t hits = 0;     ///< every hit of the run, also those beyond the list's 1000
     int filesRewritten = 0;
+    /// The standing answer as the run leaves it, for the next run of the same command.
+    StandingAnswer standingAnswer = StandingAnswer::kNone;
 };
 
 /// The decoded texts and flags of a run: both texts decoded (core::DecodeTypedText); match case
@@ -120,11 +129,21 @@ class Engine {
     /// Zero: after every hit, with the status updated after every hit.
     void SetEventInterval(std::chrono::milliseconds interval) { m_eventInterval = interval; }
 
+    using Clock = std::chrono::steady_clock;
+    /// The clock that times the event points and the progress (steady_clock::now unless
+    /// replaced; tests step it by hand).
+    void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
+
+    /// A run that has gone on this long shows its progress at its event points: the files done
+    /// of the total and the bytes searched per second (ProgressStatus).
+    static constexpr std::chrono::seconds kProgressAfter{1};
+
   private:
     core::AppState& m_state;
     core::Dialogs& m_dialogs;
     bool m_running = false;
     std::chrono::milliseconds m_eventInterval{30};
+    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
 };
 
 }  // namespace zentrask::engine

@@ -2,6 +2,8 @@
 #include "engine/hit_report.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 #include "core/byte_notation.h"
 #include "core/text_helpers.h"
@@ -104,6 +106,21 @@ void AppendResultsLine(std::string& out, std::string_view name, int64_t position
 std::string FinalStatus(int resultLines) {
     return resultLines >= kMaxResultLines ? std::string(kMoreThan1000)
                                           : std::to_string(resultLines);
+}
+
+std::string ProgressStatus(int64_t hits, int64_t filesDone, int64_t filesTotal,
+                           int64_t bytesSearched, double seconds) {
+    static constexpr std::array<std::string_view, 4> kUnits = {"B/s", "kB/s", "MB/s", "GB/s"};
+    double rate = seconds > 0 ? static_cast<double>(bytesSearched) / seconds : 0;
+    size_t unit = 0;
+    while (rate >= 1000 && unit + 1 < kUnits.size()) {
+        rate /= 1000;
+        ++unit;
+    }
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1f", rate);
+    return std::to_string(hits) + "   (" + std::to_string(filesDone) + " of " +
+           std::to_string(filesTotal) + " files, " + figure + " " + std::string(kUnits[unit]) + ")";
 }
 
 std::string LogLine(std::string_view label, std::string_view path, int64_t position,

@@ -47,6 +47,12 @@ enum class NameBytes {
 /// The final status: the number of results lines, or "more than 1000" when it is 1000.
 [[nodiscard]] std::string FinalStatus(int resultLines);
 
+/// The status of a long run at its event points: the hits of the current file, then the files
+/// done of the total and the bytes searched per second, for example "12   (3 of 40 files,
+/// 85.2 MB/s)". The rate is in decimal units with one decimal place (B/s, kB/s, MB/s, GB/s).
+[[nodiscard]] std::string ProgressStatus(int64_t hits, int64_t filesDone, int64_t filesTotal,
+                                         int64_t bytesSearched, double seconds);
+
 /// A log line with its CR LF: a header line (label, " ", display text) when position is
 /// negative, else a hit line (label, " ", path, " ", 7-digit position, ": ", display text).
 /// The display text is the display cells of the first 50 bytes of text. A path holding a CR

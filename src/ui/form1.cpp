@@ -411,6 +411,10 @@ void Form1::cmd_Click(int index) {
             if (!boxes) {
                 return;
             }
+            // Yes to All and No to All hold for one command: a run-all's runs share them.
+            if (!m_runningAll) {
+                m_standingAnswer = engine::StandingAnswer::kNone;
+            }
             if (auto menu = replsets::SaveReplacement(Store(), "", *boxes, m_currentEntryName)) {
                 ShowReplacementsMenu(*menu);
             }
@@ -453,7 +457,8 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
         const listing::ListedFile& file = m_list1->line(row);
         inputs.files.push_back({file.line, file.realPath, selected[static_cast<size_t>(row)]});
     }
-    m_engine.FindInFiles(inputs, *this, *this);
+    inputs.standingAnswer = m_standingAnswer;
+    m_standingAnswer = m_engine.FindInFiles(inputs, *this, *this).standingAnswer;
 }
 
 void Form1::Text1_KeyPress(int keyAscii) {
@@ -728,6 +733,8 @@ void Form1::mnuRep_Click(size_t index) {
             }
             break;
         case replsets::MenuAction::Kind::kRunAll: {
+            m_standingAnswer = engine::StandingAnswer::kNone;
+            m_runningAll = true;
             const std::vector<std::string> passedOver =
                 replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
                                         [this, &action](const replsets::FindReplaceTexts& texts) {
@@ -735,6 +742,7 @@ void Form1::mnuRep_Click(size_t index) {
                                                 cmd_Click(action.command);
                                             }
                                         });
+            m_runningAll = false;
             if (!passedOver.empty()) {
                 m_label5->setText(m_label5->text() + QStringLiteral("; ") +
                                   DecodeForDisplay(replsets::PassedOverNote(passedOver)));

@@ -223,6 +223,9 @@ class Form1 : public QMainWindow,
     engine::Engine m_engine;
     replsets::ReplacementMenu m_menu;
     std::string m_currentEntryName;
+    /// Yes to All or No to All, given in the command that is running.
+    engine::StandingAnswer m_standingAnswer = engine::StandingAnswer::kNone;
+    bool m_runningAll = false;  ///< a run-all command is running its entries
     std::string m_workFolder;
     std::unique_ptr<Form2> m_form2;
     /// The viewer is selecting a hit (F3, its find): the keyboard stays with the viewer.

@@ -61,6 +61,11 @@ core::Answer QtDialogs::Message(std::string_view text, core::Buttons buttons, co
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setEscapeButton(QMessageBox::Cancel);
             break;
+        case core::Buttons::kYesNoCancelToAll:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                                   QMessageBox::NoToAll | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -69,6 +74,10 @@ core::Answer QtDialogs::Message(std::string_view text, core::Buttons buttons, co
             return core::Answer::kNo;
         case QMessageBox::Cancel:
             return core::Answer::kCancel;
+        case QMessageBox::YesToAll:
+            return core::Answer::kYesToAll;
+        case QMessageBox::NoToAll:
+            return core::Answer::kNoToAll;
         default:
             return core::Answer::kOk;
     }

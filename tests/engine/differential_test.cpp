@@ -228,6 +228,12 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
     engine.SetEventInterval(interval);
     out.hits = engine.FindInFiles(inputs, recorder, recorder).hits;
     out.transcript = recorder.transcript;
+    // A run that goes on for a while adds its progress to the hit counts it shows in passing;
+    // the model knows no time.
+    for (std::string& entry : out.transcript) {
+        if (entry.rfind("status:", 0) == 0)
+            entry = entry.substr(0, entry.find("   ("));
+    }
     out.log = ReadFileBytes(state.logPath);
     for (size_t i = 0; i < g.files.size(); ++i)
         out.files.push_back(ReadFileBytes(dir.Join("f" + std::to_string(i) + ".bin")));

@@ -22,6 +22,27 @@ TEST(HitReportTest, FinalStatusSaysMoreThan1000OnceTheListIsFull) {
     EXPECT_EQ(FinalStatus(1000), "more than 1000");
 }
 
+TEST(HitReportTest, ProgressStatusGivesFilesDoneAndTheRateInDecimalUnits) {
+    const struct {
+        int64_t bytes;
+        double seconds;
+        const char* rate;
+    } cases[] = {
+        {0, 2.0, "0.0 B/s"},
+        {999, 1.0, "999.0 B/s"},
+        {1500, 1.0, "1.5 kB/s"},
+        {85'250'000, 1.0, "85.2 MB/s"},
+        {6'000'000'000, 3.0, "2.0 GB/s"},
+        {5'000'000'000'000, 1.0, "5000.0 GB/s"},
+        {100, 0.0, "0.0 B/s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(ProgressStatus(12, 3, 40, c.bytes, c.seconds),
+                  std::string("12   (3 of 40 files, ") + c.rate + ")");
+    }
+}
+
 TEST(HitReportTest, LogLines) {
     struct Case {
         std::string_view name;

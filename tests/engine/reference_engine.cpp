@@ -101,6 +101,7 @@ struct Run {
                 continue;
             const std::string after = Mid(window, k - 1 + n, static_cast<int64_t>(window.size()));
             std::string chosen = replace;
+            bool replaced = true;
             if (in.ask) {
                 const std::string before =
                     leading.substr(leading.size() - std::min<size_t>(50, leading.size()));
@@ -111,6 +112,7 @@ struct Run {
                     hooks.ask(path + " byte " + std::to_string(start), prompt);
                 if (answer == core::Answer::kNo) {
                     chosen = matched;
+                    replaced = false;
                 } else if (answer != core::Answer::kYes) {
                     result.cancelRequested = true;
                     cursor = start;
@@ -118,7 +120,7 @@ struct Run {
                 }
             }
             *temp += chosen;
-            if ((in.logMask & 2) && chosen != find)
+            if ((in.logMask & 2) && replaced && chosen != matched)
                 Log("replaced", path, start, replace + after);
             result.lengthDelta += static_cast<int64_t>(chosen.size()) - n;
             cursor = -start;

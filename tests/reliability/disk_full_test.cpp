@@ -63,6 +63,25 @@ TEST_P(DiskFull, SizeLimitStopsTheGrowingNewFile) {
     EXPECT_EQ(HiddenFiles(tree), std::vector<std::string>());
 }
 
+// A write refused in the middle of a large new file (past the first buffer) fails the length
+// check; the message keeps its words and adds the system's reason.
+TEST_P(DiskFull, RefusedWriteMidFileSaysWhy) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 1, 3 << 20, 4);
+    ChildOptions options;
+    options.fileSizeLimit = 2 << 20;
+    options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
+
+    const Finished finished = RunToEnd(GetParam().command(tree, files), options);
+    ExpectFailureNamed(finished, files, EFBIG);
+    EXPECT_NE(finished.err.find("Cannot replace! ERROR in file lengths for " + files[0].path),
+              std::string::npos)
+        << finished.err;
+    EXPECT_EQ(CheckTree(files).oldFiles, 1);
+    EXPECT_EQ(HiddenFiles(tree), std::vector<std::string>());
+}
+
 TEST_P(DiskFull, FullFileSystemStopsTheNewFile) {
     testing::TempDir dir;
     const std::string small = dir.MakeDir("small");

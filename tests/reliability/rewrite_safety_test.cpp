@@ -302,6 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, TwoRunsAtOnce, ::testing::Bool(), [](const au
 TEST(WithoutProc, TheNamedNewFileStillReplacesEveryFile) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for a mount namespace without /proc";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's run-time cannot end a program without /proc";
+#endif
     testing::TempDir dir;
     const std::string tree = dir.MakeDir("tree");
     const auto files = MakeTree(tree, 6, 64 * 1024, 31);

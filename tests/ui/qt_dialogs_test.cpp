@@ -68,6 +68,16 @@ void QtDialogsTest::messageBoxesShowTheirButtonsAndTitle() {
              Answer::kCancel);
     QCOMPARE(title, QStringLiteral("/a/b byte 7"));
 
+    // The replace question: the two answers for every later hit come back as themselves.
+    answerWith(QMessageBox::YesToAll);
+    QCOMPARE(dialogs.Message("Replace?", Buttons::kYesNoCancelToAll, Icon::kQuestion, "t"),
+             Answer::kYesToAll);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                          QMessageBox::NoToAll | QMessageBox::Cancel);
+    answerWith(QMessageBox::NoToAll);
+    QCOMPARE(dialogs.Message("Replace?", Buttons::kYesNoCancelToAll, Icon::kQuestion, "t"),
+             Answer::kNoToAll);
+
     answerWith(QMessageBox::Yes);
     QCOMPARE(dialogs.Message("Sure?", Buttons::kYesNo, Icon::kNone, ""), Answer::kYes);
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);

@@ -314,7 +314,7 @@ void RunCommandsTest::replaceAllStopsWhenTheSecondRunIsCancelled() {
     QCOMPARE(p.form->currentEntryName(), std::string("Second"));
     std::vector<std::string> questions;
     for (const auto& call : p.dialogs.calls()) {
-        if (call.buttons == zentrask::core::Buttons::kYesNoCancel) {
+        if (call.buttons == zentrask::core::Buttons::kYesNoCancelToAll) {
             questions.push_back(call.title);
         }
     }
