@@ -159,6 +159,11 @@ void Form1::BuildControls() {
     m_chkAsk = Named<QCheckBox>(client, "chkAsk");
     m_chkAsk->setText(QStringLiteral("Ask on Replace"));
     Place(m_chkAsk, 3150, 1770, 1995, 195);
+    // Made after the client, so that it is deleted after the check boxes that use it.
+    QStyle* fitted = MakeFittedIndicatorStyle(this);
+    for (QCheckBox* box : {m_chkIncludeSubs, m_chkCase, m_chkAsk}) {
+        box->setStyle(fitted);
+    }
 
     m_lblDir = MakeLabel(client, "lblDir", "____", true);
     QFont underlined = m_lblDir->font();
@@ -167,7 +172,8 @@ void Form1::BuildControls() {
     Place(m_lblDir, 135, 2160, 435, 195);
     m_lblDir->adjustSize();
     m_lblDir->installEventFilter(this);
-    Place(MakeLabel(client, "Label2", "Size", true), 4850, 2160, 1410, 240);
+    m_label2 = MakeLabel(client, "Label2", "Size", true);
+    Place(m_label2, 4850, 2160, 1410, 240);
 
     m_list1 = Named<FileListView>(client, "List1");
     Place(m_list1, 135, 2385, 6480, 1980);
@@ -344,6 +350,7 @@ void Form1::SetBusy(bool busy) {
         widget->setEnabled(idle);
     }
     if (idle) {
+        ShowStatus(false);
         const bool cancelHadFocus = m_cmd[3]->hasFocus();
         m_cmd[3]->setEnabled(false);
         // Left to itself the focus would pass from the disabled Cancel to the next control, the
@@ -361,19 +368,37 @@ void Form1::SetBusy(bool busy) {
 
 void Form1::SetDirCaption(const std::string& caption) {
     m_dirCaption = caption;
-    m_lblDir->setText(DecodeForDisplay(caption));
+    // The label ends before the Size heading: a long folder keeps its start and its end, and
+    // shows whole in the tooltip.
+    const QString shown = ShownName(caption);
+    const int room = m_label2->x() - m_lblDir->x() - m_lblDir->fontMetrics().averageCharWidth();
+    m_lblDir->setText(m_lblDir->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+    m_lblDir->setToolTip(shown);
     m_lblDir->adjustSize();
 }
 
 void Form1::SetStatus(std::string_view text, bool repaintNow) {
-    m_label5->setText(DecodeForDisplay(text));
+    m_statusText.assign(text);
+    m_statusShown = false;
+    // A run names each file as it opens it: laying out and painting every name would cost
+    // more than searching a small file, and no one could read them. While busy the label
+    // follows at most once an event interval, at the event points and at the end.
+    if (m_busy && std::chrono::steady_clock::now() - m_lastStatus < m_eventInterval) {
+        return;
+    }
+    ShowStatus(repaintNow);
+}
+
+void Form1::ShowStatus(bool repaintNow) {
+    if (m_statusShown) {
+        return;
+    }
+    m_statusShown = true;
+    m_lastStatus = std::chrono::steady_clock::now();
+    m_label5->setText(DecodeForDisplay(m_statusText));
     m_label5->adjustSize();
-    // A run names each file as it opens it: painting every name would cost more than
-    // searching a small file, and no one could read them.
-    const auto now = std::chrono::steady_clock::now();
-    if (repaintNow && now - m_lastRepaint >= m_eventInterval) {
+    if (repaintNow) {
         m_label5->repaint();
-        m_lastRepaint = now;
     }
 }
 
@@ -497,7 +522,7 @@ void Form1::DirCommand() {
     bool anyUnread = false;
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
-    m_listingStatus = m_label5->text();
+    m_listingStatus = m_statusText;
     listing::ListDirectory(selection.spec, options, m_state, *this);
     m_listing = false;
     ShowListedLines();
@@ -517,13 +542,13 @@ void Form1::ShowListedLines() {
     m_list1->AddLines(std::move(m_listedLines));
     m_listedLines.clear();
     // A message given while the walk runs (a find from the viewer refused) stays.
-    if (m_label5->text() != m_listingStatus) {
+    if (m_statusText != m_listingStatus) {
         return;
     }
     const int count = m_list1->count();
     const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
     SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
-    m_listingStatus = m_label5->text();
+    m_listingStatus = m_statusText;
 }
 
 void Form1::ProcessEvents() {
@@ -533,6 +558,7 @@ void Form1::ProcessEvents() {
     if (m_listing) {
         ShowListedLines();
     }
+    ShowStatus(false);
     QCoreApplication::processEvents();
     m_lastEvents = std::chrono::steady_clock::now();
 }
@@ -754,7 +780,9 @@ void Form1::mnuRep_Click(size_t index) {
 }
 
 void Form1::mnuExit_Click() {
-    EndProgram();
+    if (ViewerLetsGo()) {
+        EndProgram();
+    }
 }
 
 void Form1::Form_Unload() {
@@ -762,8 +790,16 @@ void Form1::Form_Unload() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    if (!ViewerLetsGo()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
+}
+
+bool Form1::ViewerLetsGo() {
+    return m_ending || !m_form2 || m_form2->OfferToSaveEdits();
 }
 
 void Form1::EndProgram() {
