@@ -116,6 +116,19 @@ int RunSearchCommand(const BatchOptions& options) {
             0, [&out](const std::string& line) { out.DrawProgress(line); });
     }
 
+    WalkRules rules;
+    rules.includeSubdirs = options.includeSubdirs;
+    rules.excludes = options.excludes;
+    for (const std::string* own : {&options.scriptPath, &options.logPath}) {
+        if (!own->empty()) {
+            rules.ownFiles.push_back(*own);
+        }
+    }
+    if (mode == PassMode::kReplace) {
+        rules.backupSuffix = options.backupSuffix;
+    }
+    rules.readSizes = progress != nullptr;
+
     // The first pass searches the files while the walk is still listing the later ones.
     FileFeed feed;
     WalkOutcome walk;
@@ -130,8 +143,7 @@ int RunSearchCommand(const BatchOptions& options) {
             out.Error("cannot read the folder " +
                       engine::EscapedName(folder, engine::NameBytes::kText) + ": " + error.message);
         };
-        walk = WalkSelection(*selection, options.spec, options.includeSubdirs, options.excludes,
-                             progress != nullptr, feed, hooks);
+        walk = WalkSelection(*selection, options.spec, rules, feed, hooks);
     });
 
     // What became of each file over all passes: a file counts once however many entries hit it.

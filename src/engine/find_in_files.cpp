@@ -270,7 +270,10 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     for (const FileItem& item : inputs.files)
         anySelected = anySelected || item.selected;
 
+    // The program's own files are never edited by its runs, wherever they lie.
     platform::SameFileIndex sameFiles;
+    sameFiles.LeaveOut(m_state.iniPath);
+    sameFiles.LeaveOut(m_state.logPath);
     int splitFiles = 0;
     int filesWithNotes = 0;
     RunProgress progress;
