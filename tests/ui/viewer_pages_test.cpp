@@ -193,9 +193,12 @@ void ViewerPagesTest::textPagesDrawNoMissingGlyphBox() {
     QCOMPARE(MissingGlyphs(*v.Text1()), QString());
     QCOMPARE(v.Text1()->viewport()->grab().toImage(), crLfLines);
 
-    // The box the font draws for a character it lacks.
-    v.Text1()->setPlainText(QStringLiteral("ab\u0378cd"));
-    const QImage missingGlyph = CellAt(*v.Text1(), 2);
+    // The box the page font draws for a character it lacks.
+    PageTextBox lacking;
+    lacking.setFont(v.Text1()->font());
+    lacking.resize(v.Text1()->size());
+    lacking.setPlainText(QStringLiteral("ab\u0378cd"));
+    const QImage missingGlyph = CellAt(lacking, 2);
     QVERIFY(HasInk(missingGlyph));
 
     // A zero byte and a lone CR are drawn, and drawn unlike that box.
