@@ -24,6 +24,31 @@ std::string MalformedRowText(const std::string& row) {
            "\"<\" and \">\". Correct it (for example <0D>) and save again.";
 }
 
+std::string RowWithoutColonText(const std::string& row) {
+    return "Not saved: the row \"" + row +
+           "\" has no \":\" after its offset column, so its bytes would be lost. Put the "
+           "colon back (or join the line to the row it was cut from) and save again.";
+}
+
+std::string NonCodeCellText(const RowCell& found) {
+    return "Not saved: in Pure Binary every cell is an angle code such as <41>, and the row \"" +
+           found.row + "\" holds \"" + found.cell + "\". Correct it and save again.";
+}
+
+// Why the text of a binary page cannot be saved, if it cannot: bytes would be dropped or
+// written as the characters of a mistyped code.
+std::optional<std::string> RowRefusal(std::string_view text, int16_t mode) {
+    if (const std::optional<std::string> row = FindRowWithoutColon(text))
+        return RowWithoutColonText(*row);
+    if (const std::optional<std::string> row = FindMalformedRow(text))
+        return MalformedRowText(*row);
+    if (mode == core::kPureBinary) {
+        if (const std::optional<RowCell> cell = FindNonCodeCell(text))
+            return NonCodeCellText(*cell);
+    }
+    return std::nullopt;
+}
+
 std::string FallbackText(const std::string& path) {
     return "The folder of " + path +
            " takes no new file, so the saved file was copied over it instead of being "
@@ -102,8 +127,8 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         return SaveResult::kRefused;
     }
     if (binary) {
-        if (const std::optional<std::string> row = FindMalformedRow(text)) {
-            dialogs.Message(MalformedRowText(*row));
+        if (const std::optional<std::string> refusal = RowRefusal(text, state.viewMode)) {
+            dialogs.Message(*refusal);
             return SaveResult::kRefused;
         }
     }

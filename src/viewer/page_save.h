@@ -30,8 +30,9 @@ enum class SaveResult {
 /// copy, only when the file's folder takes no new file), so the file holds its old bytes or
 /// its new ones. Once saved, the saved bytes are the page's baseline: viewLoaded is set to
 /// them and viewLength to their count, so a later save of the same page writes the bytes
-/// around it once. Refused, with a message, in the metafile listing (hexState 3) and for a
-/// binary page with a malformed angle code (the row is named).
+/// around it once. Refused, with a message naming the row, in the metafile listing (hexState
+/// 3) and for a binary page with a row that lost its colon, a malformed angle code, or (Pure
+/// Binary) a cell that is not an angle code.
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
                     int16_t hexState, bool ask, const std::string& workFolder);
 

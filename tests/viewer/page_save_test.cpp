@@ -200,6 +200,43 @@ TEST_F(SavePageTest, RefusesAMalformedAngleCodeNamingItsRow) {
     EXPECT_EQ(ReadFileBytes(m_path), kBefore + kPage + kAfter);
 }
 
+TEST_F(SavePageTest, RefusesRowsThatWouldDropOrMangleBytesNamingTheRow) {
+    struct Case {
+        std::string_view name;
+        int16_t mode;
+        std::string find;
+        std::string with;
+        std::string named;  // in the message
+    };
+    const Case cases[] = {
+        {"colon of a row deleted", core::kPureBinary, "000015:", "000015", "the row \"000015\""},
+        {"colon deleted in Binary/Text", core::kBinaryText, "000015:", "000015",
+         "the row \"000015\""},
+        {"colon of the last row deleted", core::kBinaryText, "000023:", "000023 ",
+         "the row \"000023\""},
+        {"line break typed inside a row", core::kPureBinary, "<0D> <0A>", "<0D>\r\n<0A>",
+         "the row \"<0A>\""},
+        {"code typed without its bracket", core::kPureBinary, "<48>", "448>",
+         "the row \"000011\" holds \"448>\""},
+        {"letter typed as a cell", core::kPureBinary, "<77>", "W",
+         "the row \"000015\" holds \"W\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs = ScriptedDialogs();
+        const std::string text = Show(c.mode);
+        EXPECT_EQ(Save(Replaced(text, c.find, c.with)), SaveResult::kRefused);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_NE(m_dialogs.messages()[0].find(c.named), std::string::npos)
+            << m_dialogs.messages()[0];
+        EXPECT_EQ(ReadFileBytes(m_path), kBefore + kPage + kAfter);
+    }
+    // In Binary/Text a typed character is a byte of its own.
+    const std::string text = Show(core::kBinaryText);
+    EXPECT_EQ(Save(Replaced(text, "  w  ", "  W  ")), SaveResult::kSaved);
+    EXPECT_EQ(ReadFileBytes(m_path), kBefore + Replaced(kPage, "w", "W") + kAfter);
+}
+
 TEST_F(SavePageTest, FailuresLeaveTheFileAsItWas) {
     std::string edited = Replaced(Show(core::kPureText), "world", "WORLD");
     const std::string path = m_path;
