@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
@@ -406,6 +408,25 @@ TEST_F(EngineRunTest, NoPlaceForTheNewFileLeavesTheFileAndSaysWhy) {
     EXPECT_TRUE(Entries("fileline:").empty());
     // The log lives in the same work folder: its lines are lost and the run goes on.
     EXPECT_EQ(LastStatus(), "1");
+}
+
+// Another run holds the file's lock while it rewrites it: this run waits, and then rewrites the
+// file that run left, not the old bytes it would have read without waiting.
+TEST_F(EngineRunTest, WaitsForAnotherRunsLockAndRewritesTheFileItLeft) {
+    AddFile("shared.txt", "old hit");
+    std::optional<Result<platform::File>> other;
+    other.emplace(platform::File::Open(dir.Join("shared.txt"), platform::File::Access::kRead));
+    ASSERT_TRUE(other->ok());
+    ASSERT_TRUE(*(**other).TryLock());
+    std::thread run([this] { Run("hit", true, "HIT"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The other run puts its new version in place, then closes the file it read.
+    dir.WriteFile("work/next", "the other run's hit");
+    ASSERT_EQ(::rename(dir.Join("work/next").c_str(), dir.Join("shared.txt").c_str()), 0);
+    other.reset();
+    run.join();
+    EXPECT_EQ(ReadFileBytes(dir.Join("shared.txt")), "the other run's HIT");
+    EXPECT_EQ(Entries("message:"), std::vector<std::string>());
 }
 
 // The rename gives the path a new file; another hard link of the old one keeps the old bytes,
