@@ -19,9 +19,9 @@
 #include <QWindow>
 
 #include "core/app_state.h"
+#include "core/byte_notation.h"
 #include "core/dialogs.h"
 #include "core/number_reader.h"
-#include "engine/hit_report.h"
 #include "platform/files.h"
 #include "ui/design.h"
 #include "ui/page_text_box.h"
@@ -30,6 +30,7 @@
 #include "viewer/navigation.h"
 #include "viewer/page_format.h"
 #include "viewer/page_save.h"
+#include "viewer/unsaved_edits.h"
 #include "viewer/window_layout.h"
 
 namespace zentrask::ui {
@@ -124,6 +125,7 @@ void Form2::BuildControls() {
     });
     connect(m_txtWidth, &QLineEdit::textChanged, this, &Form2::txtWidth_Change);
     connect(m_text1, &PageTextBox::clicked, this, &Form2::Text1_Click);
+    connect(m_text1, &QPlainTextEdit::textChanged, this, &Form2::ShowEditMark);
     for (QWidget* widget :
          std::initializer_list<QWidget*>{m_text1, m_txtWidth, m_combo1, m_hscroll1}) {
         widget->installEventFilter(this);
@@ -151,8 +153,43 @@ void Form2::BuildMenus() {
     connect(m_mnuMeta, &QAction::triggered, this, &Form2::mnuMeta_Click);
 }
 
-void Form2::Open() {
-    if (!m_loaded) {
+Form2::PagePlace Form2::CurrentPlace() const {
+    return {m_state.viewPath, m_state.viewStart, m_state.foundOffset};
+}
+
+void Form2::SetPlace(const PagePlace& place) {
+    m_state.viewPath = place.path;
+    m_state.viewStart = place.start;
+    m_state.foundOffset = place.foundOffset;
+}
+
+bool Form2::OfferToSaveEdits() {
+    if (!m_loaded || m_editsDropped) {
+        return true;
+    }
+    const viewer::EditsOutcome outcome = viewer::OfferToSaveEdits(
+        m_state, m_dialogs, m_text1->PageText(), m_hexState, m_workFolder, m_host.IsBusy());
+    m_editsDropped = outcome == viewer::EditsOutcome::kDropped;
+    ShowEditMark();
+    return viewer::MayDropPage(outcome);
+}
+
+void Form2::ShowEditMark() {
+    const bool edited =
+        m_loaded && !m_editsDropped && viewer::PageHasEdits(m_state, m_text1->PageText());
+    setWindowTitle(edited ? m_caption + QStringLiteral(" *") : m_caption);
+}
+
+bool Form2::Open() {
+    if (m_loaded) {
+        // The question and a save concern the page shown, not the one asked for.
+        const PagePlace wanted = CurrentPlace();
+        SetPlace(m_shown);
+        if (!OfferToSaveEdits()) {
+            return false;
+        }
+        SetPlace(wanted);
+    } else {
         Form_Load();
     }
     show();
@@ -161,16 +198,18 @@ void Form2::Open() {
     raise();
     activateWindow();
     m_skipNextActivation = !wasActive;
+    return true;
 }
 
 void Form2::OpenAtHit() {
-    Open();
-    MarkHit();
-    m_openedAtHit = true;
+    if (Open()) {
+        MarkHit();
+        m_openedAtHit = true;
+    }
 }
 
 void Form2::MarkHit() {
-    const std::string find = engine::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
+    const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
     MarkBytes(m_state.foundOffset, std::max<int64_t>(static_cast<int64_t>(find.size()), 1));
 }
 
@@ -258,7 +297,7 @@ void Form2::FocusWindowChanged(QWindow* window) {
         m_skipNextActivation = false;
         return;
     }
-    if (m_loaded && fromOtherWindow) {
+    if (m_loaded && fromOtherWindow && OfferToSaveEdits()) {
         Form_Activate();
     }
 }
@@ -285,6 +324,10 @@ void Form2::Form_Resize() {
 }
 
 void Form2::closeEvent(QCloseEvent* event) {
+    if (!OfferToSaveEdits()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
@@ -332,6 +375,12 @@ void Form2::txtWidth_Change() {
     if (!width) {
         return;
     }
+    if (*width != m_state.viewWidth && !OfferToSaveEdits()) {
+        // The page keeps its rows, and the box says so.
+        const QSignalBlocker blocker(m_txtWidth);
+        m_txtWidth->setText(QString::number(m_state.viewWidth));
+        return;
+    }
     m_state.viewWidth = *width;
     ShowPage();
     // Written back only when rounding changed the number: rewriting "12." as "12" while the
@@ -375,8 +424,11 @@ void Form2::ShowPage() {
     m_hscroll1->setValue(view.scrollBar.value);
     m_scrollTag.clear();
     m_bar = view.scrollBar;
-    setWindowTitle(FromNative(view.caption));
+    m_caption = FromNative(view.caption);
     m_label2->setText(FromLatin1(view.rangeLabel));
+    m_shown = CurrentPlace();
+    m_editsDropped = false;
+    ShowEditMark();
 }
 
 void Form2::HScroll1_Change(int value) {
@@ -428,6 +480,9 @@ void Form2::StepPage(int direction) {
 void Form2::NextHit(bool backwards) {
     const int count = m_host.ResultCount();
     if (count == 0) {
+        return;
+    }
+    if (!OfferToSaveEdits()) {
         return;
     }
     m_openedAtHit = false;
@@ -506,7 +561,9 @@ void Form2::mnuGoto_Click() {
         case viewer::GotoRequest::Kind::kNothing:
             break;
         case viewer::GotoRequest::Kind::kFind:
-            close();
+            if (!close()) {
+                break;
+            }
             m_host.FindFromViewer(request.findText);
             if (m_host.ResultCount() > 0) {
                 m_host.SelectResult(-1);
@@ -514,7 +571,9 @@ void Form2::mnuGoto_Click() {
             }
             break;
         case viewer::GotoRequest::Kind::kPosition:
-            if (viewer::GoToPosition(m_state, request.position,
+            if (request.position >= 1 && request.position <= FileLengthOrZero(m_state.viewPath) &&
+                OfferToSaveEdits() &&
+                viewer::GoToPosition(m_state, request.position,
                                      FileLengthOrZero(m_state.viewPath))) {
                 ShowPage();
                 MarkBytes(m_state.foundOffset, 0);
@@ -535,15 +594,23 @@ void Form2::mnuClose_Click() {
 }
 
 void Form2::mnuExit_Click() {
-    m_host.ExitProgram();
+    if (OfferToSaveEdits()) {
+        m_host.ExitProgram();
+    }
 }
 
 void Form2::mnuHex_Click() {
+    if (!OfferToSaveEdits()) {
+        return;
+    }
     m_hexState = viewer::NextHexState(m_hexState);
     ShowPage();
 }
 
 void Form2::mnuMeta_Click() {
+    if (!OfferToSaveEdits()) {
+        return;
+    }
     m_hexState = viewer::ToggleMeta(m_hexState);
     ShowPage();
 }

@@ -44,10 +44,17 @@ class Form2 : public QMainWindow {
 
     /// Shows the file of AppState::viewPath from viewStart: loads the window when it is closed
     /// (Form_Load), then runs the activation sequence, which reads the page again.
-    void Open();
+    /// An edited page is first offered for saving (Yes, No, Cancel); on Cancel, or when its
+    /// save fails, the page and its place stay and false is returned.
+    bool Open();
     /// Open at the hit of AppState::foundOffset: also selects the hit's bytes (as many as the
     /// last find's) in the page and scrolls them into view.
     void OpenAtHit();
+
+    /// Before the page would be dropped: when it has edits, asks whether to save them (Yes,
+    /// No, Cancel). True to go on (no edits, saved, or No), false to stay with the page.
+    /// Always true while the window is closed.
+    [[nodiscard]] bool OfferToSaveEdits();
 
     /// Whether the window is loaded (opened and not closed since).
     [[nodiscard]] bool loaded() const { return m_loaded; }
@@ -118,6 +125,21 @@ class Form2 : public QMainWindow {
     QPointer<QWindow> m_lastFocusWindow;
     /// The page was opened at a hit since NextHit began.
     bool m_openedAtHit = false;
+    /// The user chose to drop the edits of the page shown (it is about to be replaced).
+    bool m_editsDropped = false;
+    /// The file and place of the page shown, which the main window's next request for a
+    /// file or position replaces in AppState before the viewer hears of it.
+    struct PagePlace {
+        std::string path;
+        int64_t start = 0;
+        int64_t foundOffset = 0;
+    };
+    [[nodiscard]] PagePlace CurrentPlace() const;
+    void SetPlace(const PagePlace& place);
+    PagePlace m_shown;
+    /// The caption of the page shown, before the mark of an edited page.
+    QString m_caption;
+    void ShowEditMark();
 
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;

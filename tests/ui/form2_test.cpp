@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +232,8 @@ class Form2Test : public QObject {
     void readoutOfAClickedByte();
     void fullTextShowsTheWholeFileUpToTheLimit();
     void exitEndsTheProgramThroughTheMainWindow();
+    void editedPageIsOfferedForSavingFirst_data();
+    void editedPageIsOfferedForSavingFirst();
     void aFileThatCannotBeOpenedShowsAnEmptyPage();
     void screenshots();
 };
@@ -441,16 +445,33 @@ void Form2Test::comingBackFromAnotherWindowReadsThePageAgain() {
     v.Settle();
     QCOMPARE(v.Page(), std::string("First"));
 
-    // Back from the main window the page is read again, which drops the edit.
+    // Back from the main window the page is read again: an edited page is offered for saving
+    // first, and Cancel keeps it as it is.
     QWidget mainWindow;
-    mainWindow.show();
-    mainWindow.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    const auto comeBack = [&] {
+        mainWindow.show();
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        v.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+        v.Settle();
+    };
     v.dir.WriteFile("a.txt", "second");
-    v.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    v.dialogs.QueueAnswer(core::Answer::kCancel);
+    comeBack();
+    QCOMPARE(v.dialogs.calls().size(), size_t{1});
+    QCOMPARE(v.dialogs.calls().back().buttons, core::Buttons::kYesNoCancel);
+    QCOMPARE(v.Page(), std::string("First"));
+    v.dialogs.QueueAnswer(core::Answer::kNo);
+    comeBack();
+    QCOMPARE(v.dialogs.calls().size(), size_t{2});
     QCOMPARE(v.Page(), std::string("second"));
     QVERIFY(v.Text1()->isVisible());
+    // An unedited page is read again without a question.
+    v.dir.WriteFile("a.txt", "third");
+    comeBack();
+    QCOMPARE(v.Page(), std::string("third"));
+    QCOMPARE(v.dialogs.calls().size(), size_t{2});
 }
 
 void Form2Test::modeSwitchKeepsAnEditedByteCodeForALaterSave() {
@@ -955,11 +976,91 @@ void Form2Test::exitEndsTheProgramThroughTheMainWindow() {
     Viewer v;
     v.dir.WriteFile("a.txt", "abc");
     v.OpenFile("a.txt");
-    v.Type(0, 1, "x");
     v.Action("mnuExit")->trigger();
     QCOMPARE(v.host.exits, 1);
     QCOMPARE(v.host.raised, 0);
-    QCOMPARE(ReadFileBytes(v.Path("a.txt")), std::string("abc"));
+    QVERIFY(v.dialogs.calls().empty());
+}
+
+void Form2Test::editedPageIsOfferedForSavingFirst_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+    for (const char* action :
+         {"Goto", "F3", "width", "Toggle Hex", "Toggle Meta", "Close", "Exit", "other file"}) {
+        for (const auto& [name, answer] :
+             {std::pair{"Yes", core::Answer::kYes}, std::pair{"No", core::Answer::kNo},
+              std::pair{"Cancel", core::Answer::kCancel}}) {
+            QTest::addRow("%s, %s", action, name) << action << static_cast<int>(answer);
+        }
+    }
+}
+
+void Form2Test::editedPageIsOfferedForSavingFirst() {
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    Viewer v;
+    const std::string original = TextBytes(300);
+    v.dir.WriteFile("a.txt", original);
+    v.dir.WriteFile("b.txt", "other");
+    v.host.results = {"a.txt\t000000100", "a.txt\t000000200"};
+    v.state.viewMode = core::kPureBinary;
+    v.state.viewWidth = 8;
+    v.OpenFile("a.txt");
+    const QString caption = v.form->windowTitle();
+    QVERIFY(!caption.endsWith(QLatin1Char('*')));
+    v.Type(static_cast<int64_t>(v.Page().find("<61>")), 4, "<41>");
+    QCOMPARE(v.form->windowTitle(), caption + QStringLiteral(" *"));
+
+    const std::map<QString, std::function<void()>> actions = {
+        {"Goto",
+         [&] {
+             v.dialogs.QueueInput("250");
+             v.Action("mnuGoto")->trigger();
+         }},
+        {"F3", [&] { v.KeyUp(Qt::Key_F3); }},
+        {"width", [&] { v.Width()->setText(QStringLiteral("12")); }},
+        {"Toggle Hex", [&] { v.Action("mnuHex")->trigger(); }},
+        {"Toggle Meta", [&] { v.Action("mnuMeta")->trigger(); }},
+        {"Close", [&] { v.Action("mnuClose")->trigger(); }},
+        {"Exit", [&] { v.Action("mnuExit")->trigger(); }},
+        {"other file", [&] { v.OpenFile("b.txt"); }},
+    };
+    const std::map<QString, std::function<bool()>> done = {
+        {"Goto", [&] { return v.state.foundOffset == 250; }},
+        {"F3", [&] { return v.host.current == 0 && v.state.foundOffset == 100; }},
+        {"width", [&] { return v.state.viewWidth == 12; }},
+        {"Toggle Hex", [&] { return v.form->hexState() == 1; }},
+        {"Toggle Meta", [&] { return v.form->hexState() == 3; }},
+        {"Close", [&] { return !v.form->isVisible() && !v.form->loaded(); }},
+        {"Exit", [&] { return v.host.exits == 1; }},
+        {"other file", [&] { return v.state.viewPath == v.Path("b.txt"); }},
+    };
+    v.dialogs.QueueAnswer(static_cast<core::Answer>(answer));
+    actions.at(action)();
+    QVERIFY(v.dialogs.exhausted());
+    const Call& question = v.dialogs.calls().back();
+    QCOMPARE(question.text, "Save changes to " + v.Path("a.txt") + "?");
+    QCOMPARE(question.title, std::string("Save Changes"));
+    QCOMPARE(question.buttons, core::Buttons::kYesNoCancel);
+
+    std::string saved = original;
+    saved[0] = 'A';
+    QCOMPARE(ReadFileBytes(v.Path("a.txt")),
+             static_cast<core::Answer>(answer) == core::Answer::kYes ? saved : original);
+    if (static_cast<core::Answer>(answer) == core::Answer::kCancel) {
+        // The page, its place and its edits stay, and the caption still says so.
+        QVERIFY(!done.at(action)());
+        QCOMPARE(v.state.viewPath, v.Path("a.txt"));
+        QCOMPARE(v.state.viewStart, 1);
+        QCOMPARE(zentrask::viewer::DecodePage(v.Page()).substr(0, 3), std::string("Abc"));
+        QCOMPARE(v.form->windowTitle(), caption + QStringLiteral(" *"));
+        QCOMPARE(v.Width()->text(), QStringLiteral("8"));
+        return;
+    }
+    QVERIFY(done.at(action)());
+    if (v.form->isVisible()) {
+        QVERIFY(!v.form->windowTitle().endsWith(QLatin1Char('*')));
+    }
 }
 
 void Form2Test::aFileThatCannotBeOpenedShowsAnEmptyPage() {

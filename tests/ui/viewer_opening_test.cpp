@@ -61,6 +61,7 @@ class ViewerOpeningTest : public QObject {
     void f3AndFindGoThroughTheMainWindow();
     void viewerWorksWhileTheMainWindowIsBusy();
     void exitEndsBothWindowsWithoutTheViewersUnload();
+    void mainWindowEndsOnlyAfterTheViewersEditsAreSettled();
 };
 
 void ViewerOpeningTest::fromTheFileListFirst() {
@@ -285,6 +286,34 @@ void ViewerOpeningTest::exitEndsBothWindowsWithoutTheViewersUnload() {
         QVERIFY(!p.form->isVisible());
         // The viewer's unload would have stored the list's AutoDetect.
         QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+    }
+}
+
+void ViewerOpeningTest::mainWindowEndsOnlyAfterTheViewersEditsAreSettled() {
+    using zentrask::core::Answer;
+    for (const bool closeBox : {false, true}) {
+        for (const Answer answer : {Answer::kCancel, Answer::kNo, Answer::kYes}) {
+            Program p;
+            p.files.WriteFile("a.txt", "plain text");
+            p.Start();
+            p.DoubleClick(p.List1(), 0);
+            auto* page = p.Viewer()->findChild<zentrask::ui::PageTextBox*>("Text1");
+            page->SetCaret(0, 1);
+            QTest::keyClicks(page, QStringLiteral("P"));
+            p.dialogs.QueueAnswer(answer);
+            if (closeBox) {
+                p.form->close();
+            } else {
+                p.Find<QAction>("mnuExit")->trigger();
+            }
+            QVERIFY(p.dialogs.exhausted());
+            QCOMPARE(p.dialogs.calls().back().text,
+                     "Save changes to " + p.files.Join("a.txt") + "?");
+            QCOMPARE(p.form->isVisible(), answer == Answer::kCancel);
+            QCOMPARE(p.Viewer()->isVisible(), answer == Answer::kCancel);
+            QCOMPARE(zentrask::testing::ReadFileBytes(p.files.Join("a.txt")),
+                     std::string(answer == Answer::kYes ? "Plain text" : "plain text"));
+        }
     }
 }
 

@@ -1,0 +1,29 @@
+// The question asked before an edited page would be dropped.
+#include "viewer/unsaved_edits.h"
+
+#include "viewer/page_save.h"
+
+namespace zentrask::viewer {
+
+EditsOutcome OfferToSaveEdits(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
+                              int16_t hexState, const std::string& workFolder, bool saveBlocked) {
+    if (!PageHasEdits(state, text))
+        return EditsOutcome::kNone;
+    switch (dialogs.Message("Save changes to " + state.viewPath + "?", core::Buttons::kYesNoCancel,
+                            core::Icon::kQuestion, kSaveTitle)) {
+        case core::Answer::kYes:
+            break;
+        case core::Answer::kNo:
+            return EditsOutcome::kDropped;
+        default:
+            return EditsOutcome::kStay;
+    }
+    if (saveBlocked) {
+        dialogs.Message(kSaveWhileRunning);
+        return EditsOutcome::kStay;
+    }
+    const SaveResult saved = SavePage(state, dialogs, text, hexState, false, workFolder);
+    return saved == SaveResult::kSaved ? EditsOutcome::kSaved : EditsOutcome::kStay;
+}
+
+}  // namespace zentrask::viewer
