@@ -244,6 +244,9 @@ void Form1::BuildMenus() {
 
     m_mnuRepl = bar->addMenu(QStringLiteral("&Replacements"));
     m_mnuRepl->setObjectName(QStringLiteral("mnuRepl"));
+    // A menu taller than the screen scrolls, as a list does, instead of spreading into
+    // columns beyond the screen's edge; the entry submenus take it over.
+    m_mnuRepl->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     m_mnuRep.push_back(MakeAction(m_mnuRepl, "mnuRep", "&0"));
     m_mnuRep.front()->setProperty("index", 0);
     connect(m_mnuRep.front(), &QAction::triggered, this, [this] { mnuRep_Click(0); });
