@@ -64,6 +64,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
     bool busy = false;
 
     QRect HostGeometry() const override { return geometry; }
+    QWidget* HostWindow() override { return nullptr; }
     int ResultCount() const override { return static_cast<int>(results.size()); }
     int CurrentResult() const override { return current; }
     void SelectResult(int index) override {
@@ -339,16 +340,17 @@ void Form2Test::controlsMenusAndFonts() {
 void Form2Test::placementBesideTheMainWindow_data() {
     QTest::addColumn<QRect>("host");
     QTest::addColumn<QRect>("viewer");
-    // The offscreen screen is 800 pixels (12000 twips) wide.
+    // The offscreen screen is 800 x 800 pixels (12000 twips).
     QTest::newRow("room to the right") << QRect(0, 10, 150, 520) << QRect(150, 10, 648, 520);
-    QTest::newRow("main window near the right edge")
-        << QRect(0, 10, 457, 520) << QRect(197, 10, 601, 520);
+    QTest::newRow("room below") << QRect(0, 10, 457, 520) << QRect(0, 530, 798, 268);
+    QTest::newRow("no room: over the main window")
+        << QRect(0, 10, 457, 700) << QRect(197, 10, 601, 700);
 }
 
 void Form2Test::placementBesideTheMainWindow() {
     QFETCH(QRect, host);
     QFETCH(QRect, viewer);
-    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), 800);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     Viewer v;
     v.host.geometry = host;
     v.dir.WriteFile("a.txt", "text");
