@@ -289,10 +289,11 @@ void Form2::PlaceBesideHost() {
         {Twips(host.x()), Twips(host.y()), Twips(host.width()), Twips(host.height())},
         {Twips(area.x()), Twips(area.y()), Twips(area.width()), Twips(area.height())},
         Twips(std::max(frame.top(), 1)));
-    // move() places the outer frame; resize() sizes the inside.
-    move(Pixels(place.left), Pixels(place.top));
-    resize(QSize(Pixels(place.width), Pixels(place.height)) -
-           QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    // The inside of the frame, which the window system places as asked whether the window
+    // is mapped already or not.
+    setGeometry(
+        QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height))
+            .marginsRemoved(frame));
 }
 
 void Form2::Form_Activate() {

@@ -53,6 +53,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
 
     Form2* viewer = nullptr;
     QRect geometry{0, 0, 457, 520};
+    QWidget* window = nullptr;       ///< the main window, when the test has one to move
     std::string directory;           ///< ends in "/"
     std::vector<std::string> files;  ///< the names the find searches
     std::vector<std::string> results;
@@ -63,8 +64,10 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
     int exits = 0;
     bool busy = false;
 
-    QRect HostGeometry() const override { return geometry; }
-    QWidget* HostWindow() override { return nullptr; }
+    QRect HostGeometry() const override {
+        return window != nullptr ? window->frameGeometry() : geometry;
+    }
+    QWidget* HostWindow() override { return window; }
     int ResultCount() const override { return static_cast<int>(results.size()); }
     int CurrentResult() const override { return current; }
     void SelectResult(int index) override {
@@ -209,6 +212,7 @@ class Form2Test : public QObject {
     void controlsMenusAndFonts();
     void placementBesideTheMainWindow_data();
     void placementBesideTheMainWindow();
+    void placementWaitsForTheMainWindowsFirstPlace();
     void pageTextBoxKeepsEveryByte();
     void autoDetectOpensBinaryAndTextFiles();
     void closingKeepsAutoDetectAndRaisesTheMainWindow();
@@ -356,6 +360,29 @@ void Form2Test::placementBesideTheMainWindow() {
     v.dir.WriteFile("a.txt", "text");
     v.OpenFile("a.txt");
     QCOMPARE(v.form->frameGeometry(), viewer);
+}
+
+void Form2Test::placementWaitsForTheMainWindowsFirstPlace() {
+    // A start from the command line: the main window is shown just before the viewer opens,
+    // and only later framed and placed by the window manager (here: moved by hand).
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 150, 520);
+    mainWindow.show();
+    QVERIFY(!mainWindow.windowHandle()->isExposed());
+    Viewer v;
+    v.host.window = &mainWindow;
+    v.dir.WriteFile("a.txt", "text");
+    v.OpenFile("a.txt");
+    mainWindow.move(20, 40);
+    v.Settle();
+    const QRect frame = mainWindow.frameGeometry();
+    const QRect beside(frame.right() + 1, frame.top(), 798 - frame.right() - 1, frame.height());
+    QCOMPARE(v.form->frameGeometry(), beside);
+
+    // From then on the viewer stays where it is.
+    mainWindow.move(0, 0);
+    v.Settle();
+    QCOMPARE(v.form->frameGeometry(), beside);
 }
 
 void Form2Test::pageTextBoxKeepsEveryByte() {
