@@ -3,7 +3,8 @@
 #   cmake -DPROGRAM=path -DNAME=zentrask-batch -DSUMMARY="..." -DVERSION=2.0
 #         -DEXTRA=sections.roff -DOUT_DIR=dir [-DCOMPLETIONS=ON] -P HelpPages.cmake
 # The help is read in CLI11's layout: a description, "Usage: ...", then "Positionals:",
-# "Options:" and "Subcommands:" blocks of "  NAME  DESCRIPTION" entries, then a footer.
+# "Options:" (or option group headings) and "Subcommands:" blocks of "  NAME  DESCRIPTION"
+# entries, then, after two empty lines, a footer.
 # Each subcommand named under "Subcommands:" gets its own section, from "NAME SUB --help".
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,19 +41,20 @@ function(read_help prefix)
             string(SUBSTRING "${text}" ${end} -1 text)
         endif()
 
-        if(line MATCHES "^Usage: (.*)$")
+        if(section STREQUAL "description" AND line MATCHES "^Usage: (.*)$")
             set(usage "${CMAKE_MATCH_1}")
             set(section usage)
-        elseif(line STREQUAL "Positionals:")
-            set(section positional)
-        elseif(line STREQUAL "Options:")
-            set(section option)
-        elseif(line STREQUAL "Subcommands:")
-            set(section subcommand)
         elseif(section STREQUAL "description")
             string(APPEND description "${line}\n")
         elseif(section STREQUAL "footer")
             string(APPEND footer "${line}\n")
+        elseif(line STREQUAL "Positionals:")
+            set(section positional)
+        elseif(line STREQUAL "Subcommands:")
+            set(section subcommand)
+        elseif(line MATCHES "^[A-Z][A-Za-z0-9 -]*:$")
+            # "Options:", or the heading of an option group: all of them are options.
+            set(section option)
         elseif(line STREQUAL "")
             # One empty line ends a block; the footer follows the last block's two.
             if(section STREQUAL "usage")

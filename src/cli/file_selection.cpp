@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <unordered_set>
 
 #include "cli/stop_signal.h"
 #include "core/app_state.h"
@@ -53,21 +54,29 @@ int64_t LineSize(const std::string& line) {
 
 class Collector : public listing::ListingClient {
   public:
-    Collector(core::AppState& state, const std::vector<std::string>& excludes, FileFeed& feed,
+    Collector(core::AppState& state, const WalkRules& rules, FileFeed& feed,
               const std::function<void(const ListedFile&)>& onFile)
-        : m_state(state), m_excludes(excludes), m_feed(feed), m_onFile(onFile) {}
+        : m_state(state), m_rules(rules), m_feed(feed), m_onFile(onFile) {
+        for (const std::string& path : rules.ownFiles) {
+            m_sameFiles.LeaveOut(path);
+        }
+    }
 
     void AddLine(const std::string& line, const std::string& realPath) override {
         std::string name = RealRelativeName(line, realPath);
-        if (!IsExcluded(name, m_excludes)) {
-            ListedFile file{std::move(name), realPath, LineSize(line),
-                            m_sameFiles.Add(realPath, m_count)};
-            m_onFile(file);
-            m_pending.push_back(std::move(file));
-            ++m_count;
-            if (m_pending.size() >= kFilesPerHandOver) {
-                HandOver();
-            }
+        if (IsExcluded(name, m_rules.excludes) || IsBackup(realPath)) {
+            return;
+        }
+        const std::optional<size_t> sameAs = m_sameFiles.Add(realPath, m_count);
+        if (sameAs == platform::SameFileIndex::kLeftOut) {
+            return;
+        }
+        ListedFile file{std::move(name), realPath, LineSize(line), sameAs};
+        m_onFile(file);
+        m_pending.push_back(std::move(file));
+        ++m_count;
+        if (m_pending.size() >= kFilesPerHandOver) {
+            HandOver();
         }
     }
     void ProcessEvents() override {
@@ -89,6 +98,26 @@ class Collector : public listing::ListingClient {
     [[nodiscard]] size_t count() const { return m_count; }
 
   private:
+    // A folder's files come one after another in byte order, so NAME is listed before
+    // NAME+SUFFIX: the names listed in the current folder are enough to know a backup.
+    bool IsBackup(const std::string& path) {
+        const std::string& suffix = m_rules.backupSuffix;
+        if (suffix.empty()) {
+            return false;
+        }
+        const size_t cut = path.find_last_of(platform::kSeparator);
+        const std::string_view folder = std::string_view(path).substr(0, cut);
+        if (folder != m_folder) {
+            m_folder = std::string(folder);
+            m_namesInFolder.clear();
+        }
+        const std::string name = path.substr(cut + 1);
+        const bool backup = name.size() > suffix.size() && name.ends_with(suffix) &&
+                            m_namesInFolder.contains(name.substr(0, name.size() - suffix.size()));
+        m_namesInFolder.insert(name);
+        return backup;
+    }
+
     // The files go to the workers a few at a time: each hand-over takes the feed's lock, which
     // the workers keep taking, and may wake one of them, and both would slow the walk down.
     static constexpr size_t kFilesPerHandOver = 32;
@@ -103,11 +132,13 @@ class Collector : public listing::ListingClient {
     }
 
     core::AppState& m_state;
-    const std::vector<std::string>& m_excludes;
+    const WalkRules& m_rules;
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
     std::vector<ListedFile> m_pending;
     platform::SameFileIndex m_sameFiles;
+    std::string m_folder;
+    std::unordered_set<std::string> m_namesInFolder;
     int m_entriesSinceFound = 0;
     size_t m_count = 0;
 };
@@ -217,22 +248,21 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 }
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
-                          bool includeSubdirs, const std::vector<std::string>& excludes,
-                          bool readSizes, FileFeed& feed, const WalkHooks& hooks) {
+                          const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
     core::AppState state;
-    Collector collector(state, excludes, feed, hooks.onFile);
-    listing::ListingOptions options{includeSubdirs, selection.dirCaption};
-    options.readLengths = readSizes;
+    Collector collector(state, rules, feed, hooks.onFile);
+    listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
+    options.readLengths = rules.readSizes;
     bool anyUnreadable = false;
     options.onUnreadable = [&](const std::string& realPath, const Error& error) {
         anyUnreadable = true;
         hooks.onUnreadable(realPath, error);
     };
-    if (!excludes.empty()) {
+    if (!rules.excludes.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
-        options.skipFolder = [&excludes](const std::string& relDir, const std::string& realPath) {
+        options.skipFolder = [&rules](const std::string& relDir, const std::string& realPath) {
             const std::string shown = relDir.substr(0, relDir.size() - 1);
-            return IsExcluded(RealRelativeName(shown, realPath), excludes);
+            return IsExcluded(RealRelativeName(shown, realPath), rules.excludes);
         };
     }
     const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);

@@ -80,14 +80,25 @@ struct WalkHooks {
     std::function<void(const std::string& folder, const Error& error)> onUnreadable;
 };
 
-/// Walks selection into feed (closing it at the end), leaving out the excluded files and
-/// never entering an excluded folder. Called on a thread of its own, so that the workers
-/// search the first files while later folders are read. Without readSizes every size stays 0
-/// and the walk looks at no file itself (the workers learn each length when they open the
-/// file; one that vanished is theirs to report).
+/// What a walk lists and what it leaves out.
+struct WalkRules {
+    bool includeSubdirs = false;
+    std::vector<std::string> excludes;  ///< see IsExcluded
+    /// The run's own files (its script, its log): left out wherever they lie in the tree.
+    std::vector<std::string> ownFiles;
+    /// In a run that makes backups, their suffix: a file NAME+SUFFIX whose NAME is also listed
+    /// is that file's backup (from an earlier run) and is left out. Empty: no backups.
+    std::string backupSuffix;
+    /// Without it every size stays 0 and the walk looks at no file itself (the workers learn
+    /// each length when they open the file; one that vanished is theirs to report).
+    bool readSizes = false;
+};
+
+/// Walks selection into feed (closing it at the end) by rules, never entering an excluded
+/// folder. Called on a thread of its own, so that the workers search the first files while
+/// later folders are read.
 [[nodiscard]] WalkOutcome WalkSelection(const listing::DirSelection& selection,
-                                        const std::string& spec, bool includeSubdirs,
-                                        const std::vector<std::string>& excludes, bool readSizes,
+                                        const std::string& spec, const WalkRules& rules,
                                         FileFeed& feed, const WalkHooks& hooks);
 
 }  // namespace zentrask::cli

@@ -12,7 +12,11 @@ constexpr const char* kFooter = R"(
 FIND and REPLACE are byte notation: %0D is a carriage return, %0D%0A a CR LF pair, %25 a
 percent sign; a text whose first "<" stands three characters before its first ">" is read
 as angle codes ("<0D> <0A>") unless --no-angle-codes is given.
-SPEC is a folder, a pattern such as "dir/*.txt", or a single file.
+SPEC is a folder, a pattern such as "dir/*.txt", or a single file; a name that exists as
+written is that one alone (letter case is folded only where nothing has the exact name).
+A file under two names (through symbolic links) is worked on once, under its first name; the
+run's own script and log are left out, and with --backup so is each NAME+SUFFIX whose NAME is
+in the run (a second run overwrites the first run's backups, as sed -i.bak does).
 
 Standard output: one line per hit, NAME<TAB>POSITION (1-based, at least 9 digits), NAME
 relative to the listed folder. In NAME and in the paths of error and log lines, a backslash is
@@ -22,8 +26,18 @@ the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped 
 way, every byte from 0x80 on as \xNN. Standard error: errors, one per line, and a closing
 count.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
-rewritten; the other files are still processed), 130 stopped by Ctrl+C (every file holds
-either its old or its new bytes). dump and wmf: 0 done, 2 an error.)";
+rewritten, or some folder could not be read; the others are still processed), 130 stopped by
+Ctrl+C (every file holds either its old or its new bytes). dump and wmf: 0 done, 2 an error.)";
+
+// An empty SUFFIX would name the file itself, and an empty FILE nothing at all: both are
+// refused rather than taken for "none".
+CLI::Validator NotEmpty(const char* what) {
+    return CLI::Validator(
+        [what](const std::string& value) {
+            return value.empty() ? std::string(what) + " must not be empty" : std::string();
+        },
+        "", "NOT EMPTY");
+}
 
 /// The options that find, replace and run share.
 void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
@@ -37,7 +51,8 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         command
             .add_option("--backup", options.backupSuffix,
                         "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
-            ->type_name("SUFFIX");
+            ->type_name("SUFFIX")
+            ->check(NotEmpty("SUFFIX"));
     }
     command
         .add_option("--exclude", options.excludes,
@@ -46,7 +61,8 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         ->type_name("GLOB")
         ->allow_extra_args(false);
     command.add_option("--log", options.logPath, "Append the log lines of finds and replaces")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(NotEmpty("FILE"));
     command.add_flag("--json", options.json,
                      "One JSON object per hit, then a summary object, on standard output");
     command.add_flag("-q,--quiet", options.quiet, "No hit lines");

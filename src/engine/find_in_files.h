@@ -95,7 +95,7 @@ struct RunSummary {
     StandingAnswer standingAnswer = StandingAnswer::kNone;
 };
 
-/// The decoded texts and flags of a run: both texts decoded (DecodeTypedText); match case
+/// The decoded texts and flags of a run: both texts decoded (core::DecodeTypedText); match case
 /// forced on when decoding changed the find text; the find bytes upper-cased when case is
 /// ignored.
 [[nodiscard]] ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText,
@@ -116,7 +116,8 @@ class Engine {
 
     /// Runs a find or replace over the chosen files (the selected ones, else all, in list
     /// order); a chosen line whose path leads to the same real path as an earlier one (a link
-    /// to it) is that file again and is passed over, its line left unmarked. Writes
+    /// to it) is that file again and is passed over, its line left unmarked, as are the
+    /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
     /// AppState::lastFind, lengthDelta and cancelRequested; logs as
     /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
     /// A call made while a run is in progress changes nothing but the status text, which

@@ -28,6 +28,10 @@ std::optional<size_t> SameFileIndex::Add(const std::string& path, size_t index) 
     return seen->second;
 }
 
+void SameFileIndex::LeaveOut(const std::string& path) {
+    m_seen.insert_or_assign(RealPath(path), kLeftOut);
+}
+
 std::string SameFileIndex::RealPath(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))

@@ -15,9 +15,17 @@ namespace zentrask::platform {
 /// leave the second name with the old bytes.
 class SameFileIndex {
   public:
-    /// The index given with the earlier name of the file that path leads to; nullopt when path
-    /// is the first name of its file, which is then known under index.
+    /// What Add gives for a name of a file left out with LeaveOut.
+    static constexpr size_t kLeftOut = static_cast<size_t>(-1);
+
+    /// The index given with the earlier name of the file that path leads to (kLeftOut for a
+    /// file left out); nullopt when path is the first name of its file, which is then known
+    /// under index.
     [[nodiscard]] std::optional<size_t> Add(const std::string& path, size_t index);
+
+    /// Makes every name of the file that path leads to one to leave out (the run's own
+    /// script or log, wherever it lies in the tree). A path that names nothing is no error.
+    void LeaveOut(const std::string& path);
 
   private:
     [[nodiscard]] std::string RealPath(const std::string& path);

@@ -3,9 +3,13 @@
 #include "ui/design.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QStringConverter>
+#include <QStyleFactory>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/locale_encoding.h"
@@ -30,6 +34,30 @@ QAction* MakeAction(QMenu* menu, const char* name, const char* caption,
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     return action;
+}
+
+namespace {
+
+class FittedIndicatorStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        if ((metric == PM_IndicatorHeight || metric == PM_IndicatorWidth) && widget != nullptr) {
+            return std::min(size, widget->height());
+        }
+        return size;
+    }
+};
+
+}  // namespace
+
+QStyle* MakeFittedIndicatorStyle(QObject* owner) {
+    auto* style = new FittedIndicatorStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(owner);
+    return style;
 }
 
 QFont DesignFont() {

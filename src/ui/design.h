@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QStyle;
 
 namespace zentrask::ui {
 
@@ -35,6 +36,11 @@ T* Named(QWidget* parent, const char* name) {
 /// A new entry of menu under the design's name, with its caption and Ctrl shortcut.
 QAction* MakeAction(QMenu* menu, const char* name, const char* caption,
                     const QKeySequence& shortcut = {});
+
+/// The application's style, but with check-box indicators no taller than their check box: the
+/// design's boxes are 13 pixels high, and a taller indicator loses its bottom edge. owner owns
+/// the style; it must outlive the widgets that use it.
+[[nodiscard]] QStyle* MakeFittedIndicatorStyle(QObject* owner);
 
 /// The windows' font: MS Sans Serif 8.25 points bold where it exists, else the nearest face in
 /// width (the design's columns and captions were measured in it).

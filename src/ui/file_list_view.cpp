@@ -3,6 +3,7 @@
 #include "ui/file_list_view.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QFontMetrics>
 #include <algorithm>
 
@@ -39,25 +40,18 @@ QString EscapedControls(const QString& text) {
     return out;
 }
 
-// How many characters the shown line may have at most: each control byte of the name
-// becomes up to four ("\xNN").
-size_t ShownLengthBound(std::string_view line) {
-    size_t controls = 0;
-    for (const char c : line) {
-        controls += static_cast<unsigned char>(c) < 0x20 ? 1 : 0;
-    }
-    return line.size() + 3 * controls;
-}
-
 }  // namespace
+
+QString ShownName(std::string_view bytes) {
+    return EscapedControls(DecodeForDisplay(bytes));
+}
 
 QString ListLineText(std::string_view line) {
     const size_t tab = line.rfind('\t');
     if (tab == std::string_view::npos) {
-        return EscapedControls(DecodeForDisplay(line));
+        return ShownName(line);
     }
-    return EscapedControls(DecodeForDisplay(line.substr(0, tab))) + QLatin1Char('\t') +
-           EscapedControls(DecodeForDisplay(line.substr(tab + 1)));
+    return ShownName(line.substr(0, tab)) + QLatin1Char('\t') + ShownName(line.substr(tab + 1));
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
@@ -140,19 +134,51 @@ void FileListView::SetLine(int row, std::string text) {
 
 void FileListView::clear() {
     m_model->Clear();
+    m_widestName = 0;
+    m_widestRest = 0;
+    m_widestPlain = 0;
     m_delegate->setMinimumWidth(0);
+}
+
+void FileListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_advances.fill(0);
+    }
+    QListView::changeEvent(event);
+}
+
+int FileListView::TextWidth(std::string_view text, const QFontMetrics& metrics) {
+    int width = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) {
+            return metrics.horizontalAdvance(ShownName(text));
+        }
+        if (m_advances[byte] == 0) {
+            m_advances[byte] = std::max(1, metrics.horizontalAdvance(QChar(byte)));
+        }
+        width += m_advances[byte];
+    }
+    return width;
 }
 
 void FileListView::FitWidth(const std::vector<listing::ListedFile>& lines) {
     const QFontMetrics metrics(font());
-    const int widest = metrics.maxWidth();
-    int width = m_delegate->minimumWidth();
     for (const listing::ListedFile& file : lines) {
-        // Most lines cannot be wider than the widest so far, even in the widest characters.
-        if (static_cast<long long>(ShownLengthBound(file.line)) * widest <= width) {
+        const std::string_view line = file.line;
+        const size_t tab = line.rfind('\t');
+        if (tab == std::string_view::npos) {
+            m_widestPlain = std::max(m_widestPlain, TextWidth(line, metrics));
             continue;
         }
-        width = std::max(width, m_delegate->LineWidth(ListLineText(file.line), metrics));
+        m_widestName = std::max(m_widestName, TextWidth(line.substr(0, tab), metrics));
+        m_widestRest = std::max(m_widestRest, TextWidth(line.substr(tab + 1), metrics));
+    }
+    // The widest name and the widest size need not stand in one line: the width may be a
+    // little more than needed, never less.
+    int width = m_widestPlain;
+    if (m_widestName > 0 || m_widestRest > 0) {
+        width = std::max(width, m_delegate->NextStop(m_widestName, metrics) + m_widestRest);
     }
     if (width > m_delegate->minimumWidth()) {
         m_delegate->setMinimumWidth(width);

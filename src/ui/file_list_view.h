@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ inline constexpr int kRealPathRole = Qt::UserRole;
 /// The data role of a line of either list that holds its text as bytes (the shown text is
 /// decoded for display and need not give the bytes back).
 inline constexpr int kLineBytesRole = Qt::UserRole + 1;
+
+/// A file name or path as the window shows it: decoded as file names are, its control
+/// characters written as the batch program writes them ("\n", "\t", "\r", "\xNN").
+[[nodiscard]] QString ShownName(std::string_view bytes);
 
 /// A line of either list as it is shown: decoded as file names are, and the control
 /// characters of the name before its last TAB written as the batch program writes them ("\n",
@@ -77,12 +82,25 @@ class FileListView : public QListView {
     /// Where the line is drawn, in viewport coordinates.
     [[nodiscard]] QRect rowRect(int row) const;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
-    /// Widens the lines to the widest of lines, measured as the delegate lays them out.
+    /// Widens the lines to the widest name and the widest size column of lines and of the
+    /// lines before them.
     void FitWidth(const std::vector<listing::ListedFile>& lines);
+    /// The shown width of text: summed from the advances of its characters when they are
+    /// ASCII, which is far cheaper than shaping every line of a long listing and never less
+    /// than the shaped width by more than a pixel or two of kerning.
+    [[nodiscard]] int TextWidth(std::string_view text, const QFontMetrics& metrics);
 
     FileListModel* m_model;
     TabStopDelegate* m_delegate;
+    std::array<int, 128>
+        m_advances{};       ///< of each ASCII character in the list's font; 0: not known
+    int m_widestName = 0;   ///< of the text before the last TAB of the lines with one
+    int m_widestRest = 0;   ///< of the text after it
+    int m_widestPlain = 0;  ///< of the lines without a TAB
 };
 
 }  // namespace zentrask::ui

@@ -68,7 +68,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool d
 }
 
 constexpr int kEnter = 13;
-constexpr int kLastMenuIndex = 100;
+// The most entries the Replacements menu shows in one list.
+constexpr size_t kMenuGroupSize = 500;
 
 /// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
 std::string EditorName() {
@@ -158,6 +159,11 @@ void Form1::BuildControls() {
     m_chkAsk = Named<QCheckBox>(client, "chkAsk");
     m_chkAsk->setText(QStringLiteral("Ask on Replace"));
     Place(m_chkAsk, 3150, 1770, 1995, 195);
+    // Made after the client, so that it is deleted after the check boxes that use it.
+    QStyle* fitted = MakeFittedIndicatorStyle(this);
+    for (QCheckBox* box : {m_chkIncludeSubs, m_chkCase, m_chkAsk}) {
+        box->setStyle(fitted);
+    }
 
     m_lblDir = MakeLabel(client, "lblDir", "____", true);
     QFont underlined = m_lblDir->font();
@@ -166,7 +172,8 @@ void Form1::BuildControls() {
     Place(m_lblDir, 135, 2160, 435, 195);
     m_lblDir->adjustSize();
     m_lblDir->installEventFilter(this);
-    Place(MakeLabel(client, "Label2", "Size", true), 4850, 2160, 1410, 240);
+    m_label2 = MakeLabel(client, "Label2", "Size", true);
+    Place(m_label2, 4850, 2160, 1410, 240);
 
     m_list1 = Named<FileListView>(client, "List1");
     Place(m_list1, 135, 2385, 6480, 1980);
@@ -343,6 +350,7 @@ void Form1::SetBusy(bool busy) {
         widget->setEnabled(idle);
     }
     if (idle) {
+        ShowStatus(false);
         const bool cancelHadFocus = m_cmd[3]->hasFocus();
         m_cmd[3]->setEnabled(false);
         // Left to itself the focus would pass from the disabled Cancel to the next control, the
@@ -360,19 +368,37 @@ void Form1::SetBusy(bool busy) {
 
 void Form1::SetDirCaption(const std::string& caption) {
     m_dirCaption = caption;
-    m_lblDir->setText(DecodeForDisplay(caption));
+    // The label ends before the Size heading: a long folder keeps its start and its end, and
+    // shows whole in the tooltip.
+    const QString shown = ShownName(caption);
+    const int room = m_label2->x() - m_lblDir->x() - m_lblDir->fontMetrics().averageCharWidth();
+    m_lblDir->setText(m_lblDir->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+    m_lblDir->setToolTip(shown);
     m_lblDir->adjustSize();
 }
 
 void Form1::SetStatus(std::string_view text, bool repaintNow) {
-    m_label5->setText(DecodeForDisplay(text));
+    m_statusText.assign(text);
+    m_statusShown = false;
+    // A run names each file as it opens it: laying out and painting every name would cost
+    // more than searching a small file, and no one could read them. While busy the label
+    // follows at most once an event interval, at the event points and at the end.
+    if (m_busy && std::chrono::steady_clock::now() - m_lastStatus < m_eventInterval) {
+        return;
+    }
+    ShowStatus(repaintNow);
+}
+
+void Form1::ShowStatus(bool repaintNow) {
+    if (m_statusShown) {
+        return;
+    }
+    m_statusShown = true;
+    m_lastStatus = std::chrono::steady_clock::now();
+    m_label5->setText(DecodeForDisplay(m_statusText));
     m_label5->adjustSize();
-    // A run names each file as it opens it: painting every name would cost more than
-    // searching a small file, and no one could read them.
-    const auto now = std::chrono::steady_clock::now();
-    if (repaintNow && now - m_lastRepaint >= m_eventInterval) {
+    if (repaintNow) {
         m_label5->repaint();
-        m_lastRepaint = now;
     }
 }
 
@@ -496,7 +522,7 @@ void Form1::DirCommand() {
     bool anyUnread = false;
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
-    m_listingStatus = m_label5->text();
+    m_listingStatus = m_statusText;
     listing::ListDirectory(selection.spec, options, m_state, *this);
     m_listing = false;
     ShowListedLines();
@@ -516,13 +542,13 @@ void Form1::ShowListedLines() {
     m_list1->AddLines(std::move(m_listedLines));
     m_listedLines.clear();
     // A message given while the walk runs (a find from the viewer refused) stays.
-    if (m_label5->text() != m_listingStatus) {
+    if (m_statusText != m_listingStatus) {
         return;
     }
     const int count = m_list1->count();
     const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
     SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
-    m_listingStatus = m_label5->text();
+    m_listingStatus = m_statusText;
 }
 
 void Form1::ProcessEvents() {
@@ -532,6 +558,7 @@ void Form1::ProcessEvents() {
     if (m_listing) {
         ShowListedLines();
     }
+    ShowStatus(false);
     QCoreApplication::processEvents();
     m_lastEvents = std::chrono::steady_clock::now();
 }
@@ -649,22 +676,56 @@ void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
         delete m_mnuRep.back();
         m_mnuRep.pop_back();
     }
-    for (size_t index = 0; index < menu.items.size() && index <= kLastMenuIndex; ++index) {
-        const replsets::MenuItem& item = menu.items[index];
-        if (index > 0) {
-            QAction* action = MakeAction(m_mnuRepl, "mnuRep", "");
-            action->setProperty("index", static_cast<int>(index));
-            connect(action, &QAction::triggered, this,
-                    [this, index] { mnuRep_Click(static_cast<int>(index)); });
+    qDeleteAll(m_repGroups);
+    m_repGroups.clear();
+
+    // A long menu would take minutes to build and could not be read: its entries go into
+    // submenus of kMenuGroupSize, each filled when it first opens, and item 0 of the design
+    // stands aside.
+    const auto entries = static_cast<size_t>(menu.entryCount);
+    const bool grouped = entries > kMenuGroupSize;
+    m_mnuRep.front()->setVisible(!grouped);
+    size_t index = 0;
+    if (grouped) {
+        for (size_t first = 0; first < entries; first += kMenuGroupSize) {
+            const size_t end = std::min(first + kMenuGroupSize, entries);
+            auto* group =
+                new QMenu(QStringLiteral("Entries %1 to %2").arg(first + 1).arg(end), m_mnuRepl);
+            group->setObjectName(QStringLiteral("mnuRepGroup"));
+            connect(group, &QMenu::aboutToShow, this, [this, group, first, end] {
+                if (group->isEmpty()) {
+                    for (size_t i = first; i < end; ++i) {
+                        SetMenuItem(group->addAction(QString()), i);
+                    }
+                }
+            });
+            m_mnuRepl->addMenu(group);
+            m_repGroups.push_back(group);
+        }
+        index = entries;
+    }
+    for (; index < menu.items.size(); ++index) {
+        QAction* action = m_mnuRep.front();
+        if (index > 0 || grouped) {
+            action = MakeAction(m_mnuRepl, "mnuRep", "");
             m_mnuRep.push_back(action);
         }
-        QAction* action = m_mnuRep[index];
-        // The caption "-" makes a separator; the style would paint its text beside the line.
-        const bool separator = item.caption == "-";
-        action->setSeparator(separator);
-        action->setText(separator ? QString() : DecodeForDisplay(item.caption));
-        action->setData(QByteArray::fromStdString(item.tag));
+        SetMenuItem(action, index);
     }
+}
+
+void Form1::SetMenuItem(QAction* action, size_t index) {
+    const replsets::MenuItem& item = m_menu.items[index];
+    // Item 0 of the design is connected once, for good.
+    if (action != m_mnuRep.front()) {
+        action->setProperty("index", static_cast<qlonglong>(index));
+        connect(action, &QAction::triggered, this, [this, index] { mnuRep_Click(index); });
+    }
+    // The caption "-" makes a separator; the style would paint its text beside the line.
+    const bool separator = item.caption == "-";
+    action->setSeparator(separator);
+    action->setText(separator ? QString() : DecodeForDisplay(item.caption));
+    action->setData(QByteArray::fromStdString(item.tag));
 }
 
 void Form1::mnuOpenRepFile_Click() {
@@ -673,9 +734,9 @@ void Form1::mnuOpenRepFile_Click() {
     }
 }
 
-void Form1::mnuRep_Click(int index) {
+void Form1::mnuRep_Click(size_t index) {
     const replsets::MenuAction action = replsets::DecideMenuAction(
-        m_menu, static_cast<int16_t>(index), m_text2->text().toStdString());
+        m_menu, static_cast<int64_t>(index), m_text2->text().toStdString());
     switch (action.kind) {
         case replsets::MenuAction::Kind::kFillInFirst:
             m_dialogs.Message(replsets::kFillInFirstMessage);
@@ -697,17 +758,24 @@ void Form1::mnuRep_Click(int index) {
                 m_currentEntryName = action.name;
             }
             break;
-        case replsets::MenuAction::Kind::kRunAll:
+        case replsets::MenuAction::Kind::kRunAll: {
             m_standingAnswer = engine::StandingAnswer::kNone;
             m_runningAll = true;
-            replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
-                                    [this, &action](const replsets::FindReplaceTexts& texts) {
-                                        if (FillBoxes(m_currentEntryName, texts)) {
-                                            cmd_Click(action.command);
-                                        }
-                                    });
+            const std::vector<std::string> passedOver =
+                replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
+                                        [this, &action](const replsets::FindReplaceTexts& texts) {
+                                            if (FillBoxes(m_currentEntryName, texts)) {
+                                                cmd_Click(action.command);
+                                            }
+                                        });
             m_runningAll = false;
+            if (!passedOver.empty()) {
+                m_label5->setText(m_label5->text() + QStringLiteral("; ") +
+                                  DecodeForDisplay(replsets::PassedOverNote(passedOver)));
+                m_label5->adjustSize();
+            }
             break;
+        }
     }
 }
 

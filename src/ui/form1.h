@@ -125,7 +125,7 @@ class Form1 : public QMainWindow,
     void chkIncludeSubs_Click();
     void lblDir_Click();
     void mnuOpenRepFile_Click();
-    void mnuRep_Click(int index);
+    void mnuRep_Click(size_t index);
     void mnuExit_Click();
     void Form_Unload();
 
@@ -170,6 +170,8 @@ class Form1 : public QMainWindow,
     /// no text in the locale's encoding (the boxes stay as they were).
     bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
+    /// Makes action item index of m_menu.
+    void SetMenuItem(QAction* action, size_t index);
 
     // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
     void AddLine(const std::string& line, const std::string& realPath) override;
@@ -199,6 +201,8 @@ class Form1 : public QMainWindow,
     [[nodiscard]] std::string FileLinePath(int row) const;
     /// Shows the lines the walk has found since the last event point, and their count.
     void ShowListedLines();
+    /// Puts the status text given last into the label, unless it is there already.
+    void ShowStatus(bool repaintNow);
     /// The file a results line stands for: the real path the run kept with it, else that of
     /// the file line of its relative name, else the directory caption followed by the name.
     [[nodiscard]] std::string ResultPath(const QListWidgetItem* item) const;
@@ -210,11 +214,13 @@ class Form1 : public QMainWindow,
     std::string m_dirCaption;
     bool m_busy = false;
     std::chrono::milliseconds m_eventInterval{50};
-    std::chrono::steady_clock::time_point m_lastEvents;   ///< events last ran at an event point
-    std::chrono::steady_clock::time_point m_lastRepaint;  ///< the status label was last repainted
-    bool m_listing = false;                               ///< a walk is filling the file list
-    std::vector<listing::ListedFile> m_listedLines;       ///< found since the last event point
-    QString m_listingStatus;  ///< what the walk last showed in the status label
+    std::chrono::steady_clock::time_point m_lastEvents;  ///< events last ran at an event point
+    std::chrono::steady_clock::time_point m_lastStatus;  ///< the status label last changed
+    std::string m_statusText = "____";  ///< the status label's text, shown or still to be shown
+    bool m_statusShown = true;          ///< m_statusText is what the label shows
+    bool m_listing = false;             ///< a walk is filling the file list
+    std::vector<listing::ListedFile> m_listedLines;  ///< found since the last event point
+    std::string m_listingStatus;                     ///< what the walk last put in the status label
     QtShellServices m_qtShell;
     ShellServices* m_shell = &m_qtShell;
     int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
@@ -240,6 +246,7 @@ class Form1 : public QMainWindow,
     QCheckBox* m_chkCase = nullptr;
     QCheckBox* m_chkAsk = nullptr;
     QLabel* m_lblDir = nullptr;
+    QLabel* m_label2 = nullptr;
     QLabel* m_label5 = nullptr;
     FileListView* m_list1 = nullptr;
     QListWidget* m_list2 = nullptr;
@@ -256,7 +263,8 @@ class Form1 : public QMainWindow,
     QAction* m_mnuoptKillLog = nullptr;
     QAction* m_mnuDumpInt4 = nullptr;
     QMenu* m_mnuRepl = nullptr;
-    std::vector<QAction*> m_mnuRep;
+    std::vector<QAction*> m_mnuRep;   ///< the actions of mnuRepl, item 0 first
+    std::vector<QMenu*> m_repGroups;  ///< the submenus of a long menu
     QAction* m_mnuHelp = nullptr;
 };
 

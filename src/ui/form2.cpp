@@ -20,9 +20,9 @@
 #include <QWindow>
 
 #include "core/app_state.h"
+#include "core/byte_notation.h"
 #include "core/dialogs.h"
 #include "core/number_reader.h"
-#include "engine/hit_report.h"
 #include "platform/files.h"
 #include "ui/design.h"
 #include "ui/page_text_box.h"
@@ -50,6 +50,10 @@ QMargins FrameMargins(const QWidget& window) {
     const QRect inner = window.geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
+}
+
+PageKind ShownAs(int16_t viewMode) {
+    return viewMode >= core::kPureText ? PageKind::kText : PageKind::kRows;
 }
 
 int64_t FileLengthOrZero(const std::string& path) {
@@ -218,7 +222,7 @@ void Form2::OpenAtHit() {
 }
 
 void Form2::MarkHit() {
-    const std::string find = engine::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
+    const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
     MarkBytes(m_state.foundOffset, std::max<int64_t>(static_cast<int64_t>(find.size()), 1));
 }
 
@@ -394,7 +398,8 @@ void Form2::Combo1_Click() {
     // The same bytes in the new mode, edits included; the page's baseline stays, so a later
     // save still writes the edits.
     m_text1->SetPageText(viewer::FormatPage(choice.bytes, m_state.viewStart, m_state.viewWidth,
-                                            m_state.viewMode, m_hexState));
+                                            m_state.viewMode, m_hexState),
+                         ShownAs(m_state.viewMode));
     m_text1->SetCaret(caret, selection);
     m_label1->setVisible(m_state.viewMode < core::kPureText);
 }
@@ -443,7 +448,7 @@ void Form2::ShowPage() {
     RefuseFullText();
     const viewer::PageView view =
         viewer::ShowPage(m_state, m_dialogs, Text1HeightTwips(), m_hexState);
-    m_text1->SetPageText(view.text);
+    m_text1->SetPageText(view.text, ShownAs(m_state.viewMode));
     m_label1->setText(FromLatin1(view.legend));
     m_label1->setVisible(view.legendVisible);
     m_hscroll1->setVisible(view.scrollBarVisible);

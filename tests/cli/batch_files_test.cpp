@@ -122,5 +122,69 @@ TEST(BatchSpec, AFileOrFolderNamedAsItExistsIsThatOneAlone) {
     EXPECT_EQ(folded.out, "ReadMe.MD\t000000001\nreadme.md\t000000001\n");
 }
 
+TEST(BatchOwnFiles, TheScriptAndTheLogInTheTreeAreLeftOut) {
+    TempDir dir;
+    const std::string script = dir.WriteFile("t/s.ini", "[Replacements]\na=a==>o\n");
+    const std::string data = dir.WriteFile("t/data.txt", "a cat");
+    const std::string log = dir.Join("t/sub/run.log");
+    std::filesystem::create_directories(dir.Join("t/sub"));
+    // Named through a link: still the same file.
+    std::filesystem::create_symlink(dir.Join("t"), dir.Join("via"));
+
+    const BatchRun run =
+        RunBatch({"run", "-s", "--log", dir.Join("via/sub/run.log"), script, dir.Join("t")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "data.txt\t000000001\ndata.txt\t000000004\n");
+    EXPECT_EQ(ReadFileBytes(data), "o cot");
+    EXPECT_EQ(ReadFileBytes(script), "[Replacements]\na=a==>o\n");
+
+    // The log of a find names what it found, not the log's own lines of this run.
+    const BatchRun find = RunBatch({"find", "-s", "--log", log, dir.Join("t"), "o"});
+    EXPECT_EQ(find.status, 0) << find.err;
+    EXPECT_EQ(find.out, "data.txt\t000000001\ndata.txt\t000000004\ns.ini\t000000022\n");
+}
+
+TEST(BatchOwnFiles, EmptyBackupSuffixAndLogNameAreRefused) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("a.txt", "x");
+    for (const char* option : {"--backup", "--log"}) {
+        SCOPED_TRACE(option);
+        const BatchRun run = RunBatch({"replace", option, "", dir.path(), "x", "y"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr(std::string(option) + ": "));
+        EXPECT_THAT(run.err, HasSubstr("must not be empty"));
+        EXPECT_EQ(ReadFileBytes(file), "x");
+    }
+}
+
+// A second run with backups finds the first run's backups beside their files: it leaves them
+// alone and writes each backup anew, as sed -i.bak does.
+TEST(BatchBackups, ASecondRunLeavesTheFirstRunsBackupsOutAndOverwritesThem) {
+    for (const char* jobs : {"-j1", "-j16"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        std::vector<std::string> files;
+        for (int i = 0; i < 8; ++i) {
+            files.push_back(dir.WriteFile("f" + std::to_string(i) + ".txt", "a\n"));
+        }
+        const std::string notes = dir.WriteFile("notes.bak", "a\n");  // no "notes" beside it
+
+        const std::vector<std::string> args = {"replace",  jobs,  "--backup", ".bak",
+                                               dir.path(), "%0A", "%0D%0A"};
+        const BatchRun first = RunBatch(args);
+        EXPECT_EQ(first.status, 0) << first.err;
+        const BatchRun second = RunBatch(args);
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_THAT(second.err, HasSubstr("9 hits in 9 files (9 files rewritten)"));
+        for (const std::string& file : files) {
+            EXPECT_EQ(ReadFileBytes(file), "a\r\r\n");
+            EXPECT_EQ(ReadFileBytes(file + ".bak"), "a\r\n") << "the second run's old bytes";
+            EXPECT_FALSE(std::filesystem::exists(file + ".bak.bak"));
+        }
+        EXPECT_EQ(ReadFileBytes(notes), "a\r\r\n");
+        EXPECT_EQ(ReadFileBytes(notes + ".bak"), "a\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace zentrask::testing

@@ -106,7 +106,7 @@ fi
 if [ "${ZENTRASK_DEB_INSTALL_TEST:-}" = 1 ]; then
     if [ "$(id -u)" -ne 0 ]; then
         fail "ZENTRASK_DEB_INSTALL_TEST=1 needs root"
-    elif dpkg-query -W zentrask zentrask-batch >/dev/null 2>&1; then
+    elif dpkg-query -W -f='${Status}\n' zentrask zentrask-batch 2>/dev/null | grep -q ' installed$'; then
         fail "zentrask is installed already: not installing over it"
     else
         export DEBIAN_FRONTEND=noninteractive

@@ -72,9 +72,13 @@ else
     echo "skipped: appstreamcli is not installed (package appstream)"
 fi
 
-# The options a help names: the first words of its "Options:" entries, one per line, sorted.
+# The options a help names: the first words of the entries under "Options:" or an option
+# group's heading (any heading but Positionals and Subcommands), one per line, sorted.
 help_options() {
-    "$@" --help | awk '/^Options:$/ { inside = 1; next } /^$/ { inside = 0 }
+    "$@" --help | awk '/^$/ { blank++; inside = 0; next }
+        blank >= 2 { exit }
+        { blank = 0 }
+        /^[A-Z][A-Za-z0-9 -]*:$/ { inside = ($0 != "Positionals:" && $0 != "Subcommands:"); next }
         inside && /^  -/ { split($1, names, ","); for (i in names) print names[i] }' | sort -u
 }
 # The commands a help names under "Subcommands:".

@@ -43,6 +43,7 @@ class Form1FilesTest : public QObject {
     void aFolderThatCannotBeReadIsLeftOutAndSaidSo();
     void aFolderNamedAsItExistsIsListedEveryTime();
     void replaceRewritesAFileUnderTwoNamesOnce();
+    void theReplacementFileAndTheLogAreLeftOut();
 };
 
 void Form1FilesTest::aFolderThatCannotBeReadIsLeftOutAndSaidSo() {
@@ -99,6 +100,26 @@ void Form1FilesTest::replaceRewritesAFileUnderTwoNamesOnce() {
     // The first name of the file is marked as rewritten; the later ones are that file again.
     QCOMPARE(p.Lines(1), QStringList({"a.txt\t00000006*", "b.txt\t00000004", "c.txt\t00000004",
                                       "h1.txt\t00000003*", "h2.txt\t00000003*"}));
+}
+
+void Form1FilesTest::theReplacementFileAndTheLogAreLeftOut() {
+    Program p;
+    const std::string data = p.home.WriteFile("data.txt", "e");
+    p.state.logMask = zentrask::core::kLogFinds;
+    p.Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
+    p.Dir(p.home.path());
+    QVERIFY(p.Lines(1).contains(QStringLiteral("zentrask.ini\t") +
+                                QString::number(std::filesystem::file_size(p.state.iniPath))
+                                    .rightJustified(8, QLatin1Char('0'))));
+
+    p.Text(2)->setText(QStringLiteral("e"));
+    p.Text(3)->setText(QStringLiteral("X"));
+    p.form->cmd_Click(1);
+    QCOMPARE(ReadFileBytes(data), std::string("X"));
+    const std::string ini = ReadFileBytes(p.state.iniPath);
+    QVERIFY2(ini.find("[Replacements]") != std::string::npos, ini.c_str());
+    QVERIFY2(ReadFileBytes(p.state.logPath).find("RXplac") == std::string::npos,
+             "the log was searched");
 }
 
 QTEST_MAIN(Form1FilesTest)

@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -91,6 +94,9 @@ class Form1Test : public QObject {
     void busyStateDuringAWalk();
     void cancelEndsALongWalk();
     void walkShowsItsLinesAndTheirCountAsItGoes();
+    void controlCharactersOfNamesAreShownEscaped();
+    void longNamesScrollAndALongFolderLabelIsElided();
+    void checkBoxIndicatorsFitTheirBoxes();
     void screenshot();
 };
 
@@ -649,6 +655,74 @@ void Form1Test::walkShowsItsLinesAndTheirCountAsItGoes() {
     w.form->cmd_Click(2);
     QCOMPARE(w.Lines(1), sorted);
     QCOMPARE(label5->text(), QStringLiteral("100 files listed"));
+}
+
+void Form1Test::controlCharactersOfNamesAreShownEscaped() {
+    TempDir dir;
+    dir.WriteFile("two\nlines.txt", "x");
+    dir.WriteFile("tab\tin.txt", "x");
+    dir.WriteFile("bell\a.txt", "x");
+    Window w;
+    w.Dir(dir.path() + "/*.*");
+    QCOMPARE(w.Lines(1), QStringList({"bell\\x07.txt\t00000001", "tab\\tin.txt\t00000001",
+                                      "two\\nlines.txt\t00000001"}));
+    // Each line still stands for its own file.
+    QCOMPARE(w.List1()->line(2).realPath, dir.Join("two\nlines.txt"));
+    w.Text(2)->setText(QStringLiteral("x"));
+    w.form->cmd_Click(0);
+    QVERIFY(w.Lines(2).contains(QStringLiteral("two\\nlines.txt\t000000001")));
+}
+
+void Form1Test::longNamesScrollAndALongFolderLabelIsElided() {
+    TempDir dir;
+    const std::string folder = "a-folder-name-long-enough-to-reach-the-size-heading/" +
+                               std::string(60, 'b') + "/end-of-the-path";
+    dir.WriteFile(folder + "/a-" + std::string(90, 'n') + ".txt", "x");
+    dir.WriteFile(folder + "/b.txt", "x");
+    Window w;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    auto* lblDir = w.Find<QLabel>("lblDir");
+    auto* label2 = w.Find<QLabel>("Label2");
+    QScrollBar* scroll = w.List1()->horizontalScrollBar();
+
+    w.Dir(dir.Join(folder) + "/*.*");
+    QApplication::processEvents();
+    // The first line is the long one: the list scrolls to show it whole.
+    QVERIFY(scroll->maximum() > 0);
+    const int width = w.List1()->rowRect(0).width();
+    QVERIFY(width > w.List1()->viewport()->width());
+    QCOMPARE(scroll->maximum(), width - w.List1()->viewport()->width());
+    // The label ends before the Size heading and shows the whole folder in its tooltip.
+    const QString full = QFile::decodeName(
+        QByteArray::fromStdString(zentrask::core::LowerCaseAscii(dir.Join(folder)) + "/"));
+    QVERIFY(lblDir->text().contains(QChar(0x2026)));
+    QVERIFY(lblDir->text().startsWith(full.left(5)));
+    QVERIFY(lblDir->text().endsWith(QStringLiteral("end-of-the-path/")));
+    QVERIFY(lblDir->geometry().right() < label2->x());
+    QCOMPARE(lblDir->toolTip(), full);
+
+    // Short lines and a short folder: nothing to scroll, nothing elided.
+    w.Dir(dir.Join(folder) + "/b.txt");
+    QApplication::processEvents();
+    QCOMPARE(scroll->maximum(), 0);
+    TempDir other;
+    other.WriteFile("a.txt", "x");
+    w.Dir(other.path() + "/*.*");
+    QCOMPARE(lblDir->text(), lblDir->toolTip());
+}
+
+void Form1Test::checkBoxIndicatorsFitTheirBoxes() {
+    Window w;
+    for (const char* name : {"chkIncludeSubs", "chkCase", "chkAsk"}) {
+        auto* box = w.Find<QCheckBox>(name);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QVERIFY2(box->rect().contains(indicator), name);
+        QVERIFY(indicator.height() >= box->height() - 2);
+    }
 }
 
 void Form1Test::screenshot() {
