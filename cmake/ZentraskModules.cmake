@@ -20,6 +20,10 @@ set(ZENTRASK_TEST_ENVIRONMENT
     "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-home/cache"
     "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config"
     "QT_QPA_PLATFORM=offscreen")
+# gtest_discover_tests hands its PROPERTIES on as separate words, so a list value loses all but
+# its first item and the rest turn into property names, swallowing any property after them.
+# Its tests get HOME alone, from which the XDG folders follow while they are unset.
+set(ZENTRASK_DISCOVERED_TEST_ENVIRONMENT "HOME=${PROJECT_BINARY_DIR}/test-home")
 
 # zentrask_add_gtest(NAME SOURCES ... LIBS ...)
 function(zentrask_add_gtest name)
@@ -28,7 +32,7 @@ function(zentrask_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zentrask::test_support GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZENTRASK_TEST_ENVIRONMENT}")
+        PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZENTRASK_DISCOVERED_TEST_ENVIRONMENT}")
 endfunction()
 
 # zentrask_add_qttest(NAME SOURCES ... LIBS ...): one Qt Test program, run on the offscreen platform.

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 #include <thread>
 
@@ -14,13 +16,9 @@
 #include "cli/progress_meter.h"
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
-#include "core/app_state.h"
-#include "core/dialogs.h"
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
 #include "platform/directory.h"
-#include "replsets/profile_access.h"
-#include "replsets/rep_menu.h"
 #include "replsets/replacement_store.h"
 
 namespace zentrask::cli {
@@ -31,47 +29,36 @@ struct Entry {
     replsets::FindReplaceTexts texts;
 };
 
-// There is nobody to ask: every question is answered as a cancelled box would be.
-class NoDialogs : public core::Dialogs {
-  public:
-    core::Answer Message(std::string_view, core::Buttons buttons, core::Icon,
-                         std::string_view) override {
-        return buttons == core::Buttons::kOk ? core::Answer::kOk : core::Answer::kCancel;
-    }
-    std::string Input(std::string_view, std::string_view, std::string_view) override { return {}; }
-    std::string OpenFile(std::string_view, std::string_view, std::string_view) override {
-        return {};
-    }
-};
-
-class NoResultsList : public replsets::ResultsList {
-  public:
-    void Clear() override {}
-};
-
-// The entries of a script in file order, as Replace All of the Above takes them. A script
-// without entries is refused before it is loaded, since loading would write the default entry
-// into it.
-Result<std::vector<Entry>> ReadScript(const std::string& path) {
+// The entries of a script in file order, each whole. An entry with an empty value is passed
+// over with a note, as Replace All of the Above passes it over. A script without entries is
+// refused: loading it in the window would write the default entry into it. A stop asked for
+// while a long script is read ends the read (ECANCELED).
+Result<std::vector<Entry>> ReadScript(const std::string& path, OutputChannels& out) {
     if (!platform::IsRegularFile(path)) {
         return Error{0, "cannot open the script " + path + ": no such file"};
     }
-    core::AppState state;
-    state.iniPath = path;
-    state.replacementSpec = replsets::kSection;
-    if (replsets::ProfileAccess(state, replsets::kListKeys).empty()) {
+    Result<std::vector<replsets::StoredEntry>> read =
+        replsets::ReadEntries(path, [] { return StopRequested(); });
+    if (!read) {
+        if (read.error().code == ECANCELED) {
+            return Error{ECANCELED, "stopped while reading the script " + path};
+        }
+        return Error{read.error().code,
+                     "cannot read the script " + path + ": " + read.error().message};
+    }
+    if (read->empty()) {
         return Error{0, "the script " + path + " has no entries in its section [" +
                             std::string(replsets::kSection) + "]"};
     }
-    NoDialogs dialogs;
-    NoResultsList results;
-    const replsets::ReplacementMenu menu =
-        replsets::LoadReplacements(replsets::StoreContext{state, dialogs, results}, false);
     std::vector<Entry> entries;
-    std::string currentName;
-    replsets::RunAllEntries(menu, state, currentName, [&](const replsets::FindReplaceTexts& texts) {
-        entries.push_back(Entry{currentName, texts});
-    });
+    entries.reserve(read->size());
+    for (const replsets::StoredEntry& stored : *read) {
+        if (stored.text.empty()) {
+            out.Error("the entry " + stored.name + " has an empty value: skipped");
+            continue;
+        }
+        entries.push_back(Entry{stored.name, replsets::SplitEntry(stored.text)});
+    }
     return entries;
 }
 
@@ -98,10 +85,10 @@ int RunSearchCommand(const BatchOptions& options) {
 
     std::vector<Entry> entries;
     if (options.command == Command::kRun) {
-        Result<std::vector<Entry>> script = ReadScript(options.scriptPath);
+        Result<std::vector<Entry>> script = ReadScript(options.scriptPath, out);
         if (!script) {
             out.Error(script.error().message);
-            return kExitError;
+            return script.error().code == ECANCELED ? kExitStopped : kExitError;
         }
         entries = std::move(script).value();
     } else {

@@ -75,6 +75,17 @@ std::string DecodeAngleCodes(std::string_view text) {
     return result;
 }
 
+bool IsAngleText(std::string_view text, bool convertAngleCodes) {
+    // 1-based positions, 0 when absent, as the rule counts them.
+    const size_t greater = text.find('>') + 1;
+    const size_t less = text.find('<') + 1;
+    return convertAngleCodes && greater == less + 3;
+}
+
+std::string DecodeTypedText(std::string_view text, bool convertAngleCodes) {
+    return IsAngleText(text, convertAngleCodes) ? DecodeAngleCodes(text) : DecodePercentCodes(text);
+}
+
 int64_t HexValue(std::string_view text) {
     int64_t value = 0;
     for (char c : text.substr(0, 8)) {

@@ -18,6 +18,15 @@ namespace zentrask::core {
 /// tokens like a space. Returns the text unchanged when an angle code has a bad digit.
 [[nodiscard]] std::string DecodeAngleCodes(std::string_view text);
 
+/// True when text is taken as angle notation: convertAngleCodes is on and the first ">"
+/// stands three bytes after the first "<" (a text without "<" whose third byte is its first
+/// ">" counts too).
+[[nodiscard]] bool IsAngleText(std::string_view text, bool convertAngleCodes);
+
+/// The bytes a typed find or replace text stands for: DecodeAngleCodes for an angle text
+/// (IsAngleText), DecodePercentCodes otherwise.
+[[nodiscard]] std::string DecodeTypedText(std::string_view text, bool convertAngleCodes);
+
 /// Value of up to eight upper-case hexadecimal digits (0 for an empty text), or -1 when one
 /// of the first eight characters is not 0-9 or A-F.
 [[nodiscard]] int64_t HexValue(std::string_view text);

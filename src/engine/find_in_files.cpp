@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/byte_notation.h"
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "platform/same_file.h"
@@ -210,11 +211,11 @@ void SetBusy(bool busy, core::AppState& state, RunControl& control) {
 ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText, bool matchCase,
                             bool replaceMode, bool convertAngleCodes) {
     ScanOptions options;
-    options.find = DecodeTypedText(findText, convertAngleCodes);
+    options.find = core::DecodeTypedText(findText, convertAngleCodes);
     options.matchCase = matchCase || options.find != findText;
     if (!options.matchCase)
         options.find = core::UpperCaseAscii(options.find);
-    options.replace = DecodeTypedText(replaceText, convertAngleCodes);
+    options.replace = core::DecodeTypedText(replaceText, convertAngleCodes);
     options.replaceMode = replaceMode;
     return options;
 }

@@ -95,7 +95,7 @@ struct RunSummary {
     StandingAnswer standingAnswer = StandingAnswer::kNone;
 };
 
-/// The decoded texts and flags of a run: both texts decoded (DecodeTypedText); match case
+/// The decoded texts and flags of a run: both texts decoded (core::DecodeTypedText); match case
 /// forced on when decoding changed the find text; the find bytes upper-cased when case is
 /// ignored.
 [[nodiscard]] ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText,

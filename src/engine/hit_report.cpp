@@ -16,12 +16,6 @@ constexpr size_t kLogBytes = 50;
 constexpr int kLogCellsPerLine = 100;
 constexpr size_t kQuestionBytesAfter = 20;
 
-// 1-based position of the first c in text, 0 when absent.
-size_t Position(std::string_view text, char c) {
-    const size_t p = text.find(c);
-    return p == std::string_view::npos ? 0 : p + 1;
-}
-
 // The length of the valid UTF-8 sequence at the start of bytes (a byte below 0x80 counts as
 // one), 0 when it is not one.
 size_t Utf8Length(std::string_view bytes) {
@@ -95,14 +89,6 @@ std::string EscapedName(std::string_view name, NameBytes mode) {
         ++i;
     }
     return out;
-}
-
-std::string DecodeTypedText(std::string_view text, bool convertAngleCodes) {
-    const size_t a = Position(text, '>');
-    const size_t b = Position(text, '<');
-    if (a == b + 3 && convertAngleCodes)
-        return core::DecodeAngleCodes(text);
-    return core::DecodePercentCodes(text);
 }
 
 std::string ResultsLine(std::string_view name, int64_t position) {

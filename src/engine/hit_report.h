@@ -26,11 +26,6 @@ inline constexpr std::string_view kMoreThan1000 = "more than 1000";
 /// The status text of a run refused because another one is in progress.
 inline constexpr std::string_view kRunRefused = "another run is in progress: run refused";
 
-/// Angle notation when the first ">" stands three characters after the first "<" (a text
-/// without "<" whose third character is its first ">" counts too) and convertAngleCodes is
-/// on; percent notation otherwise.
-[[nodiscard]] std::string DecodeTypedText(std::string_view text, bool convertAngleCodes);
-
 /// name, TAB, position with at least 9 digits.
 [[nodiscard]] std::string ResultsLine(std::string_view name, int64_t position);
 /// ResultsLine added to the end of out, for a caller that writes many lines into one buffer.

@@ -1,8 +1,8 @@
 // INI ("private profile") files with the behaviour of the Windows profile calls.
 #include "platform/ini_profile.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 #include <vector>
 
 #include "core/text_helpers.h"
@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kNewLineEnd = "\r\n";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr size_t kLinesBetweenStopChecks = 4096;
 
 struct Line {
     std::string_view text;  ///< without its line end
@@ -81,11 +83,14 @@ std::optional<KeyLine> ParseKey(std::string_view line) {
     return KeyLine{name, valueStart};
 }
 
-std::string_view ValueOf(std::string_view line, const KeyLine& key) {
-    std::string_view value = Trim(line.substr(key.valueStart));
+std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     return value;
+}
+
+std::string_view ValueOf(std::string_view line, const KeyLine& key) {
+    return Unquote(Trim(line.substr(key.valueStart)));
 }
 
 // The file's bytes; a missing file reads as empty.
@@ -97,6 +102,58 @@ Result<std::string> ReadContent(const std::string& path) {
     if (!length)
         return length.error();
     return file->ReadStringAt(0, static_cast<size_t>(*length));
+}
+
+// Why the file's lines cannot be taken as ASCII-compatible text, if they cannot: a line
+// holding "=" in UTF-16 is not the line of any key, and an ASCII line written into it would
+// leave the file in two encodings.
+std::optional<std::string> NotAsciiReason(std::string_view content) {
+    const auto startsWith = [&](std::string_view mark) {
+        return content.substr(0, mark.size()) == mark;
+    };
+    if (startsWith(std::string_view("\xFF\xFE\0\0", 4)) ||
+        startsWith(std::string_view("\0\0\xFE\xFF", 4)))
+        return "the file is UTF-32 text";
+    if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF"))
+        return "the file is UTF-16 text";
+    if (content.find('\0') != std::string_view::npos)
+        return "the file holds NUL bytes (UTF-16 text without a byte order mark, or not text)";
+    return std::nullopt;
+}
+
+Error NotAsciiError(const std::string& reason) {
+    return Error{
+        kNotAsciiText,
+        reason + "; only ASCII-compatible text (ASCII, UTF-8, Latin-1) is read and written"};
+}
+
+// The file's lines after a UTF-8 byte order mark, which is not part of the first line.
+Result<std::string> ReadBody(const std::string& path) {
+    Result<std::string> content = ReadContent(path);
+    if (!content)
+        return content;
+    if (auto reason = NotAsciiReason(*content))
+        return NotAsciiError(*reason);
+    if (content->substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        content->erase(0, kUtf8Mark.size());
+    return content;
+}
+
+// Calls visit(name, line, key) for each key line of section in file order, sections that
+// appear twice counting as one, until visit returns false.
+template <typename Visit>
+void ForEachKey(std::string_view body, std::string_view section, Visit&& visit) {
+    bool inSection = false;
+    for (const Line& line : SplitLines(body)) {
+        if (auto name = SectionName(line.text)) {
+            inSection = SameName(*name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto parsed = ParseKey(line.text); parsed && !visit(line.text, *parsed))
+            return;
+    }
 }
 
 std::string Cut(std::string_view text, size_t size) {
@@ -114,42 +171,60 @@ std::string ReadProfileString(std::string_view section, std::optional<std::strin
                               const std::string& path) {
     if (bufferSize < 2)
         return {};
-    const Result<std::string> content = ReadContent(path);
-    if (!content)
+    const Result<std::string> body = ReadBody(path);
+    if (!body)
         return key ? Cut(defaultValue, bufferSize - 1) : std::string();
-    std::string keyList;
-    std::vector<std::string> listed;
-    bool inSection = false;
-    // A section that appears twice counts as one, its keys in file order.
-    for (const Line& line : SplitLines(*content)) {
-        if (auto name = SectionName(line.text)) {
-            inSection = SameName(*name, section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const auto parsed = ParseKey(line.text);
-        if (!parsed)
-            continue;
-        if (key) {
-            if (SameName(parsed->name, *key))
-                return Cut(ValueOf(line.text, *parsed), bufferSize - 1);
-            continue;
-        }
-        const std::string folded = core::LowerCaseAscii(parsed->name);
-        if (std::find(listed.begin(), listed.end(), folded) != listed.end())
-            continue;
-        listed.push_back(folded);
-        keyList.append(parsed->name);
-        keyList += '\0';
+    if (key) {
+        std::optional<std::string> found;
+        ForEachKey(*body, section, [&](std::string_view line, const KeyLine& parsed) {
+            if (SameName(parsed.name, *key))
+                found = Cut(ValueOf(line, parsed), bufferSize - 1);
+            return !found;
+        });
+        return found ? *found : Cut(defaultValue, bufferSize - 1);
     }
-    if (key)
-        return Cut(defaultValue, bufferSize - 1);
+    std::string keyList;
+    std::unordered_set<std::string> listed;
+    ForEachKey(*body, section, [&](std::string_view, const KeyLine& parsed) {
+        if (listed.insert(core::LowerCaseAscii(parsed.name)).second) {
+            keyList.append(parsed.name);
+            keyList += '\0';
+        }
+        return true;
+    });
     // The list and its closing second NUL must fit; otherwise the Windows call fills the buffer
     // but for its two closing NULs, the last name cut short.
     if (keyList.size() + 1 <= bufferSize)
         return keyList;
     return Cut(keyList, bufferSize - 2);
+}
+
+Result<std::vector<ProfileEntry>> ReadProfileSection(std::string_view section,
+                                                     const std::string& path,
+                                                     const std::function<bool()>& stopRequested) {
+    const Result<std::string> body = ReadBody(path);
+    if (!body)
+        return body.error();
+    std::vector<ProfileEntry> entries;
+    std::unordered_set<std::string> listed;
+    size_t sinceCheck = 0;
+    bool stopped = false;
+    ForEachKey(*body, section, [&](std::string_view line, const KeyLine& parsed) {
+        if (++sinceCheck == kLinesBetweenStopChecks) {
+            sinceCheck = 0;
+            stopped = stopRequested && stopRequested();
+        }
+        if (!stopped && listed.insert(core::LowerCaseAscii(parsed.name)).second)
+            entries.push_back({std::string(parsed.name), std::string(ValueOf(line, parsed))});
+        return !stopped;
+    });
+    if (stopped)
+        return SystemError(ECANCELED);
+    return entries;
+}
+
+std::string_view ProfileValueAsRead(std::string_view value) {
+    return Unquote(Trim(value));
 }
 
 Result<void> WriteProfileString(std::string_view section, std::string_view key,
@@ -168,7 +243,11 @@ Result<void> WriteProfileString(std::string_view section, std::string_view key,
     const Result<std::string> content = ReadContent(path);
     if (!content)
         return content.error();
-    const std::vector<Line> lines = SplitLines(*content);
+    if (auto reason = NotAsciiReason(*content))
+        return NotAsciiError(*reason);
+    const bool marked = content->substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    const std::vector<Line> lines =
+        SplitLines(std::string_view(*content).substr(marked ? kUtf8Mark.size() : 0));
     constexpr size_t kNone = static_cast<size_t>(-1);
     size_t keyLine = kNone;
     size_t lastOfSection = kNone;  // a new key goes after the last non-blank line of the section
@@ -193,10 +272,19 @@ Result<void> WriteProfileString(std::string_view section, std::string_view key,
     const std::string entry = std::string(key) + "=" + std::string(value);
     std::string output;
     output.reserve(content->size() + entry.size() + section.size() + 8);
+    if (marked)
+        output.append(kUtf8Mark);
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         if (i == keyLine) {
-            output.append(line.text.substr(0, ParseKey(line.text)->valueStart));
+            // The key as given, in case its letters differ: the name read back is the one
+            // stored last.
+            const KeyLine parsed = *ParseKey(line.text);
+            const size_t nameStart = static_cast<size_t>(parsed.name.data() - line.text.data());
+            output.append(line.text.substr(0, nameStart));
+            output.append(key);
+            output.append(line.text.substr(nameStart + parsed.name.size(),
+                                           parsed.valueStart - nameStart - parsed.name.size()));
             output.append(value);
             output.append(line.end);
             continue;

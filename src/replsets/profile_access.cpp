@@ -1,6 +1,8 @@
 // The one door to the replacement file: a request text in, a key list or a value out.
 #include "replsets/profile_access.h"
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +12,8 @@
 namespace zentrask::replsets {
 
 namespace {
+
+constexpr size_t kWhole = std::numeric_limits<size_t>::max();
 
 struct Request {
     std::string section;
@@ -40,11 +44,10 @@ std::string ProfileAccess(const core::AppState& state, int16_t mode) {
     const std::string& value = request.value;
     switch (mode) {
         case kListKeys:
-            return platform::ReadProfileString(section, std::nullopt, "", kProfileBufferSize,
-                                               state.iniPath);
+            return platform::ReadProfileString(section, std::nullopt, "", kWhole, state.iniPath);
         case kReadValue:
-            return platform::ReadProfileString(section, std::string_view(name), value,
-                                               kProfileBufferSize, state.iniPath);
+            return platform::ReadProfileString(section, std::string_view(name), value, kWhole,
+                                               state.iniPath);
         case kWriteValue:
             static_cast<void>(WriteProfileValue(state));
             return {};

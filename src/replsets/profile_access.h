@@ -1,7 +1,6 @@
 // The one door to the replacement file: a request text in, a key list or a value out.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,15 +16,11 @@ enum ProfileMode : int16_t {
     kWriteValue = 2,  ///< "Section|name=value": create or replace the key
 };
 
-/// Key lists and values pass through a buffer of this many characters, so a value is cut to
-/// 999 characters and a key list to 998.
-inline constexpr size_t kProfileBufferSize = 1000;
-
 /// Carries out the request in state.replacementSpec (section, "|", name, "=", value, cut
-/// apart with PopToken) on the file state.iniPath. Listing and reading give empty text for a
-/// missing file or section; a write that fails is ignored, as every step of the store is, and
-/// shows up as the entry missing from the next load. Any other mode does nothing and
-/// returns empty text.
+/// apart with PopToken) on the file state.iniPath. Key lists and values come whole, never cut
+/// to a buffer. Listing and reading give empty text for a missing file or section; a write that
+/// fails is ignored, as every step of the store is, and shows up as the entry missing from the next
+/// load. Any other mode does nothing and returns empty text.
 [[nodiscard]] std::string ProfileAccess(const core::AppState& state, int16_t mode);
 
 /// The write of ProfileAccess (mode kWriteValue), for a caller that tells the user when the

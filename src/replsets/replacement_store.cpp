@@ -5,13 +5,13 @@
 
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
+#include "platform/ini_profile.h"
 #include "replsets/profile_access.h"
 
 namespace zentrask::replsets {
 namespace {
 
 constexpr std::string_view kUserPrefix = "USER-";
-constexpr std::string_view kKeySeparator{"\0", 1};
 
 void RaiseLastUserNumber(core::AppState& state, std::string_view name) {
     if (core::UpperCaseAscii(name.substr(0, kUserPrefix.size())) != kUserPrefix)
@@ -31,32 +31,23 @@ std::string Request(std::string_view name) {
     return std::string(kSection) + "|" + std::string(name);
 }
 
-// The file drops blanks at both ends of a value when it is read: a TAB there is written as a
-// code, as every space is.
-std::string EncodeEndTabs(std::string_view entry) {
-    const size_t first = entry.find_first_not_of('\t');
-    if (first == std::string_view::npos) {
-        std::string codes;
-        for (size_t i = 0; i < entry.size(); ++i)
-            codes += "%09";
-        return codes;
-    }
-    const size_t last = entry.find_last_not_of('\t');
-    std::string encoded;
-    for (size_t i = 0; i < first; ++i)
-        encoded += "%09";
-    encoded.append(entry.substr(first, last + 1 - first));
-    for (size_t i = last + 1; i < entry.size(); ++i)
-        encoded += "%09";
-    return encoded;
+// Why the file would not give name back, if it would not: a key line beginning with "[" reads
+// as a section, one beginning with ";" as a comment, blanks at the ends of a key are trimmed,
+// and a line break or a NUL would end it.
+std::optional<std::string_view> NameRefusal(std::string_view name) {
+    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        return "An entry's name may not hold a line break or a NUL character.";
+    if (name.front() == '[' || name.front() == ';')
+        return "An entry's name may not begin with \"[\" or \";\".";
+    if (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t')
+        return "An entry's name may not begin or end with a space or a TAB.";
+    return std::nullopt;
 }
 
-std::string RefusalReason(const Error& error) {
-    if (error.code == EINVAL)
-        return "An entry's name may not be blank or begin with \"[\" or \";\", and neither the "
-               "name nor "
-               "the texts may hold a NUL character.";
-    return error.message;
+std::string NotStoredMessage(std::string_view name, const std::string& iniPath,
+                             std::string_view reason) {
+    return "The entry " + std::string(name) + " was not stored in " + iniPath + ":" +
+           std::string(core::kCrLf) + std::string(reason);
 }
 
 }  // namespace
@@ -65,38 +56,44 @@ bool IsDefaultFile(std::string_view iniPath) {
     return iniPath.find(kDefaultFileName) != std::string_view::npos;
 }
 
-FindReplaceTexts SplitEntry(std::string_view entryText) {
-    FindReplaceTexts texts;
-    texts.replace = entryText;
-    texts.find = core::PopToken(texts.replace, kEntrySeparator);
-    return texts;
+Result<std::vector<StoredEntry>> ReadEntries(const std::string& iniPath,
+                                             const std::function<bool()>& stopRequested) {
+    auto section = platform::ReadProfileSection(kSection, iniPath, stopRequested);
+    if (!section)
+        return section.error();
+    std::vector<StoredEntry> entries;
+    entries.reserve(section->size());
+    for (platform::ProfileEntry& entry : *section)
+        entries.push_back({std::move(entry.name), std::move(entry.value)});
+    return entries;
 }
 
 ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage) {
     core::AppState& state = context.state;
-    state.replacementSpec = kSection;
-    std::string keyList = ProfileAccess(state, kListKeys);
-    if (keyList.empty()) {
-        state.replacementSpec = Request(kDefaultEntryName) + "=" + std::string(kDefaultEntryText);
-        static_cast<void>(ProfileAccess(state, kWriteValue));
-        keyList = kDefaultEntryName;
+    Result<std::vector<StoredEntry>> read = ReadEntries(state.iniPath);
+    std::vector<StoredEntry> entries;
+    if (read) {
+        entries = std::move(read).value();
+    } else if (read.error().code == platform::kNotAsciiText) {
+        context.dialogs.Message("The replacements of " + state.iniPath +
+                                " cannot be used: " + read.error().message + ".");
     }
-
-    std::vector<std::string> names;
-    while (!keyList.empty()) {
-        std::string name = core::PopToken(keyList, kKeySeparator);
-        RaiseLastUserNumber(state, name);
-        if (!name.empty())
-            names.push_back(std::move(name));
+    // A file that could not be read for another reason is taken as empty, as a missing one
+    // is: the write of the default entry then fails too, and nothing in it is touched.
+    if (entries.empty() && (read || read.error().code != platform::kNotAsciiText)) {
+        state.replacementSpec = Request(kDefaultEntryName) + "=" + std::string(kDefaultEntryText);
+        const bool written = WriteProfileValue(state).ok();
+        entries.push_back(
+            {std::string(kDefaultEntryName), written ? std::string(kDefaultEntryText) : ""});
     }
 
     ReplacementMenu menu;
-    for (std::string& name : names) {
-        state.replacementSpec = Request(name);
-        std::string tag = ProfileAccess(state, kReadValue);
-        menu.items.push_back({std::move(name), std::move(tag)});
-        ++menu.entryCount;
+    menu.items.reserve(entries.size() + 4);
+    for (StoredEntry& entry : entries) {
+        RaiseLastUserNumber(state, entry.name);
+        menu.items.push_back({std::move(entry.name), std::move(entry.text)});
     }
+    menu.entryCount = static_cast<int64_t>(menu.items.size());
     menu.items.push_back({"-", ""});
     menu.items.push_back({"&New", ""});
     if (!IsDefaultFile(state.iniPath)) {
@@ -119,7 +116,7 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
     if (name.empty() && !IsDefaultFile(state.iniPath))
         return std::nullopt;
 
-    std::string entry = boxes.find + std::string(kEntrySeparator) + boxes.replace;
+    const std::string entry = boxes.find + std::string(kEntrySeparator) + boxes.replace;
     std::string entryName;
     if (name.empty()) {
         entryName = kPreviousName;
@@ -134,18 +131,23 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
             return std::nullopt;
     }
 
-    core::ReplaceAll(entry, " ", "%20");
-    core::ReplaceAll(entry, "\r", "%0D");
-    core::ReplaceAll(entry, "\n", "%0A");
-    entry = EncodeEndTabs(entry);
     core::ReplaceAll(entryName, "=", "-");
-    state.replacementSpec = Request(entryName) + "=" + entry;
+    if (const auto refusal = NameRefusal(entryName)) {
+        context.dialogs.Message(NotStoredMessage(entryName, state.iniPath, *refusal));
+        return std::nullopt;
+    }
+    state.replacementSpec = Request(entryName) + "=" + EncodeEntry(boxes, state.convertAngleCodes);
     const Result<void> written = WriteProfileValue(state);
-    // A run's "Previous" that cannot be stored is not worth a message on every run; an entry
-    // the user named and asked for is.
-    if (!written && !name.empty()) {
-        context.dialogs.Message("The entry " + entryName + " was not stored in " + state.iniPath +
-                                ":" + std::string(core::kCrLf) + RefusalReason(written.error()));
+    // A run's "Previous" that cannot be stored is not worth a message on every run (nor a
+    // reload that would tell again why the file cannot be read); an entry the user named and
+    // asked for is.
+    if (!written) {
+        if (name.empty()) {
+            currentEntryName = entryName;
+        } else {
+            context.dialogs.Message(
+                NotStoredMessage(entryName, state.iniPath, written.error().message));
+        }
         return std::nullopt;
     }
     currentEntryName = entryName;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "core/result.h"
+#include "replsets/entry_text.h"
 
 namespace zentrask::replsets {
 
@@ -21,7 +24,6 @@ inline constexpr std::string_view kDefaultFileName = "zentrask.ini";
 inline constexpr std::string_view kDefaultEntryName = "Apple-To-PC";
 inline constexpr std::string_view kDefaultEntryText = "%0D==>%0D%0A";
 inline constexpr std::string_view kPreviousName = "Previous";
-inline constexpr std::string_view kEntrySeparator = "==>";
 inline constexpr std::string_view kTagReplaceAll = "DoAllReps";
 inline constexpr std::string_view kTagFindAll = "DoAllFinds";
 
@@ -39,7 +41,7 @@ struct MenuItem {
 /// "Replace &All of the Above" and "Find &All of the Above".
 struct ReplacementMenu {
     std::vector<MenuItem> items;
-    int16_t entryCount = 0;
+    int64_t entryCount = 0;
 };
 
 /// The main window's results list. Users know every load of the menu to leave it empty, so
@@ -57,22 +59,27 @@ struct StoreContext {
     ResultsList& resultsList;
 };
 
-/// The current texts of the Find box (Text2) and the Replace box (Text3).
-struct FindReplaceTexts {
-    std::string find;
-    std::string replace;
-
-    bool operator==(const FindReplaceTexts&) const = default;
-};
-
 [[nodiscard]] bool IsDefaultFile(std::string_view iniPath);
 
-/// Splits an entry text at its first "==>" into the find and the replace text, each trimmed
-/// of spaces; without "==>" the whole text is the find text.
-[[nodiscard]] FindReplaceTexts SplitEntry(std::string_view entryText);
+/// One entry of a replacement file: its name (the menu caption) and its entry text.
+struct StoredEntry {
+    std::string name;
+    std::string text;
 
-/// Reads the file state.iniPath into a fresh menu. A file without keys (or no file) gets the
-/// default entry written first. Raises state.lastUserNumber to the highest N of the names
+    bool operator==(const StoredEntry&) const = default;
+};
+
+/// Every entry of the file's section "Replacements" in file order, names and texts whole, in
+/// one pass over the file (after a UTF-8 byte order mark). No file or no section gives no
+/// entries. Fails with the reason when the file cannot be read or is not ASCII-compatible text
+/// (platform::kNotAsciiText), and with ECANCELED once stopRequested returns true.
+[[nodiscard]] Result<std::vector<StoredEntry>> ReadEntries(
+    const std::string& iniPath, const std::function<bool()>& stopRequested = {});
+
+/// Reads the file state.iniPath into a fresh menu holding every entry. A file without keys
+/// (or no file) gets the default entry written first; a file that is not ASCII-compatible
+/// text is told in a message and gives a menu without entries, and nothing is written into
+/// it. Raises state.lastUserNumber to the highest N of the names
 /// "USER-" N (any letter case; N outside the 16-bit range is passed over). Empties the results
 /// list. With showMessage, tells "N replacements loaded from PATH.".
 [[nodiscard]] ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage);
@@ -80,11 +87,12 @@ struct FindReplaceTexts {
 /// Stores boxes as an entry and reloads. An empty name is a run's call: in the default file
 /// the pair goes under "Previous" without asking, elsewhere nothing happens. Any other name
 /// is proposed in the naming prompt ("Previous" as the next "User-" number); an empty answer
-/// stores nothing. Spaces of the entry are written "%20", CR and LF "%0D" and "%0A" (a line
-/// break would end the entry's line in the file), a TAB at either end "%09" (the file loses
-/// it there), "=" of the name "-". On storing, currentEntryName becomes the stored name. A
-/// named entry the file refuses is told in a message naming it and the reason; a refused
-/// "Previous" of a run stays silent. Returns the reloaded menu, or nothing when nothing was
+/// stores nothing. "=" of the name is written "-"; a name the file would not give back (one
+/// that begins with "[" or ";", has a blank at either end, or holds a line break or a NUL)
+/// is refused. The texts are written by EncodeEntry with state.convertAngleCodes, so a recall
+/// runs the same bytes. On storing, currentEntryName becomes the stored name. A named entry
+/// that is refused or that the file refuses is told in a message naming it and the reason; a
+/// refused "Previous" of a run stays silent. Returns the reloaded menu, or nothing when nothing was
 /// stored and the menu stays as it was.
 [[nodiscard]] std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context,
                                                              std::string_view name,

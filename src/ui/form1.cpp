@@ -68,7 +68,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool d
 }
 
 constexpr int kEnter = 13;
-constexpr int kLastMenuIndex = 100;
+// The most entries the Replacements menu shows in one list.
+constexpr size_t kMenuGroupSize = 500;
 
 /// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
 std::string EditorName() {
@@ -675,22 +676,56 @@ void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
         delete m_mnuRep.back();
         m_mnuRep.pop_back();
     }
-    for (size_t index = 0; index < menu.items.size() && index <= kLastMenuIndex; ++index) {
-        const replsets::MenuItem& item = menu.items[index];
-        if (index > 0) {
-            QAction* action = MakeAction(m_mnuRepl, "mnuRep", "");
-            action->setProperty("index", static_cast<int>(index));
-            connect(action, &QAction::triggered, this,
-                    [this, index] { mnuRep_Click(static_cast<int>(index)); });
+    qDeleteAll(m_repGroups);
+    m_repGroups.clear();
+
+    // A long menu would take minutes to build and could not be read: its entries go into
+    // submenus of kMenuGroupSize, each filled when it first opens, and item 0 of the design
+    // stands aside.
+    const auto entries = static_cast<size_t>(menu.entryCount);
+    const bool grouped = entries > kMenuGroupSize;
+    m_mnuRep.front()->setVisible(!grouped);
+    size_t index = 0;
+    if (grouped) {
+        for (size_t first = 0; first < entries; first += kMenuGroupSize) {
+            const size_t end = std::min(first + kMenuGroupSize, entries);
+            auto* group =
+                new QMenu(QStringLiteral("Entries %1 to %2").arg(first + 1).arg(end), m_mnuRepl);
+            group->setObjectName(QStringLiteral("mnuRepGroup"));
+            connect(group, &QMenu::aboutToShow, this, [this, group, first, end] {
+                if (group->isEmpty()) {
+                    for (size_t i = first; i < end; ++i) {
+                        SetMenuItem(group->addAction(QString()), i);
+                    }
+                }
+            });
+            m_mnuRepl->addMenu(group);
+            m_repGroups.push_back(group);
+        }
+        index = entries;
+    }
+    for (; index < menu.items.size(); ++index) {
+        QAction* action = m_mnuRep.front();
+        if (index > 0 || grouped) {
+            action = MakeAction(m_mnuRepl, "mnuRep", "");
             m_mnuRep.push_back(action);
         }
-        QAction* action = m_mnuRep[index];
-        // The caption "-" makes a separator; the style would paint its text beside the line.
-        const bool separator = item.caption == "-";
-        action->setSeparator(separator);
-        action->setText(separator ? QString() : DecodeForDisplay(item.caption));
-        action->setData(QByteArray::fromStdString(item.tag));
+        SetMenuItem(action, index);
     }
+}
+
+void Form1::SetMenuItem(QAction* action, size_t index) {
+    const replsets::MenuItem& item = m_menu.items[index];
+    // Item 0 of the design is connected once, for good.
+    if (action != m_mnuRep.front()) {
+        action->setProperty("index", static_cast<qlonglong>(index));
+        connect(action, &QAction::triggered, this, [this, index] { mnuRep_Click(index); });
+    }
+    // The caption "-" makes a separator; the style would paint its text beside the line.
+    const bool separator = item.caption == "-";
+    action->setSeparator(separator);
+    action->setText(separator ? QString() : DecodeForDisplay(item.caption));
+    action->setData(QByteArray::fromStdString(item.tag));
 }
 
 void Form1::mnuOpenRepFile_Click() {
@@ -699,9 +734,9 @@ void Form1::mnuOpenRepFile_Click() {
     }
 }
 
-void Form1::mnuRep_Click(int index) {
+void Form1::mnuRep_Click(size_t index) {
     const replsets::MenuAction action = replsets::DecideMenuAction(
-        m_menu, static_cast<int16_t>(index), m_text2->text().toStdString());
+        m_menu, static_cast<int64_t>(index), m_text2->text().toStdString());
     switch (action.kind) {
         case replsets::MenuAction::Kind::kFillInFirst:
             m_dialogs.Message(replsets::kFillInFirstMessage);
@@ -723,17 +758,24 @@ void Form1::mnuRep_Click(int index) {
                 m_currentEntryName = action.name;
             }
             break;
-        case replsets::MenuAction::Kind::kRunAll:
+        case replsets::MenuAction::Kind::kRunAll: {
             m_standingAnswer = engine::StandingAnswer::kNone;
             m_runningAll = true;
-            replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
-                                    [this, &action](const replsets::FindReplaceTexts& texts) {
-                                        if (FillBoxes(m_currentEntryName, texts)) {
-                                            cmd_Click(action.command);
-                                        }
-                                    });
+            const std::vector<std::string> passedOver =
+                replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
+                                        [this, &action](const replsets::FindReplaceTexts& texts) {
+                                            if (FillBoxes(m_currentEntryName, texts)) {
+                                                cmd_Click(action.command);
+                                            }
+                                        });
             m_runningAll = false;
+            if (!passedOver.empty()) {
+                m_label5->setText(m_label5->text() + QStringLiteral("; ") +
+                                  DecodeForDisplay(replsets::PassedOverNote(passedOver)));
+                m_label5->adjustSize();
+            }
             break;
+        }
     }
 }
 

@@ -125,7 +125,7 @@ class Form1 : public QMainWindow,
     void chkIncludeSubs_Click();
     void lblDir_Click();
     void mnuOpenRepFile_Click();
-    void mnuRep_Click(int index);
+    void mnuRep_Click(size_t index);
     void mnuExit_Click();
     void Form_Unload();
 
@@ -170,6 +170,8 @@ class Form1 : public QMainWindow,
     /// no text in the locale's encoding (the boxes stay as they were).
     bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
+    /// Makes action item index of m_menu.
+    void SetMenuItem(QAction* action, size_t index);
 
     // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
     void AddLine(const std::string& line, const std::string& realPath) override;
@@ -260,7 +262,8 @@ class Form1 : public QMainWindow,
     QAction* m_mnuoptKillLog = nullptr;
     QAction* m_mnuDumpInt4 = nullptr;
     QMenu* m_mnuRepl = nullptr;
-    std::vector<QAction*> m_mnuRep;
+    std::vector<QAction*> m_mnuRep;   ///< the actions of mnuRepl, item 0 first
+    std::vector<QMenu*> m_repGroups;  ///< the submenus of a long menu
     QAction* m_mnuHelp = nullptr;
 };
 

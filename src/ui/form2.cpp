@@ -19,9 +19,9 @@
 #include <QWindow>
 
 #include "core/app_state.h"
+#include "core/byte_notation.h"
 #include "core/dialogs.h"
 #include "core/number_reader.h"
-#include "engine/hit_report.h"
 #include "platform/files.h"
 #include "ui/design.h"
 #include "ui/page_text_box.h"
@@ -209,7 +209,7 @@ void Form2::OpenAtHit() {
 }
 
 void Form2::MarkHit() {
-    const std::string find = engine::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
+    const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
     MarkBytes(m_state.foundOffset, std::max<int64_t>(static_cast<int64_t>(find.size()), 1));
 }
 

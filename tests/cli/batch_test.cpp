@@ -270,6 +270,51 @@ TEST(BatchRun, RunsTheEntriesOfAScriptInFileOrder) {
     EXPECT_EQ(ReadFileBytes(empty), "[Other]\nx=y\n") << "the script was written to";
 }
 
+// Scripts that were once cut short: values over 999 bytes were cut (999 "a"s, "Z" ran as a find
+// of the "a"s with an empty replace), a UTF-8 byte order mark hid every entry, an entry with an
+// empty value ended the run without a word, and no entry after the 101st ran.
+TEST(BatchRun, ScriptsRunWholeToTheirLastEntry) {
+    TempDir dir;
+    const std::string as(999, 'a');
+    const std::string file = dir.WriteFile("data/f.txt", "x" + as + "Z y " + as + " q299\n");
+    std::string many;
+    for (int i = 0; i < 300; ++i) {
+        many += "E" + std::to_string(i) + "=q" + std::to_string(i) + "==>w" + std::to_string(i) +
+                "\r\n";
+    }
+    const struct {
+        std::string_view name;
+        std::string script;
+        std::string after;
+        std::string note;
+    } cases[] = {
+        {"long value", "[Replacements]\r\nLong=" + as + "Z==>b\r\n", "xb y " + as + " q299\n", ""},
+        {"byte order mark", "\xEF\xBB\xBF[Replacements]\r\nOne=y==>Y\r\n",
+         "x" + as + "Z Y " + as + " q299\n", ""},
+        {"empty value passed over", "[Replacements]\r\nOne=y==>Y\r\nGap=\r\nLast=Z==>z\r\n",
+         "x" + as + "z Y " + as + " q299\n", "the entry Gap has an empty value: skipped"},
+        {"300 entries", "[Replacements]\r\n" + many, "x" + as + "Z y " + as + " w299\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.WriteFile("data/f.txt", "x" + as + "Z y " + as + " q299\n");
+        const std::string script = dir.WriteFile("script.ini", c.script);
+        const BatchRun run = RunBatch({"run", script, dir.Join("data")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(file), c.after);
+        if (!c.note.empty()) {
+            EXPECT_THAT(run.err, HasSubstr(c.note));
+        }
+        EXPECT_EQ(ReadFileBytes(script), c.script);
+    }
+
+    const std::string utf16 =
+        dir.WriteFile("utf16.ini", std::string("\xFF\xFE[\0R\0]\0\r\0\n\0", 12));
+    const BatchRun refused = RunBatch({"run", utf16, dir.Join("data")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("UTF-16"));
+}
+
 TEST(BatchJobs, ManyWorkersPutOutExactlyWhatOneWorkerDoes) {
     TempDir dir;
     std::mt19937 random(11);

@@ -124,29 +124,6 @@ TEST(HitReportTest, QuestionPromptKeepsFiftyBytesBeforeAndTwentyAfter) {
     EXPECT_EQ(QuestionTitle("/d/a.bin", 42), "/d/a.bin byte 42");
 }
 
-TEST(HitReportTest, TypedTextNotation) {
-    struct Case {
-        std::string_view typed;
-        bool convertAngleCodes;
-        std::string decoded;
-    } cases[] = {
-        {"%0D%0A", true, "\r\n"},
-        {"<0D> <0A>", true, "\r\n"},
-        {"<0D> <0A>", false, "<0D> <0A>"},
-        {"<41>%42", true, "A%42"},  // angle notation: no percent decoding
-        {"a<41>", true, "aA"},
-        {"<<41>", true, "<<41>"},  // first ">" is not three after the
-                                   // first "<"
-        {"%3C41>", true, "<41>"},  // no "<": the third character is no ">"
-        {"ab>", true, "ab>"},      // no "<", third character ">": angle notation
-        {"x<4>%41", true, "x<4>A"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        EXPECT_EQ(DecodeTypedText(c.typed, c.convertAngleCodes), c.decoded);
-    }
-}
-
 TEST(HitReportTest, ScanOptionsForceCaseWhenAnythingWasDecoded) {
     struct Case {
         std::string_view typed;

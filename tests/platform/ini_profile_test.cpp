@@ -1,12 +1,14 @@
 // INI reads and writes on real files, as the replacement menu relies on them.
 #include "platform/ini_profile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -99,6 +101,83 @@ TEST(ReadProfileString, CutToTheBuffer) {
               std::string(999, 'd'));
 }
 
+TEST(ReadProfileSection, EveryKeyWithItsWholeValueInFileOrder) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("r.ini", kSample + "\r\nLong=" + std::string(5000, 'v'));
+    const Result<std::vector<ProfileEntry>> entries = ReadProfileSection("REPLACEMENTS", path);
+    ASSERT_TRUE(entries.ok()) << entries.error().message;
+    EXPECT_EQ(*entries, (std::vector<ProfileEntry>{{"Apple-To-PC", "%0D==>%0D%0A"},
+                                                   {"Quoted", "  spaced  "},
+                                                   {"Half", "\"open"},
+                                                   {"Empty", ""},
+                                                   {"Tabbed", "v"},
+                                                   {"Late", "in a second header"},
+                                                   {"Long", std::string(5000, 'v')}}));
+    EXPECT_TRUE(ReadProfileSection("Replacements", dir.Join("missing")).value().empty());
+
+    // A stop asked for while a long section is read ends the read.
+    std::string many = "[S]\n";
+    for (int i = 0; i < 20000; ++i)
+        many += "k" + std::to_string(i) + "=v\n";
+    const std::string big = dir.WriteFile("big.ini", many);
+    int polls = 0;
+    const auto stopped = ReadProfileSection("S", big, [&] { return ++polls == 2; });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().code, ECANCELED);
+    EXPECT_EQ(ReadProfileSection("S", big, [] { return false; }).value().size(), 20000u);
+}
+
+// What the writer relies on to know which values come back as written.
+TEST(ProfileValueAsRead, TellsWhatAReadGivesBack) {
+    TempDir dir;
+    for (const std::string value : {"plain", " \tblanks\t ", "\"quoted\"", " \"spaced quotes\"\t",
+                                    "\"half", "\"", "\"\"", "in\"side\"", ""}) {
+        SCOPED_TRACE(value);
+        const std::string path = dir.WriteFile("v.ini", "[S]\nk=" + value + "\n");
+        EXPECT_EQ(ProfileValueAsRead(value), ReadProfileString("S", "k", "", kBuffer, path));
+    }
+}
+
+// A UTF-8 byte order mark was read as part of the first line: the section was not found and a
+// write appended a second one.
+TEST(ProfileFiles, AUtf8ByteOrderMarkIsSkippedAndKept) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("m.ini", "\xEF\xBB\xBF[R]\r\nA=a\r\n");
+    EXPECT_EQ(ReadProfileString("R", "A", "none", kBuffer, path), "a");
+    EXPECT_EQ(ReadProfileString("R", std::nullopt, "", kBuffer, path), "A\0"s);
+    EXPECT_EQ(ReadProfileSection("R", path).value(), (std::vector<ProfileEntry>{{"A", "a"}}));
+    ASSERT_TRUE(WriteProfileString("R", "B", "b", path).ok());
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF[R]\r\nA=a\r\nB=b\r\n");
+}
+
+// A UTF-16 file read as empty, and the writer appended ASCII lines to it.
+TEST(ProfileFiles, FilesThatAreNotAsciiTextAreNeitherReadNorWritten) {
+    const struct {
+        std::string_view name;
+        std::string content;
+        std::string_view reason;
+    } cases[] = {
+        {"UTF-16 LE", std::string("\xFF\xFE[\0R\0]\0\n\0A\0=\0a\0\n\0", 20), "UTF-16"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0R\0]\0\n\0A\0=\0a\0\n", 20), "UTF-16"},
+        {"UTF-32 LE", std::string("\xFF\xFE\0\0[\0\0\0R\0\0\0]\0\0\0", 16), "UTF-32"},
+        {"UTF-16 without mark", std::string("[\0R\0]\0\n\0A\0=\0a\0\n\0", 18), "NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.WriteFile("u.ini", c.content);
+        const auto read = ReadProfileSection("R", path);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().code, kNotAsciiText);
+        EXPECT_THAT(read.error().message, ::testing::HasSubstr(c.reason));
+        EXPECT_EQ(ReadProfileString("R", "A", "none", kBuffer, path), "none");
+        const Result<void> written = WriteProfileString("R", "B", "b", path);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().code, kNotAsciiText);
+        EXPECT_EQ(ReadFileBytes(path), c.content);
+    }
+}
+
 TEST(WriteProfileString, CreatesOrReplacesKeepingEveryOtherLine) {
     const struct {
         std::string_view name;
@@ -111,7 +190,7 @@ TEST(WriteProfileString, CreatesOrReplacesKeepingEveryOtherLine) {
         {"new file", "", "Replacements", "Apple-To-PC", "%0D==>%0D%0A",
          "[Replacements]\r\nApple-To-PC=%0D==>%0D%0A\r\n"},
         {"value replaced in its line", "; c\n[R]\nA = old  \nB=b\n", "r", "a", "new",
-         "; c\n[R]\nA = new\nB=b\n"},
+         "; c\n[R]\na = new\nB=b\n"},
         {"new key after the section's last line", "[R]\r\nA=a\r\n\r\n[T]\r\nX=x\r\n", "R",
          "Previous", "p", "[R]\r\nA=a\r\nPrevious=p\r\n\r\n[T]\r\nX=x\r\n"},
         {"section without line end", "[R]", "R", "k", "v", "[R]\r\nk=v\r\n"},
@@ -120,7 +199,7 @@ TEST(WriteProfileString, CreatesOrReplacesKeepingEveryOtherLine) {
         {"first of a repeated section", "[R]\nA=a\n[T]\n[R]\nB=b\n", "R", "C", "c",
          "[R]\nA=a\nC=c\r\n[T]\n[R]\nB=b\n"},
         {"key in the repeated part", "[R]\nA=a\n[T]\n[R]\nB=b\n", "R", "b", "2",
-         "[R]\nA=a\n[T]\n[R]\nB=2\n"},
+         "[R]\nA=a\n[T]\n[R]\nb=2\n"},
         {"comment and other section untouched", ";A=x\n[T]\nA=t\n[R]\n", "R", "A", "r",
          ";A=x\n[T]\nA=t\n[R]\nA=r\r\n"},
     };

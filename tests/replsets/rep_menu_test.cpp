@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,46 +80,78 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
     }
 }
 
-ReplacementMenu MenuOf(size_t entries, std::string_view emptyAt = {}) {
+ReplacementMenu MenuOf(size_t entries, std::vector<std::string> empty = {}) {
     ReplacementMenu menu;
     for (size_t i = 0; i < entries; ++i) {
         const std::string name = "E" + std::to_string(i);
-        menu.items.push_back({name, name == emptyAt ? "" : name + "==>r"});
+        const bool isEmpty = std::find(empty.begin(), empty.end(), name) != empty.end();
+        menu.items.push_back({name, isEmpty ? "" : name + "==>r"});
     }
+    menu.entryCount = static_cast<int64_t>(entries);
     menu.items.push_back({"-", ""});
     menu.items.push_back({"&New", ""});
     menu.items.push_back({"Replace &All of the Above", "DoAllReps"});
     return menu;
 }
 
-TEST(RunAllEntries, RunsEntriesInOrderUntilTheSeparatorOrACancel) {
+TEST(RunAllEntries, RunsEveryEntryInOrderPassingOverEmptyOnesUntilACancel) {
     const struct {
         std::string_view name;
         ReplacementMenu menu;
         size_t cancelInRun;  // 0: never
-        size_t runs;
+        std::vector<std::string> ran;
+        std::vector<std::string> passedOver;
     } cases[] = {
-        {"three entries", MenuOf(3), 0, 3},
-        {"cancel in the second run", MenuOf(3), 2, 2},
-        {"cancel in the last run", MenuOf(3), 3, 3},
-        {"an empty value ends the walk", MenuOf(4, "E2"), 0, 2},
-        {"at most items 0 to 100", MenuOf(150), 0, 101},
+        {"three entries", MenuOf(3), 0, {"E0", "E1", "E2"}, {}},
+        {"cancel in the second run", MenuOf(3), 2, {"E0", "E1"}, {}},
+        {"cancel in the last run", MenuOf(3), 3, {"E0", "E1", "E2"}, {}},
+        {"empty values are passed over to the real end",
+         MenuOf(5, {"E1", "E3"}),
+         0,
+         {"E0", "E2", "E4"},
+         {"E1", "E3"}},
+        {"an empty last entry", MenuOf(2, {"E1"}), 0, {"E0"}, {"E1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core::AppState state;
         state.cancelRequested = true;
         std::string current = "user0";
-        std::vector<std::string> seen;
-        RunAllEntries(c.menu, state, current, [&](const FindReplaceTexts& texts) {
-            seen.push_back(current + ":" + texts.find + ":" + texts.replace);
-            if (seen.size() == c.cancelInRun)
-                state.cancelRequested = true;
-        });
-        ASSERT_EQ(seen.size(), c.runs);
-        EXPECT_EQ(seen.front(), "E0:E0:r");
-        EXPECT_EQ(current, "E" + std::to_string(c.runs - 1));
+        std::vector<std::string> ran;
+        const std::vector<std::string> passedOver =
+            RunAllEntries(c.menu, state, current, [&](const FindReplaceTexts& texts) {
+                EXPECT_EQ(texts, (FindReplaceTexts{current, "r"}));
+                ran.push_back(current);
+                if (ran.size() == c.cancelInRun)
+                    state.cancelRequested = true;
+            });
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(passedOver, c.passedOver);
+        EXPECT_EQ(current, c.ran.back());
     }
+}
+
+// The menu once held items 0 to 100 only, so a run-all stopped after the 101st entry.
+TEST(RunAllEntries, RunsPastTheHundredthEntry) {
+    testing::TempDir dir;
+    std::string file = "[Replacements]\r\n";
+    for (int i = 0; i < 300; ++i)
+        file += "E" + std::to_string(i) + "=" + std::to_string(i) + "==>r\r\n";
+    core::AppState state;
+    state.iniPath = dir.WriteFile("many.ini", file);
+    testing::ScriptedDialogs dialogs;
+    NoResultsList results;
+    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    ASSERT_EQ(menu.items.size(), 304u);
+    EXPECT_EQ(menu.items[300].caption, "-");
+    std::string current;
+    std::vector<std::string> finds;
+    EXPECT_TRUE(RunAllEntries(menu, state, current, [&](const FindReplaceTexts& texts) {
+                    finds.push_back(texts.find);
+                }).empty());
+    ASSERT_EQ(finds.size(), 300u);
+    EXPECT_EQ(finds.back(), "299");
+    EXPECT_EQ(current, "E299");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Kind = testing::ScriptedDialogs::Call::Kind;
+
+constexpr size_t kWhole = std::numeric_limits<size_t>::max();
 
 class CountingResultsList : public ResultsList {
   public:
@@ -34,8 +37,7 @@ class ReplacementStoreTest : public ::testing::Test {
     }
 
     [[nodiscard]] std::string Value(std::string_view key) const {
-        return platform::ReadProfileString(kSection, key, "<missing>", kProfileBufferSize,
-                                           state.iniPath);
+        return platform::ReadProfileString(kSection, key, "<missing>", kWhole, state.iniPath);
     }
 
     testing::TempDir dir;
@@ -188,7 +190,9 @@ TEST_F(ReplacementStoreTest, ProposalAfterTheLastSixteenBitNumberDoesNotWrap) {
     EXPECT_EQ(dialogs.calls().at(0).defaultText, "User-32768");
 }
 
-TEST_F(ReplacementStoreTest, StoredEntryEscapesSpacesAndNameEquals) {
+// Inner spaces come back from the file as they are, so they are written as typed: written as
+// "%20" they would make the recalled find text match case.
+TEST_F(ReplacementStoreTest, StoredEntryKeepsInnerSpacesAndWritesNameEqualsAsDashes) {
     UseFile("zentrask.ini", "[Replacements]\r\nOld=1==>2\r\n");
     std::string current = "user0";
     dialogs.QueueInput("a=b=c");
@@ -203,9 +207,8 @@ TEST_F(ReplacementStoreTest, StoredEntryEscapesSpacesAndNameEquals) {
 
     ASSERT_TRUE(menu);
     EXPECT_EQ(current, "a-b-c");
-    EXPECT_THAT(testing::ReadFileBytes(state.iniPath), HasSubstr("a-b-c=x%20y==>p%20%20q"));
-    EXPECT_EQ(menu->items[1], (MenuItem{"a-b-c", "x%20y==>p%20%20q"}));
-    EXPECT_EQ(SplitEntry(menu->items[1].tag), (FindReplaceTexts{"x%20y", "p%20%20q"}));
+    EXPECT_THAT(testing::ReadFileBytes(state.iniPath), HasSubstr("a-b-c=x y==>p  q\r\n"));
+    EXPECT_EQ(menu->items[1], (MenuItem{"a-b-c", "x y==>p  q"}));
     EXPECT_EQ(results.clears, 1);
 }
 
@@ -235,30 +238,85 @@ TEST_F(ReplacementStoreTest, TabsAtTheEndsOfAnEntryComeBack) {
     }
 }
 
-TEST_F(ReplacementStoreTest, ANamedEntryTheFileRefusesIsToldAndARunsIsNot) {
+// A key line beginning with "[" reads back as a section ("[Other]" and every entry after it
+// left the menu), one beginning with ";" as a comment, and blanks at a key's ends are lost.
+TEST_F(ReplacementStoreTest, NamesTheFileWouldNotGiveBackAreRefusedWithAMessage) {
     UseFile("zentrask.ini", "[Replacements]\r\nOne=1==>2\r\n");
     const std::string before = testing::ReadFileBytes(state.iniPath);
-    std::string current = "One";
-    dialogs.QueueInput("[Planted]");
+    const struct {
+        std::string name;
+        std::string_view reason;
+    } cases[] = {
+        {"[Other]", "may not begin with \"[\" or \";\""},
+        {";note", "may not begin with \"[\" or \";\""},
+        {" lead", "may not begin or end with a space or a TAB"},
+        {"trail\t", "may not begin or end with a space or a TAB"},
+        {"two\nlines", "may not hold a line break or a NUL"},
+        {std::string("nul\0", 4), "may not hold a line break or a NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScriptedDialogs dialogs;
+        std::string current = "One";
+        dialogs.QueueInput(c.name);
+        EXPECT_FALSE(SaveReplacement({state, dialogs, results}, current, {"a", "b"}, current));
+        EXPECT_EQ(current, "One");
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_THAT(dialogs.messages()[0],
+                    HasSubstr("The entry " + c.name + " was not stored in " + state.iniPath));
+        EXPECT_THAT(dialogs.messages()[0], HasSubstr(c.reason));
+    }
+    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
+
+    // Names the file gives back are stored as they are, "[" and ";" inside included.
+    for (const std::string name : {"a [b]", "x;y", "\"quoted\"", "User-9 (copy)"}) {
+        SCOPED_TRACE(name);
+        std::string current = "One";
+        dialogs.QueueInput(name);
+        const auto menu = SaveReplacement(context, current, {"a", "b"}, current);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(current, name);
+        EXPECT_EQ(menu->items.at(static_cast<size_t>(menu->entryCount - 1)),
+                  (MenuItem{name, "a==>b"}));
+    }
+}
+
+// A UTF-16 file reads as holding no entries; the default entry was then appended in ASCII,
+// leaving a file in two encodings.
+TEST_F(ReplacementStoreTest, AFileThatIsNotAsciiTextIsToldAndNeverWritten) {
+    const std::string utf16("\xFF\xFE[\0R\0]\0\r\0\n\0A\0=\0x\0\r\0\n\0", 24);
+    UseFile("zentrask.ini", utf16);
+    const ReplacementMenu menu = LoadReplacements(context, false);
+    EXPECT_EQ(menu.entryCount, 0);
+    EXPECT_EQ(Captions(menu), (std::vector<std::string>{"-", "&New"}));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_THAT(dialogs.messages()[0], HasSubstr("The replacements of " + state.iniPath +
+                                                 " cannot be used: the file is UTF-16 text"));
+
+    // A run's "Previous" stays silent; an entry the user names is told.
+    std::string current = "user0";
+    EXPECT_FALSE(SaveReplacement(context, "", {"a", "b"}, current));
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    dialogs.QueueInput("Mine");
     EXPECT_FALSE(SaveReplacement(context, current, {"a", "b"}, current));
-    EXPECT_EQ(current, "One");
-    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
-    EXPECT_EQ(dialogs.messages(),
-              std::vector<std::string>{
-                  "The entry [Planted] was not stored in " + state.iniPath +
-                  ":\r\nAn entry's name may not be blank or begin with \"[\" or \";\", "
-                  "and neither the name nor the texts may hold a NUL "
-                  "character."});
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_THAT(dialogs.messages()[1], HasSubstr("The entry Mine was not stored"));
+    EXPECT_THAT(dialogs.messages()[1], HasSubstr("UTF-16"));
+    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), utf16);
+}
 
-    dialogs.QueueInput("Fine");
-    const std::string nul("a\0b", 3);
-    EXPECT_FALSE(SaveReplacement(context, current, {nul, "b"}, current));
-    EXPECT_EQ(dialogs.messages().size(), 2u);
-    EXPECT_THAT(dialogs.messages().back(), HasSubstr("The entry Fine was not stored"));
-
-    EXPECT_TRUE(SaveReplacement(context, "", {nul, "b"}, current));
-    EXPECT_EQ(dialogs.messages().size(), 2u);
-    EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
+// The mark was taken for part of the first line, so the section was not found: no entries,
+// and a save appended a second "[Replacements]".
+TEST_F(ReplacementStoreTest, AUtf8ByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+    UseFile("zentrask.ini", "\xEF\xBB\xBF[Replacements]\r\nOne=a==>b\r\n");
+    EXPECT_EQ(Captions(LoadReplacements(context, false)),
+              (std::vector<std::string>{"One", "-", "&New"}));
+    std::string current;
+    const auto menu = SaveReplacement(context, "", {"c", "d"}, current);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Captions(*menu), (std::vector<std::string>{"One", "Previous", "-", "&New"}));
+    EXPECT_EQ(testing::ReadFileBytes(state.iniPath),
+              "\xEF\xBB\xBF[Replacements]\r\nOne=a==>b\r\nPrevious=c==>d\r\n");
 }
 
 TEST_F(ReplacementStoreTest, StoringAnExistingNameReplacesItsValueInPlace) {
@@ -282,24 +340,26 @@ TEST_F(ReplacementStoreTest, CancelledNamingPromptStoresNothing) {
     EXPECT_EQ(results.clears, 0);
 }
 
-TEST_F(ReplacementStoreTest, LongValuesAndKeyListsAreCutAtTheBuffer) {
-    std::string file = "[Replacements]\r\nLong=" + std::string(1200, 'v') + "\r\n";
-    // "Long" and ten names of 99 characters: with their NULs 1005 characters, of which the
-    // first 998 are listed, so the last name keeps 998 - 5 - 9 * 100 = 93 characters.
+// Values over 999 characters and key lists over 1000 were once cut to a read buffer: an entry
+// of 999 "a"s, "Z", "==>", "b" ran as a find of the "a"s with an empty replace.
+TEST_F(ReplacementStoreTest, LongValuesAndManyLongNamesLoadWhole) {
+    const std::string longEntry = std::string(999, 'a') + "Z==>b";
+    std::string file = "[Replacements]\r\nLong=" + longEntry + "\r\n";
     std::vector<std::string> names;
-    for (char first = 'A'; first <= 'J'; ++first) {
-        names.push_back(first + std::string(98, 'n'));
-        file += names.back() + "=" + first + "\r\n";
+    for (int i = 0; i < 60; ++i) {
+        names.push_back(std::to_string(i) + std::string(60, 'n'));
+        file += names.back() + "=" + std::to_string(i) + "==>x\r\n";
     }
     UseFile("long.ini", file);
     const ReplacementMenu menu = LoadReplacements(context, false);
 
-    ASSERT_EQ(menu.entryCount, 11);
-    EXPECT_EQ(menu.items[0].tag, std::string(999, 'v'));
-    for (size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(menu.items[i + 1], (MenuItem{names[i], names[i].substr(0, 1)}));
+    ASSERT_EQ(menu.entryCount, 61);
+    EXPECT_EQ(menu.items[0].tag, longEntry);
+    EXPECT_EQ(SplitEntry(menu.items[0].tag), (FindReplaceTexts{std::string(999, 'a') + "Z", "b"}));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(menu.items[i + 1], (MenuItem{names[i], std::to_string(i) + "==>x"}));
     }
-    EXPECT_EQ(menu.items[10], (MenuItem{names[9].substr(0, 93), ""}));
+    EXPECT_EQ(menu.items[61].caption, "-");
 }
 
 TEST_F(ReplacementStoreTest, UnwritableFileStillListsTheDefaultNameWithoutValue) {

@@ -217,7 +217,7 @@ void RunCommandsTest::runsStorePreviousInTheDefaultFileOnly() {
     p.files.WriteFile("a.txt", "a b");
     p.SetBoxes("a b", "c=d");
     p.form->cmd_Click(0);
-    QCOMPARE(Program::Entry(ini, "Previous"), std::string("a%20b==>c=d"));
+    QCOMPARE(Program::Entry(ini, "Previous"), std::string("a b==>c=d"));
     QCOMPARE(p.MenuCaptions(), QStringList({"Apple-To-PC", "Previous", "-", "&New"}));
     QCOMPARE(p.form->currentEntryName(), std::string("Previous"));
     // Every load of the menu empties the results list; the run then fills it again.
