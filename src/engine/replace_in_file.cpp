@@ -67,7 +67,11 @@ class ReplacementOutput : public ByteOutput {
         if (m_startError)
             return false;
         if (!m_backupPath.empty()) {
-            if (auto kept = platform::WriteBackup(m_source, m_backupPath, m_notes); !kept) {
+            std::vector<std::string> notes;
+            auto kept = platform::WriteBackup(m_source, m_backupPath, notes);
+            for (const std::string& note : notes)
+                m_notes.push_back("the backup " + note);
+            if (!kept) {
                 m_startError = kept.error();
                 m_backupFailed = true;
                 return false;

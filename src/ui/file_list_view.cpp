@@ -125,6 +125,11 @@ QString FileListView::text(int row) const {
 void FileListView::AddLines(std::vector<listing::ListedFile> batch) {
     FitWidth(batch);
     m_model->AddLines(std::move(batch));
+    // Laid out and painted now, not on the view's own timer: lines come in at event points
+    // of a walk, and each batch would put the delayed layout off to the next, so that the
+    // lines would show only when the walk ends.
+    doItemsLayout();
+    viewport()->repaint();
 }
 
 void FileListView::SetLine(int row, std::string text) {

@@ -43,6 +43,10 @@ constexpr char kDesignReadoutText[] = "0000";
 constexpr Qt::KeyboardModifiers kAnyModifier =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
+PageKind ShownAs(int16_t viewMode) {
+    return viewMode >= core::kPureText ? PageKind::kText : PageKind::kRows;
+}
+
 int64_t FileLengthOrZero(const std::string& path) {
     const Result<int64_t> length = platform::FileLength(path);
     return length ? *length : 0;
@@ -365,7 +369,8 @@ void Form2::Combo1_Click() {
     // The same bytes in the new mode, edits included; the page's baseline stays, so a later
     // save still writes the edits.
     m_text1->SetPageText(viewer::FormatPage(choice.bytes, m_state.viewStart, m_state.viewWidth,
-                                            m_state.viewMode, m_hexState));
+                                            m_state.viewMode, m_hexState),
+                         ShownAs(m_state.viewMode));
     m_text1->SetCaret(caret, selection);
     m_label1->setVisible(m_state.viewMode < core::kPureText);
 }
@@ -414,7 +419,7 @@ void Form2::ShowPage() {
     RefuseFullText();
     const viewer::PageView view =
         viewer::ShowPage(m_state, m_dialogs, Text1HeightTwips(), m_hexState);
-    m_text1->SetPageText(view.text);
+    m_text1->SetPageText(view.text, ShownAs(m_state.viewMode));
     m_label1->setText(FromLatin1(view.legend));
     m_label1->setVisible(view.legendVisible);
     m_hscroll1->setVisible(view.scrollBarVisible);

@@ -70,11 +70,8 @@ std::string OffsetColumn(int64_t position, int16_t hexState) {
 
 std::string FormatPage(std::string_view bytes, int64_t start, int16_t width, int16_t mode,
                        int16_t hexState) {
-    if (mode >= 2) {
-        if (bytes.find('\0') != std::string_view::npos)
-            return {};
+    if (mode >= 2)
         return std::string(bytes);
-    }
     const bool showPrintable = mode == 1;
     if (hexState == kMetafileListing)
         return dumps::ListMetafileRecords(bytes, start, showPrintable);

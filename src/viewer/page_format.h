@@ -22,7 +22,7 @@ enum HexState : int16_t {
 /// (0003E8.1).
 [[nodiscard]] std::string OffsetColumn(int64_t position, int16_t hexState);
 
-/// The text of a page. Text modes (2, 3): the bytes themselves, or nothing when one is zero.
+/// The text of a page. Text modes (2, 3): the bytes themselves (the page box shows each one).
 /// Binary modes (0, 1): rows of width bytes (100 and the metafile listing in state 3), each
 /// the offset column, ": " and one five-character cell per byte, printable bytes as
 /// characters in mode 1; CR LF ends every full row. A width below 1 is taken as 1.

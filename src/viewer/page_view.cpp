@@ -9,7 +9,9 @@
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "platform/files.h"
+#include "platform/locale_encoding.h"
 #include "viewer/page_format.h"
+#include "viewer/text_page.h"
 
 namespace zentrask::viewer {
 namespace {
@@ -44,6 +46,14 @@ Result<std::string> ReadPageBytes(const platform::File& file, int64_t& start, in
         if (!next)
             return next;
         *bytes += *next;
+    }
+    // Nor is a character, where the page shows UTF-8 as characters.
+    if (mode == core::kPureText && MissingUtf8Tail(*bytes) > 0 && last < *length &&
+        platform::LocaleIsUtf8()) {
+        Result<std::string> next = file.ReadStringAt(last, MissingUtf8Tail(*bytes));
+        if (!next)
+            return next;
+        bytes->append(*next, 0, Utf8SequenceRest(*bytes, *next));
     }
     return bytes;
 }

@@ -59,7 +59,8 @@ struct ScrollBarSetting {
 
 /// Reads the page from start (1 in Full Text, which reads the whole file; a start below 1 is
 /// taken as 1) of state.viewPageSize bytes (256 when it is 0, which it then becomes), in Pure
-/// Text with one more byte when the page ends in a CR that the file follows, sets
+/// Text with one more byte when the page ends in a CR that the file follows, and (where the
+/// locale's encoding is UTF-8) with the rest of a UTF-8 sequence that its end cuts, sets
 /// state.viewLength and returns FormatPage of the bytes. Nothing when the file cannot be opened
 /// or read; the failure has been told through dialogs and viewLength keeps its value.
 [[nodiscard]] std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,

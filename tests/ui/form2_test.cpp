@@ -396,8 +396,8 @@ void Form2Test::autoDetectOpensBinaryAndTextFiles() {
 
     v.OpenFile("zero-at-1001.txt");
     QCOMPARE(v.state.viewMode, core::kPureText);
-    // The page holds the zero byte, and a text page with a zero byte shows nothing.
-    QCOMPARE(v.Page(), std::string());
+    // The page holds the zero byte, which a text page shows too.
+    QCOMPARE(v.Page(), text);
     QVERIFY(!v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()));
     QCOMPARE(v.Label("Label2"), QStringLiteral("0x00000001-0x000003E9 (1-1001)"));
     QVERIFY(v.dialogs.calls().empty());

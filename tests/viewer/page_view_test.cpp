@@ -189,12 +189,48 @@ TEST_F(ShowPageTest, FullTextShowsTheWholeFileFromItsStart) {
     EXPECT_FALSE(view.scrollBarVisible);
 }
 
-TEST_F(ShowPageTest, TextPageWithAZeroByteShowsNothing) {
+TEST_F(ShowPageTest, TextPageWithAZeroByteShowsEveryByte) {
     Open("ab\0cd"s, core::kPureText);
     const PageView view = ShowPage(m_state, m_dialogs, 200, kDecimalOffsets);
-    EXPECT_EQ(view.text, "");
-    EXPECT_EQ(m_state.viewLoaded, "");
+    EXPECT_EQ(view.text, "ab\0cd"s);
+    EXPECT_EQ(m_state.viewLoaded, "ab\0cd"s);
     EXPECT_EQ(m_state.viewLength, 5);
+}
+
+TEST_F(ShowPageTest, PureTextPageTakesTheRestOfACutCharacter) {
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        int64_t length;  // of the 3-byte page from position 1
+    };
+    const Case cases[] = {
+        {"two-byte character",
+         "ab\xC3\xA9"
+         "cd",
+         4},
+        {"three-byte character",
+         "a\xE2\x82\xAC"
+         "cd",
+         4},
+        {"four-byte character cut after its second byte", "a\xF0\x9F\x98\x80", 5},
+        {"what follows does not complete it", "ab\xC3x", 3},
+        {"cut by the file's end", "ab\xC3", 3},
+        {"whole characters",
+         "a\xC3\xA9"
+         "cd",
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.bytes, core::kPureText);
+        const PageView view = ShowPage(m_state, m_dialogs, 6, kDecimalOffsets);
+        EXPECT_EQ(m_state.viewLength, c.length);
+        EXPECT_EQ(view.text, c.bytes.substr(0, static_cast<size_t>(c.length)));
+    }
+    // Binary pages are bytes, whatever they hold.
+    Open("ab\xC3\xA9", core::kBinaryText);
+    const PageView view = ShowPage(m_state, m_dialogs, 160, kDecimalOffsets);
+    EXPECT_EQ(m_state.viewLength, 4);
 }
 
 TEST_F(ShowPageTest, EmptyFile) {
