@@ -591,7 +591,10 @@ void Form2::mnuSave_Click() {
     if (SaveBlockedByRun()) {
         return;
     }
-    viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, false, m_workFolder);
+    if (viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, false,
+                         m_workFolder) == viewer::SaveResult::kReloadChosen) {
+        ShowPage();
+    }
 }
 
 void Form2::mnuClose_Click() {
