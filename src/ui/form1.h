@@ -185,6 +185,7 @@ class Form1 : public QMainWindow,
     void Clear() override;
     // ViewerHost
     [[nodiscard]] QRect HostGeometry() const override;
+    [[nodiscard]] QWidget* HostWindow() override { return this; }
     [[nodiscard]] int ResultCount() const override;
     [[nodiscard]] int CurrentResult() const override;
     void SelectResult(int index) override;
