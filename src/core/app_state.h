@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zentrask::core {
@@ -22,6 +23,17 @@ inline constexpr int16_t kLogReplaces = 2;
 /// Created empty, filled by the start-up, never saved. One instance is owned by the
 /// application and passed by reference. File positions and sizes are 64-bit so that files
 /// over 2 GiB work; the other widths are those the user can see the limits of.
+/// What tells one version of a file from another: the file (device, inode), its length and
+/// its modification time in nanoseconds.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 struct AppState {
     // Settings and shared values.
     std::string crlf;
@@ -46,6 +58,9 @@ struct AppState {
     int16_t viewMode = 0;
     int16_t viewPageSize = 0;
     std::string viewLoaded;
+    /// The file as the page was read from it (nothing when the read failed); a save checks
+    /// that the file is still the same.
+    std::optional<FileStamp> viewStamp;
     int64_t foundOffset = 0;
 };
 

@@ -283,6 +283,30 @@ Result<int64_t> File::Length() const {
     return static_cast<int64_t>(st.st_size);
 }
 
+namespace {
+
+core::FileStamp StampOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+Result<core::FileStamp> File::Stamp() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return LastSystemError();
+    return StampOf(st);
+}
+
+Result<core::FileStamp> FileStampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastSystemError();
+    return StampOf(st);
+}
+
 Result<bool> File::TryLock() const {
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
         return true;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/result.h"
 
 namespace zentrask::platform {
@@ -31,6 +32,9 @@ class File {
     Result<std::string> ReadStringAt(int64_t offset, size_t count) const;
     /// The file's current length.
     Result<int64_t> Length() const;
+    /// The file's device, inode, length and modification time, which change when it is
+    /// replaced or written.
+    Result<core::FileStamp> Stamp() const;
     /// Tries to take the exclusive advisory lock of the file (flock: one holder per open file,
     /// so it also excludes other threads of this program that opened the file themselves).
     /// True when taken (it is held until the file is closed), false while another holds it.
@@ -49,6 +53,9 @@ class File {
 
 /// The length of the file at path.
 Result<int64_t> FileLength(const std::string& path);
+
+/// File::Stamp of the file at path (links followed).
+Result<core::FileStamp> FileStampOf(const std::string& path);
 
 /// Deletes a file; a file that does not exist is no error.
 Result<void> DeleteFile(const std::string& path);

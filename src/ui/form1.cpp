@@ -604,6 +604,8 @@ void Form1::Form_Load(const std::string& argument) {
         m_workFolder = *folder;
         m_state.logPath = platform::LogFilePath(m_workFolder);
         (void)platform::DeleteFile(m_state.logPath);
+    } else {
+        m_workFolderRefusal = folder.error().message;
     }
     SetTabStops(m_list1, "180,190,200");
     SetTabStops(m_list2, "180,190,200");

@@ -185,6 +185,7 @@ class Form1 : public QMainWindow,
     void Clear() override;
     // ViewerHost
     [[nodiscard]] QRect HostGeometry() const override;
+    [[nodiscard]] QWidget* HostWindow() override { return this; }
     [[nodiscard]] int ResultCount() const override;
     [[nodiscard]] int CurrentResult() const override;
     void SelectResult(int index) override;
@@ -233,6 +234,8 @@ class Form1 : public QMainWindow,
     engine::StandingAnswer m_standingAnswer = engine::StandingAnswer::kNone;
     bool m_runningAll = false;  ///< a run-all command is running its entries
     std::string m_workFolder;
+    std::string m_workFolderRefusal;  ///< why the start-up could not use the work folder
+    bool m_toldNoLog = false;         ///< the user has been told that nothing can be logged
     std::unique_ptr<Form2> m_form2;
     /// The viewer is selecting a hit (F3, its find): the keyboard stays with the viewer.
     bool m_selectingForViewer = false;

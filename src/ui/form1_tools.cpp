@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QProcess>
 #include <limits>
 #include <optional>
 
@@ -35,8 +36,11 @@ std::string CurrentLine(const FileListView* list) {
 /// Starts the editor on path; a program that cannot be started is named with the reason.
 void StartEditor(const core::AppState& state, core::Dialogs& dialogs, ShellServices& shell,
                  const std::string& path, std::optional<int64_t> position) {
-    const ProgramStart start =
-        EditorCommand(state.editorName, path, position, platform::ProgramFolder());
+    // Taken apart as $EDITOR users expect: quotes honoured, no shell.
+    std::vector<std::string> words;
+    for (const QString& word : QProcess::splitCommand(FromNative(state.editorName)))
+        words.push_back(ToNative(word));
+    const ProgramStart start = EditorCommand(words, path, position, platform::ProgramFolder());
     if (Result<void> started = shell.StartProgram(start); !started) {
         dialogs.Message("Cannot start " + CommandLineText(start) + std::string(core::kCrLf) +
                         started.error().message);
@@ -67,6 +71,12 @@ void Form1::mnuOptLog_Click(int index) {
     const bool checked = (m_state.logMask & LogBit(index)) != 0;
     m_state.logMask = ToggledLogMask(m_state.logMask, index, checked);
     mnuopt_Click();
+    // Without a work folder the log has no place: said once, when logging is first switched on.
+    if (!checked && m_workFolder.empty() && !m_toldNoLog) {
+        m_toldNoLog = true;
+        m_dialogs.Message("Nothing will be logged: the work folder " + platform::WorkFolderPath() +
+                          " cannot be used (" + m_workFolderRefusal + ").");
+    }
 }
 
 void Form1::mnuOptViewLog_Click() {

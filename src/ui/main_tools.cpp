@@ -60,15 +60,18 @@ std::string Edit2Caption(std::string_view name, std::string_view editorName) {
     return "E&dit " + EscapeAccessKeys(name) + " using " + suffix;
 }
 
-ProgramStart EditorCommand(std::string_view editorName, std::string_view path,
+ProgramStart EditorCommand(const std::vector<std::string>& editorWords, std::string_view path,
                            std::optional<int64_t> position, std::string_view programFolder) {
-    const bool scrivlet = editorName == kScrivlet;
+    const bool scrivlet = editorWords.size() == 1 && editorWords.front() == kScrivlet;
     ProgramStart start;
     // Scrivlet was chosen at start-up because it lies beside this program; it need not be on
     // the search path.
-    start.program = scrivlet && !programFolder.empty()
-                        ? std::string(programFolder) + "/" + std::string(kScrivlet)
-                        : std::string(editorName);
+    if (scrivlet && !programFolder.empty()) {
+        start.program = std::string(programFolder) + "/" + std::string(kScrivlet);
+    } else if (!editorWords.empty()) {
+        start.program = editorWords.front();
+        start.arguments.assign(editorWords.begin() + 1, editorWords.end());
+    }
     // The lines give absolute paths; should one ever be relative, a name beginning with "-" must
     // still reach the editor as a file, not as an option.
     start.arguments.push_back(path.starts_with('/') ? std::string(path) : "./" + std::string(path));

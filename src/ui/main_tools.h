@@ -37,13 +37,14 @@ struct ProgramStart {
     std::vector<std::string> arguments;
 };
 
-/// The editor started on path: the path is one argument ("./" before a path that does not
-/// begin with "/", so that no name is taken for an option), followed by "-p" and the position
-/// only when a position is given and editorName is exactly "scrivlet". Scrivlet is the
-/// program beside this one (in programFolder, when that is known); any other editor name is
-/// looked up as the system looks up programs.
-[[nodiscard]] ProgramStart EditorCommand(std::string_view editorName, std::string_view path,
-                                         std::optional<int64_t> position,
+/// The editor started on path. editorWords is the editor's command taken apart into words as
+/// $EDITOR is: a program and its own options ("gedit", "--new-window"). The path follows them
+/// as one argument ("./" before a path that does not begin with "/", so that no name is taken
+/// for an option), then "-p" and the position only when a position is given and the command
+/// is exactly "scrivlet". Scrivlet is the program beside this one (in programFolder, when that
+/// is known); any other program is looked up as the system looks up programs.
+[[nodiscard]] ProgramStart EditorCommand(const std::vector<std::string>& editorWords,
+                                         std::string_view path, std::optional<int64_t> position,
                                          std::string_view programFolder);
 
 /// The command as a user would type it, for messages: the words joined by spaces, a word with

@@ -109,4 +109,43 @@ std::optional<std::string> FindMalformedRow(std::string_view text) {
     return found;
 }
 
+std::optional<std::string> FindRowWithoutColon(std::string_view text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t lineEnd = rest.find(core::kCrLf);
+        const std::string_view line = core::TrimSpacesView(rest.substr(0, lineEnd));
+        rest = lineEnd == std::string_view::npos ? std::string_view()
+                                                 : rest.substr(lineEnd + core::kCrLf.size());
+        if (!line.empty() && line.find(':') == std::string_view::npos)
+            return std::string(line.substr(0, line.find(' ')));
+    }
+    return std::nullopt;
+}
+
+std::optional<RowCell> FindNonCodeCell(std::string_view text) {
+    std::optional<RowCell> found;
+    ForEachRow(text, [&found](std::string_view offset, std::string_view cells) {
+        // Cut as DecodeAngleCodes cuts: at blanks, before every "<" and after every ">".
+        std::string tokens(cells);
+        core::ReplaceAll(tokens, "<", " <");
+        core::ReplaceAll(tokens, ">", "> ");
+        std::string_view rest = tokens;
+        while (!rest.empty()) {
+            const size_t blank = rest.find(' ');
+            const std::string_view token = rest.substr(0, blank);
+            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+            if (token.empty())
+                continue;
+            const bool code = token.size() == 4 && token.front() == '<' && token.back() == '>' &&
+                              core::HexValue(token.substr(1, 2)) >= 0;
+            if (!code) {
+                found = RowCell{std::string(offset), std::string(token)};
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
 }  // namespace zentrask::viewer

@@ -39,4 +39,21 @@ enum HexState : int16_t {
 /// take as typed characters; nothing when every row is sound.
 [[nodiscard]] std::optional<std::string> FindMalformedRow(std::string_view text);
 
+/// The first line of a binary-mode page text that has no ":" (named by its first word): a
+/// row whose colon was deleted, or the rest of a row that a typed line break cut off.
+/// DecodePage would take such a line for the next row's offset column and drop its bytes.
+[[nodiscard]] std::optional<std::string> FindRowWithoutColon(std::string_view text);
+
+/// A cell of a Pure Binary page that is not an angle code, and the row (offset column as
+/// typed) that holds it.
+struct RowCell {
+    std::string row;
+    std::string cell;
+};
+
+/// The first cell of a Pure Binary page text that is not an angle code "<XY>" of two
+/// upper-case hexadecimal digits. In Pure Binary every byte is shown as a code, so any other
+/// token is a typing mistake that DecodePage would write as its characters.
+[[nodiscard]] std::optional<RowCell> FindNonCodeCell(std::string_view text);
+
 }  // namespace zentrask::viewer

@@ -24,6 +24,58 @@ std::string MalformedRowText(const std::string& row) {
            "\"<\" and \">\". Correct it (for example <0D>) and save again.";
 }
 
+std::string RowWithoutColonText(const std::string& row) {
+    return "Not saved: the row \"" + row +
+           "\" has no \":\" after its offset column, so its bytes would be lost. Put the "
+           "colon back (or join the line to the row it was cut from) and save again.";
+}
+
+std::string NonCodeCellText(const RowCell& found) {
+    return "Not saved: in Pure Binary every cell is an angle code such as <41>, and the row \"" +
+           found.row + "\" holds \"" + found.cell + "\". Correct it and save again.";
+}
+
+// Why the text of a binary page cannot be saved, if it cannot: bytes would be dropped or
+// written as the characters of a mistyped code.
+std::optional<std::string> RowRefusal(std::string_view text, int16_t mode) {
+    if (const std::optional<std::string> row = FindRowWithoutColon(text))
+        return RowWithoutColonText(*row);
+    if (const std::optional<std::string> row = FindMalformedRow(text))
+        return MalformedRowText(*row);
+    if (mode == core::kPureBinary) {
+        if (const std::optional<RowCell> cell = FindNonCodeCell(text))
+            return NonCodeCellText(*cell);
+    }
+    return std::nullopt;
+}
+
+// Why the file is not the one the page was read from, if it is not.
+std::optional<std::string> ChangeSinceRead(const std::optional<core::FileStamp>& read,
+                                           const core::FileStamp& now) {
+    if (!read)
+        return "the page could not be read from it";
+    if (read->device != now.device || read->inode != now.inode)
+        return "it has been replaced by another file";
+    if (read->size != now.size) {
+        return "its length changed from " + std::to_string(read->size) + " to " +
+               std::to_string(now.size) + " bytes";
+    }
+    if (read->modifiedNs != now.modifiedNs)
+        return "it has been written to";
+    return std::nullopt;
+}
+
+std::string StaleText(const std::string& path, const std::string& change) {
+    std::string text = "Not saved: " + path + " has changed since the page was read (" + change +
+                       "), so the page would be written over newer bytes.";
+    text += core::kCrLf;
+    text += core::kCrLf;
+    text +=
+        "Read the page again from the file? Its edits are then lost; No keeps them in the "
+        "page.";
+    return text;
+}
+
 std::string FallbackText(const std::string& path) {
     return "The folder of " + path +
            " takes no new file, so the saved file was copied over it instead of being "
@@ -102,8 +154,8 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         return SaveResult::kRefused;
     }
     if (binary) {
-        if (const std::optional<std::string> row = FindMalformedRow(text)) {
-            dialogs.Message(MalformedRowText(*row));
+        if (const std::optional<std::string> refusal = RowRefusal(text, state.viewMode)) {
+            dialogs.Message(*refusal);
             return SaveResult::kRefused;
         }
     }
@@ -116,6 +168,18 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         state.viewPath, true, dialogs, platform::File::Access::kReadWrite);
     if (!file)
         return SaveResult::kFailed;
+    const Result<core::FileStamp> now = file->Stamp();
+    if (!now) {
+        dialogs.Message("Cannot save " + state.viewPath + ":" + std::string(core::kCrLf) +
+                        now.error().message);
+        return SaveResult::kFailed;
+    }
+    if (const std::optional<std::string> change = ChangeSinceRead(state.viewStamp, *now)) {
+        const core::Answer reload =
+            dialogs.Message(StaleText(state.viewPath, *change), core::Buttons::kYesNo,
+                            core::Icon::kQuestion, kSaveTitle);
+        return reload == core::Answer::kYes ? SaveResult::kReloadChosen : SaveResult::kRefused;
+    }
     Result<Replacement> replacement = BeginReplacement(state.viewPath, workFolder);
     Result<void> done = replacement ? Rebuild(*file, replacement->file, state, page)
                                     : Result<void>(replacement.error());
@@ -132,6 +196,9 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         dialogs.Message(FallbackText(state.viewPath));
     state.viewLength = static_cast<int64_t>(page.size());
     state.viewLoaded = std::move(page);
+    // The saved file is the one a further save of this page must find.
+    const Result<core::FileStamp> saved = platform::FileStampOf(state.viewPath);
+    state.viewStamp = saved ? std::optional<core::FileStamp>(*saved) : std::nullopt;
     return SaveResult::kSaved;
 }
 

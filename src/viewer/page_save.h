@@ -17,7 +17,10 @@ inline constexpr std::string_view kSaveTitle = "Save Changes";
 enum class SaveResult {
     kNothingToSave,  ///< the page gives no bytes or the bytes it was loaded with
     kDeclined,       ///< the user answered No
-    kRefused,        ///< a listing or a malformed angle code; the user was told why
+    kRefused,        ///< a listing, a row that cannot be saved, or a file changed since the
+                     ///< page was read; the user was told why
+    kReloadChosen,   ///< the file changed since the page was read, and the user chose to read
+                     ///< the page again (its edits are to be dropped)
     kFailed,         ///< the file could not be rewritten; the user was told, it is unchanged
     kSaved,
 };
@@ -30,8 +33,12 @@ enum class SaveResult {
 /// copy, only when the file's folder takes no new file), so the file holds its old bytes or
 /// its new ones. Once saved, the saved bytes are the page's baseline: viewLoaded is set to
 /// them and viewLength to their count, so a later save of the same page writes the bytes
-/// around it once. Refused, with a message, in the metafile listing (hexState 3) and for a
-/// binary page with a malformed angle code (the row is named).
+/// around it once. Refused, with a message naming the row, in the metafile listing (hexState
+/// 3) and for a binary page with a row that lost its colon, a malformed angle code, or (Pure
+/// Binary) a cell that is not an angle code. Refused too when the file is no longer the one
+/// the page was read from (state.viewStamp: device, inode, length, modification time), so
+/// that a stale page never lands over newer bytes; the user is told why and asked whether to
+/// read the page again.
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
                     int16_t hexState, bool ask, const std::string& workFolder);
 

@@ -123,9 +123,14 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
     start = std::max<int64_t>(start, 1);
     const Result<platform::File> file =
         engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
+    state.viewStamp.reset();
     if (!file)
         return std::nullopt;
+    // Taken before the read: a change while it reads makes the stamp old, never the page.
+    const Result<core::FileStamp> stamp = file->Stamp();
     Result<std::string> bytes = ReadPageBytes(*file, start, state.viewPageSize, mode);
+    if (bytes && !stamp)
+        bytes = stamp.error();
     if (!bytes) {
         std::string text = "Error reading " + path + ":";
         text += core::kCrLf;
@@ -134,6 +139,7 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
         return std::nullopt;
     }
     state.viewLength = static_cast<int64_t>(bytes->size());
+    state.viewStamp = *stamp;
     return FormatPage(*bytes, start, width, mode, hexState);
 }
 

@@ -61,8 +61,9 @@ struct ScrollBarSetting {
 /// taken as 1) of state.viewPageSize bytes (256 when it is 0, which it then becomes), in Pure
 /// Text with one more byte when the page ends in a CR that the file follows, and (where the
 /// locale's encoding is UTF-8) with the rest of a UTF-8 sequence that its end cuts, sets
-/// state.viewLength and returns FormatPage of the bytes. Nothing when the file cannot be opened
-/// or read; the failure has been told through dialogs and viewLength keeps its value.
+/// state.viewLength and state.viewStamp (the file as read) and returns FormatPage of the bytes.
+/// Nothing when the file cannot be opened or read; the failure has been told through dialogs,
+/// viewLength keeps its value and viewStamp is emptied.
 [[nodiscard]] std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,
                                                   const std::string& path, int64_t& start,
                                                   int16_t width, int16_t mode, int16_t hexState);

@@ -22,8 +22,15 @@ EditsOutcome OfferToSaveEdits(core::AppState& state, core::Dialogs& dialogs, std
         dialogs.Message(kSaveWhileRunning);
         return EditsOutcome::kStay;
     }
-    const SaveResult saved = SavePage(state, dialogs, text, hexState, false, workFolder);
-    return saved == SaveResult::kSaved ? EditsOutcome::kSaved : EditsOutcome::kStay;
+    switch (SavePage(state, dialogs, text, hexState, false, workFolder)) {
+        case SaveResult::kSaved:
+            return EditsOutcome::kSaved;
+        case SaveResult::kReloadChosen:
+            // The file changed under the page and the user chose its bytes over the edits.
+            return EditsOutcome::kDropped;
+        default:
+            return EditsOutcome::kStay;
+    }
 }
 
 }  // namespace zentrask::viewer

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[1], file.error().message.c_str());
         return 2;
     }
+    if (auto stamp = file->Stamp())
+        state.viewStamp = *stamp;
     auto page = file->ReadStringAt(state.viewStart - 1, static_cast<size_t>(state.viewLength));
     if (!page) {
         std::fprintf(stderr, "%s: %s\n", argv[1], page.error().message.c_str());

@@ -119,6 +119,8 @@ class Form1ToolsTest : public QObject {
     void dumpOfAMissingFileReportsAndStillOpens();
     void dumpWithoutWorkFolderSaysSo();
     void commandLineTextQuotesSpacedWords();
+    void editorCommandIsTakenApartIntoWords();
+    void loggingWithoutAWorkFolderSaysWhyOnce();
 };
 
 void Form1ToolsTest::optionsMenuAtStart() {
@@ -385,11 +387,11 @@ void Form1ToolsTest::editorThatCannotStartIsNamed() {
 
 void Form1ToolsTest::editorNeverTakesAPathForAnOption() {
     using zentrask::ui::EditorCommand;
-    QVERIFY(EditorCommand("notepad", "-rf.txt", std::nullopt, "").arguments ==
+    QVERIFY(EditorCommand({"notepad"}, "-rf.txt", std::nullopt, "").arguments ==
             std::vector<std::string>{"./-rf.txt"});
-    QVERIFY(EditorCommand("scrivlet", "sub/-p", 7, "").arguments ==
+    QVERIFY(EditorCommand({"scrivlet"}, "sub/-p", 7, "").arguments ==
             (std::vector<std::string>{"./sub/-p", "-p", "7"}));
-    QVERIFY(EditorCommand("notepad", "/d/-x.txt", std::nullopt, "").arguments ==
+    QVERIFY(EditorCommand({"notepad"}, "/d/-x.txt", std::nullopt, "").arguments ==
             std::vector<std::string>{"/d/-x.txt"});
 }
 
@@ -417,7 +419,8 @@ void Form1ToolsTest::realEditorStartsWithTheArgumentList() {
         "bin/my editor", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record + ".part'\nmv '" +
                              record + ".part' '" + record + "'\n");
     std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
-    w.state.editorName = editor;
+    // Quoted, as in $EDITOR: the editor's command is taken apart into words.
+    w.state.editorName = '"' + editor + '"';
     zentrask::ui::QtShellServices desktop;
     w.form->setShellServices(desktop);
     w.ListAndChoose(w.home.Join("my data"), QStringLiteral("a b;touch x.txt"));
@@ -431,14 +434,15 @@ void Form1ToolsTest::realEditorStartsWithTheArgumentList() {
 void Form1ToolsTest::realEditorThatIsMissingGivesTheSystemReason() {
     Window w;
     const std::string path = w.home.WriteFile("data/a.txt", "text");
-    w.state.editorName = w.home.Join("no editor here");
+    const std::string missing = w.home.Join("no editor here");
+    w.state.editorName = '"' + missing + '"';
     zentrask::ui::QtShellServices desktop;
     w.form->setShellServices(desktop);
     w.ListAndChoose(w.home.Join("data"), QStringLiteral("a.txt"));
     w.form->mnuEdit_Click();
     QCOMPARE(w.dialogs.messages().size(), size_t(1));
     const QString message = Q(w.dialogs.messages()[0]);
-    QVERIFY2(message.startsWith(Q("Cannot start \"" + w.state.editorName + "\" " + path + "\r\n")),
+    QVERIFY2(message.startsWith(Q("Cannot start \"" + missing + "\" " + path + "\r\n")),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
 }
@@ -587,6 +591,37 @@ void Form1ToolsTest::commandLineTextQuotesSpacedWords() {
              std::string("scrivlet /data/sub/a.bin -p 1234"));
     QCOMPARE(CommandLineText({"/opt/my tools/ed", {"/my data/a.bin"}}),
              std::string("\"/opt/my tools/ed\" \"/my data/a.bin\""));
+}
+
+void Form1ToolsTest::editorCommandIsTakenApartIntoWords() {
+    // As $EDITOR: words split at spaces, quotes keep a word whole, and no shell reads it.
+    Window w;
+    const std::string path = w.home.WriteFile("my data/a b.txt", "text");
+    w.ListAndChoose(w.home.Join("my data"), QStringLiteral("a b.txt"));
+    w.state.editorName = "my-ed --new-window \"two words\" \";touch x\"";
+    w.form->mnuEdit_Click();
+    QCOMPARE(w.shell.started().size(), size_t(1));
+    QCOMPARE(w.shell.started()[0].program, std::string("my-ed"));
+    QVERIFY(w.shell.started()[0].arguments ==
+            (std::vector<std::string>{"--new-window", "two words", ";touch x", path}));
+}
+
+void Form1ToolsTest::loggingWithoutAWorkFolderSaysWhyOnce() {
+    Window w(false);
+    w.Open("mnuopt");
+    w.OptLog(0)->trigger();
+    QCOMPARE(w.dialogs.messages().size(), size_t(1));
+    const QString message = Q(w.dialogs.messages()[0]);
+    QVERIFY2(message.startsWith(Q("Nothing will be logged: the work folder " + w.home.Join("work") +
+                                  " cannot be used (")),
+             qPrintable(message));
+    // Switched off, on again, and the other log: nothing more is said.
+    for (int index : {0, 0, 1}) {
+        w.Open("mnuopt");
+        w.OptLog(index)->trigger();
+    }
+    QCOMPARE(w.dialogs.messages().size(), size_t(1));
+    QCOMPARE(w.state.logMask, int16_t(3));
 }
 
 QTEST_MAIN(Form1ToolsTest)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ namespace {
 class QuietHost : public ui::ViewerHost {
   public:
     QRect HostGeometry() const override { return {0, 0, 300, 520}; }
+    QWidget* HostWindow() override { return nullptr; }
     int ResultCount() const override { return 0; }
     int CurrentResult() const override { return -1; }
     void SelectResult(int) override {}
@@ -99,6 +101,7 @@ class ViewerPagesTest : public QObject {
     void textPagesShowLinesAndCharacters_data();
     void textPagesShowLinesAndCharacters();
     void savedLinesKeepTheirOwnEnds();
+    void saveOfAChangedFileIsRefusedAndOffersToReload();
 };
 
 void ViewerPagesTest::textPageWithAZeroByteIsSavedWhole_data() {
@@ -302,6 +305,39 @@ void ViewerPagesTest::savedLinesKeepTheirOwnEnds() {
     v.Save();
     QCOMPARE(ReadFileBytes(path), bytes + "\r\n");
     QVERIFY(v.dialogs.calls().empty());
+}
+
+void ViewerPagesTest::saveOfAChangedFileIsRefusedAndOffersToReload() {
+    Viewer v;
+    const std::string path = v.Open("f.txt", "page as read", core::kPureText);
+    v.Type(0, 4, QStringLiteral("PAGE"));
+    // Another program (or a replace run) writes the file through a new one.
+    const std::string other = v.dir.WriteFile("other.txt", "newer bytes");
+    QCOMPARE(::rename(other.c_str(), path.c_str()), 0);
+
+    // No: nothing is written and the edits stay in the page.
+    v.dialogs.QueueAnswer(core::Answer::kNo);
+    v.Save();
+    QCOMPARE(ReadFileBytes(path), std::string("newer bytes"));
+    QCOMPARE(v.Page(), std::string("PAGE as read"));
+    QCOMPARE(v.dialogs.calls().size(), size_t{1});
+    QVERIFY(v.dialogs.calls()[0].text.find("has changed since the page was read (it has been "
+                                           "replaced by another file)") != std::string::npos);
+    QCOMPARE(v.dialogs.calls()[0].buttons, core::Buttons::kYesNo);
+
+    // Yes: the page is read again from the file.
+    v.dialogs.QueueAnswer(core::Answer::kYes);
+    v.Save();
+    QCOMPARE(ReadFileBytes(path), std::string("newer bytes"));
+    QCOMPARE(v.Page(), std::string("newer bytes"));
+    // That page is saved as usual, twice in a row.
+    v.Type(0, 5, QStringLiteral("NEWER"));
+    v.Save();
+    QCOMPARE(ReadFileBytes(path), std::string("NEWER bytes"));
+    v.Type(6, 5, QStringLiteral("BYTES"));
+    v.Save();
+    QCOMPARE(ReadFileBytes(path), std::string("NEWER BYTES"));
+    QCOMPARE(v.dialogs.calls().size(), size_t{2});
 }
 
 QTEST_MAIN(ViewerPagesTest)

@@ -174,5 +174,49 @@ TEST(FindMalformedRow, NamesTheFirstRowWithABadCode) {
     }
 }
 
+TEST(FindRowWithoutColon, NamesTheLineThatDecodingWouldDrop) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"sound rows", "000001: <41> \r\n000002:   :  ", std::nullopt},
+        {"blank line between rows", "000001: <41> \r\n  \r\n000002: <42> ", std::nullopt},
+        {"colon deleted", "000001 <41> \r\n000002: <42> ", "000001"},
+        {"last row's colon deleted", "000001: <41> \r\n000002 <42> ", "000002"},
+        {"row cut by a line break", "000001: <41> \r\n<42> <43> \r\n000004: <44> ", "<42>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindRowWithoutColon(c.text), c.expected);
+    }
+}
+
+TEST(FindNonCodeCell, NamesTheRowAndTheCell) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::optional<std::string> row;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {"codes only", "000001: <41> <42>\r\n000003: <43><44> ", std::nullopt, ""},
+        {"bracket lost", "000001: <41> \r\n000002: 441> <43> ", "000002", "441>"},
+        {"character", "000001: <41> x ", "000001", "x"},
+        {"code of three digits", "000001: <414> ", "000001", "<414>"},
+        {"empty page", "", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<RowCell> found = FindNonCodeCell(c.text);
+        ASSERT_EQ(found.has_value(), c.row.has_value());
+        if (found) {
+            EXPECT_EQ(found->row, *c.row);
+            EXPECT_EQ(found->cell, c.cell);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zentrask::viewer

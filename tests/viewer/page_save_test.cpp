@@ -1,9 +1,12 @@
 // Tests of writing an edited page back into the viewed file, in every mode.
 #include "viewer/page_save.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/byte_notation.h"
@@ -141,8 +144,7 @@ TEST_F(SavePageTest, TheSevenByteHelloFileInPureBinary) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_dir.WriteFile("hello.bin", "Hello\r\n");
-        m_state.viewLoaded = "Hello\r\n";
-        m_state.viewLength = 7;
+        ASSERT_EQ(ShowPage(m_state, m_dialogs, kBinaryHeight, kDecimalOffsets).text, text);
         EXPECT_EQ(Save(Replaced(text, c.find, c.with)), SaveResult::kSaved);
         EXPECT_EQ(ReadFileBytes(m_path), c.expected);
     }
@@ -200,6 +202,43 @@ TEST_F(SavePageTest, RefusesAMalformedAngleCodeNamingItsRow) {
     EXPECT_EQ(ReadFileBytes(m_path), kBefore + kPage + kAfter);
 }
 
+TEST_F(SavePageTest, RefusesRowsThatWouldDropOrMangleBytesNamingTheRow) {
+    struct Case {
+        std::string_view name;
+        int16_t mode;
+        std::string find;
+        std::string with;
+        std::string named;  // in the message
+    };
+    const Case cases[] = {
+        {"colon of a row deleted", core::kPureBinary, "000015:", "000015", "the row \"000015\""},
+        {"colon deleted in Binary/Text", core::kBinaryText, "000015:", "000015",
+         "the row \"000015\""},
+        {"colon of the last row deleted", core::kBinaryText, "000023:", "000023 ",
+         "the row \"000023\""},
+        {"line break typed inside a row", core::kPureBinary, "<0D> <0A>", "<0D>\r\n<0A>",
+         "the row \"<0A>\""},
+        {"code typed without its bracket", core::kPureBinary, "<48>", "448>",
+         "the row \"000011\" holds \"448>\""},
+        {"letter typed as a cell", core::kPureBinary, "<77>", "W",
+         "the row \"000015\" holds \"W\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs = ScriptedDialogs();
+        const std::string text = Show(c.mode);
+        EXPECT_EQ(Save(Replaced(text, c.find, c.with)), SaveResult::kRefused);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_NE(m_dialogs.messages()[0].find(c.named), std::string::npos)
+            << m_dialogs.messages()[0];
+        EXPECT_EQ(ReadFileBytes(m_path), kBefore + kPage + kAfter);
+    }
+    // In Binary/Text a typed character is a byte of its own.
+    const std::string text = Show(core::kBinaryText);
+    EXPECT_EQ(Save(Replaced(text, "  w  ", "  W  ")), SaveResult::kSaved);
+    EXPECT_EQ(ReadFileBytes(m_path), kBefore + Replaced(kPage, "w", "W") + kAfter);
+}
+
 TEST_F(SavePageTest, FailuresLeaveTheFileAsItWas) {
     std::string edited = Replaced(Show(core::kPureText), "world", "WORLD");
     const std::string path = m_path;
@@ -207,16 +246,64 @@ TEST_F(SavePageTest, FailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(Save(edited), SaveResult::kFailed);
     EXPECT_EQ(m_dialogs.messages(),
               std::vector<std::string>{"Error opening " + path + ":\r\nNo such file or directory"});
+}
 
-    // The file lost bytes before the page since it was read: the page's place is unknown.
-    edited = Replaced(Show(core::kPureText), "world", "WORLD");
-    m_dir.WriteFile("file.bin", "0123");
-    EXPECT_EQ(Save(edited), SaveResult::kFailed);
-    EXPECT_EQ(ReadFileBytes(m_path), "0123");
-    ASSERT_EQ(m_dialogs.messages().size(), 2u);
-    EXPECT_EQ(m_dialogs.messages()[1],
-              "Cannot save " + path +
-                  ":\r\nThe file is shorter than when the page was read; nothing was saved.");
+TEST_F(SavePageTest, RefusesThePageOfAFileThatChangedSinceItWasRead) {
+    struct Case {
+        std::string_view name;
+        std::function<void(const std::string& path)> change;
+        std::string reason;
+    };
+    const std::string newer = kBefore + "Newer bytes here" + kAfter;
+    const Case cases[] = {
+        {"written in place, same length",
+         [&](const std::string& path) {
+             m_dir.WriteFile("file.bin", newer);
+             // Set apart from the read's time, which a coarse file-system clock could equal.
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         },
+         "it has been written to"},
+        {"replaced by another file, as a replace run does",
+         [&](const std::string& path) {
+             const std::string other = m_dir.WriteFile("other.bin", newer);
+             ::rename(other.c_str(), path.c_str());
+         },
+         "it has been replaced by another file"},
+        {"shortened", [&](const std::string&) { m_dir.WriteFile("file.bin", "0123"); },
+         "its length changed from 36 to 4 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const core::Answer answer : {core::Answer::kNo, core::Answer::kYes}) {
+            m_dialogs = ScriptedDialogs();
+            const std::string edited = Replaced(Show(core::kPureText), "world", "WORLD");
+            c.change(m_path);
+            const std::string changed = ReadFileBytes(m_path);
+            m_dialogs.QueueAnswer(answer);
+            EXPECT_EQ(Save(edited), answer == core::Answer::kYes ? SaveResult::kReloadChosen
+                                                                 : SaveResult::kRefused);
+            EXPECT_EQ(ReadFileBytes(m_path), changed);
+            ASSERT_EQ(m_dialogs.calls().size(), 1u);
+            const auto& call = m_dialogs.calls()[0];
+            EXPECT_EQ(call.text, "Not saved: " + m_path + " has changed since the page was read (" +
+                                     c.reason +
+                                     "), so the page would be written over newer bytes.\r\n\r\n"
+                                     "Read the page again from the file? Its edits are then "
+                                     "lost; No keeps them in the page.");
+            EXPECT_EQ(call.buttons, core::Buttons::kYesNo);
+            EXPECT_EQ(call.title, "Save Changes");
+        }
+    }
+    // A page that could not be read is never saved.
+    m_dialogs = ScriptedDialogs();
+    const std::string edited = Replaced(Show(core::kPureText), "world", "WORLD");
+    m_state.viewStamp.reset();
+    m_dialogs.QueueAnswer(core::Answer::kNo);
+    EXPECT_EQ(Save(edited), SaveResult::kRefused);
+    EXPECT_NE(m_dialogs.messages()[0].find("(the page could not be read from it)"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(m_path), kBefore + kPage + kAfter);
 }
 
 TEST(CopyBytes, CopiesUpToTheSourcesEnd) {
