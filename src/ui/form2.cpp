@@ -494,7 +494,12 @@ void Form2::ScrollTo(int64_t target) {
     if (target <= FileLengthOrZero(m_state.viewPath)) {
         m_state.viewStart = target;
         ShowPage();
+        return;
     }
+    // A file cut short since the page was shown: the bar goes back to the page.
+    m_scrollTag = "X";
+    m_hscroll1->setValue(m_bar.value);
+    m_scrollTag.clear();
 }
 
 void Form2::StepPage(int direction) {
