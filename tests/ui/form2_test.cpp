@@ -834,6 +834,16 @@ void Form2Test::hitsAreSelectedInThePage() {
     QCOMPARE(v.host.current, 1);
     QCOMPARE(v.state.foundOffset, 14);
     QCOMPARE(v.Selected(), second.toStdString());
+
+    // Back from the main window the page is read again, and the hit stays marked.
+    QWidget mainWindow;
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    v.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    v.Settle();
+    QCOMPARE(v.Selected(), second.toStdString());
 }
 
 void Form2Test::fullTextBringsTheTargetIntoView() {
