@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 #include "cli/exit_status.h"
 
@@ -30,8 +31,11 @@ relative to the listed folder. In NAME and in the paths of error and log lines, 
 written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that are not UTF-8
 and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
 the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
-way, every byte from 0x80 on as \xNN. Standard error: errors, one per line, and a closing
-count.
+way, every byte from 0x80 on as \xNN. --count prints NAME<TAB>HITS and -l NAME alone, once
+a file, in place of the hit lines. Standard error: errors, one per line, and with --stats a
+closing count; the JSON summary always has the counts. The progress bar appears after a
+quarter of a second, fits the terminal's width and shows the time left once the walk has ended;
+it writes no escape codes when TERM is dumb.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
 rewritten, or some folder could not be read; the others are still processed), 130 stopped by
 Ctrl+C (every file holds either its old or its new bytes).)";
@@ -82,7 +86,14 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         ->check(NotEmpty("FILE"));
     command.add_flag("--json", options.json,
                      "One JSON object per hit, then a summary object, on standard output");
-    command.add_flag("-q,--quiet", options.quiet, "No hit lines");
+    command.add_flag("-q,--quiet", options.quiet,
+                     "Print nothing but errors; find stops at its first hit, as grep -q does");
+    command.add_flag("--stats", options.stats,
+                     "End with the count of hits and files on standard error (with -q too)");
+    command.add_flag("--count", options.countPerFile,
+                     "Print NAME<TAB>HITS for each file with hits in place of the hit lines");
+    command.add_flag("-l,--files-with-hits", options.filesWithHits,
+                     "Print only the names of the files with hits");
     command.add_flag_callback(
         "--progress", [&options] { options.progress = ProgressMode::kOn; },
         "Draw the progress bar on standard error even when it is no terminal");
@@ -173,6 +184,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 }
             }
         }
+    }
+    // Each of these replaces the hit lines: two of them would leave the output unreadable.
+    const int listings =
+        (options.json ? 1 : 0) + (options.countPerFile ? 1 : 0) + (options.filesWithHits ? 1 : 0);
+    if (listings > 1) {
+        std::fputs("zentrask-batch: --json, --count and --files-with-hits exclude each other\n",
+                   stderr);
+        return {std::nullopt, kExitError};
     }
     if (find->parsed()) {
         options.command = Command::kFind;
