@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -42,6 +43,14 @@ constexpr char kDesignWidthText[] = "10";
 constexpr char kDesignReadoutText[] = "0000";
 constexpr Qt::KeyboardModifiers kAnyModifier =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+// The window manager's frame around a window: its title bar and borders.
+QMargins FrameMargins(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
 
 PageKind ShownAs(int16_t viewMode) {
     return viewMode >= core::kPureText ? PageKind::kText : PageKind::kRows;
@@ -250,25 +259,45 @@ void Form2::Form_Load() {
     SelectMode(m_state.viewMode);
     m_txtWidth->setText(QString::number(m_state.viewWidth));
 
+    PlaceBesideHost();
+    // Before the window manager has mapped the main window (a start from the command line
+    // shows it just before the viewer), its frame and place are not known yet: they come
+    // with its first move.
+    QWidget* hostWindow = m_host.HostWindow();
+    if (hostWindow != nullptr && hostWindow->windowHandle() != nullptr &&
+        !hostWindow->windowHandle()->isExposed()) {
+        m_placeWithHost = hostWindow;
+        hostWindow->installEventFilter(this);
+    }
+    m_text1->setFocus();
+}
+
+void Form2::PlaceBesideHost() {
     const QRect host = m_host.HostGeometry();
     QScreen* screen = QGuiApplication::screenAt(host.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
-    if (screen != nullptr) {
-        // Measured from the left edge of the main window's screen.
-        const QRect area = screen->availableGeometry();
-        const viewer::WindowPlace place =
-            viewer::PlaceViewer({Twips(host.x() - area.x()), Twips(host.y()), Twips(host.width()),
-                                 Twips(host.height())},
-                                Twips(area.width()));
-        // The platform window knows its border; the place is that of the outer frame.
-        create();
-        const QSize frame = frameGeometry().size() - size();
-        move(area.x() + Pixels(place.left), Pixels(place.top));
-        resize(QSize(Pixels(place.width), Pixels(place.height)) - frame);
+    if (screen == nullptr) {
+        return;
     }
-    m_text1->setFocus();
+    // The viewer's own frame is not known before it is first mapped: the main window's,
+    // drawn by the same window manager, stands for it.
+    create();
+    QMargins frame = FrameMargins(*this);
+    if (QWidget* hostWindow = m_host.HostWindow(); frame.isNull() && hostWindow != nullptr) {
+        frame = FrameMargins(*hostWindow);
+    }
+    const QRect area = screen->availableGeometry();
+    const viewer::WindowPlace place = viewer::PlaceViewer(
+        {Twips(host.x()), Twips(host.y()), Twips(host.width()), Twips(host.height())},
+        {Twips(area.x()), Twips(area.y()), Twips(area.width()), Twips(area.height())},
+        Twips(std::max(frame.top(), 1)));
+    // The inside of the frame, which the window system places as asked whether the window
+    // is mapped already or not.
+    setGeometry(
+        QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height))
+            .marginsRemoved(frame));
 }
 
 void Form2::Form_Activate() {
@@ -541,6 +570,15 @@ void Form2::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_placeWithHost &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        m_placeWithHost->removeEventFilter(this);
+        m_placeWithHost = nullptr;
+        if (m_loaded) {
+            PlaceBesideHost();
+        }
+        return false;
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {

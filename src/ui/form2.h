@@ -107,6 +107,8 @@ class Form2 : public QMainWindow {
     /// only for 0) and scrolls them into view; nothing when they are not on the page.
     void MarkBytes(int64_t position, int64_t length);
     void MarkHit();
+    /// Places the window beside the main window's frame (or below it, Form_Load's rule).
+    void PlaceBesideHost();
     void FocusWindowChanged(QWindow* window);
     [[nodiscard]] double Text1HeightTwips() const;
 
@@ -125,6 +127,9 @@ class Form2 : public QMainWindow {
     /// must not read the page a second time.
     bool m_skipNextActivation = false;
     QPointer<QWindow> m_lastFocusWindow;
+    /// The main window was not yet framed when the viewer was placed: its first move or
+    /// resize (the window manager framing and placing it) places the viewer again.
+    QPointer<QWidget> m_placeWithHost;
     /// The page was opened at a hit since NextHit began.
     bool m_openedAtHit = false;
     /// The user chose to drop the edits of the page shown (it is about to be replaced).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QRect>
+#include <QWidget>
 #include <string>
 
 namespace zentrask::ui {
@@ -14,6 +15,9 @@ class ViewerHost {
 
     /// The main window's outer geometry on the screen, for placing the viewer beside it.
     [[nodiscard]] virtual QRect HostGeometry() const = 0;
+    /// The main window itself, whose frame the viewer waits for when it opens before the
+    /// window manager has framed and placed it; nothing when there is none to watch.
+    [[nodiscard]] virtual QWidget* HostWindow() = 0;
 
     /// Lines in the results list.
     [[nodiscard]] virtual int ResultCount() const = 0;

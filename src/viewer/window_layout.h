@@ -16,13 +16,24 @@ struct WindowPlace {
 /// The narrowest viewer placed beside the main window: wide enough that Frame1, kept at the
 /// right edge, stays clear of the labels on the left (its design right edge).
 inline constexpr int kMinimumViewerWidth = 4440 + 4575;
+/// The lowest viewer placed below the main window: its controls and a page of the design's
+/// height (the top of Text1, its height and the margin below it).
+inline constexpr int kMinimumViewerHeight = 840 + 1845 + 710;
 
-/// Opening: the viewer's top and height are the main window's; it starts at the main window's
-/// right edge and reaches 25 twips short of the screen's right edge. When that leaves less than
-/// kMinimumViewerWidth (the main window reaches or passes the screen's right edge), the viewer
-/// is that wide instead and ends 25 twips short of the screen's edge (at least at 0), over the
-/// main window.
-[[nodiscard]] WindowPlace PlaceViewer(const WindowPlace& mainWindow, int screenWidth);
+/// Where the viewer's outer frame goes (all in twips, on the desktop), from the main window's
+/// outer frame mainFrame and the usable area of its screen; titleBar is the height of a
+/// window's title bar (its top frame margin). The first of these that has room:
+/// 1. beside the main window on its right: its top and height, from its right edge to 25 twips
+///    short of the screen's right edge, at least kMinimumViewerWidth wide;
+/// 2. beside it on its left: from 25 twips after the screen's left edge up to it;
+/// 3. below it: from its bottom to 25 twips short of the screen's bottom, at least
+///    kMinimumViewerHeight high, from its left edge to 25 twips short of the screen's right
+///    edge (moved left to be kMinimumViewerWidth wide when that is too narrow);
+/// 4. none has room: kMinimumViewerWidth wide, 25 twips short of the screen's right edge, with
+///    the main window's top and height, over the main window.
+/// In every case the frame is kept on the screen where it fits, and its title bar always is.
+[[nodiscard]] WindowPlace PlaceViewer(const WindowPlace& mainFrame, const WindowPlace& screen,
+                                      int titleBar);
 
 /// The controls after a resize to the outer size width x height; a member left empty is a
 /// size the toolkit would refuse (not positive), and that control stays as it was.

@@ -53,6 +53,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
 
     Form2* viewer = nullptr;
     QRect geometry{0, 0, 457, 520};
+    QWidget* window = nullptr;       ///< the main window, when the test has one to move
     std::string directory;           ///< ends in "/"
     std::vector<std::string> files;  ///< the names the find searches
     std::vector<std::string> results;
@@ -63,7 +64,10 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
     int exits = 0;
     bool busy = false;
 
-    QRect HostGeometry() const override { return geometry; }
+    QRect HostGeometry() const override {
+        return window != nullptr ? window->frameGeometry() : geometry;
+    }
+    QWidget* HostWindow() override { return window; }
     int ResultCount() const override { return static_cast<int>(results.size()); }
     int CurrentResult() const override { return current; }
     void SelectResult(int index) override {
@@ -208,6 +212,7 @@ class Form2Test : public QObject {
     void controlsMenusAndFonts();
     void placementBesideTheMainWindow_data();
     void placementBesideTheMainWindow();
+    void placementWaitsForTheMainWindowsFirstPlace();
     void pageTextBoxKeepsEveryByte();
     void autoDetectOpensBinaryAndTextFiles();
     void closingKeepsAutoDetectAndRaisesTheMainWindow();
@@ -339,21 +344,45 @@ void Form2Test::controlsMenusAndFonts() {
 void Form2Test::placementBesideTheMainWindow_data() {
     QTest::addColumn<QRect>("host");
     QTest::addColumn<QRect>("viewer");
-    // The offscreen screen is 800 pixels (12000 twips) wide.
+    // The offscreen screen is 800 x 800 pixels (12000 twips).
     QTest::newRow("room to the right") << QRect(0, 10, 150, 520) << QRect(150, 10, 648, 520);
-    QTest::newRow("main window near the right edge")
-        << QRect(0, 10, 457, 520) << QRect(197, 10, 601, 520);
+    QTest::newRow("room below") << QRect(0, 10, 457, 520) << QRect(0, 530, 798, 268);
+    QTest::newRow("no room: over the main window")
+        << QRect(0, 10, 457, 700) << QRect(197, 10, 601, 700);
 }
 
 void Form2Test::placementBesideTheMainWindow() {
     QFETCH(QRect, host);
     QFETCH(QRect, viewer);
-    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), 800);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     Viewer v;
     v.host.geometry = host;
     v.dir.WriteFile("a.txt", "text");
     v.OpenFile("a.txt");
     QCOMPARE(v.form->frameGeometry(), viewer);
+}
+
+void Form2Test::placementWaitsForTheMainWindowsFirstPlace() {
+    // A start from the command line: the main window is shown just before the viewer opens,
+    // and only later framed and placed by the window manager (here: moved by hand).
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 150, 520);
+    mainWindow.show();
+    QVERIFY(!mainWindow.windowHandle()->isExposed());
+    Viewer v;
+    v.host.window = &mainWindow;
+    v.dir.WriteFile("a.txt", "text");
+    v.OpenFile("a.txt");
+    mainWindow.move(20, 40);
+    v.Settle();
+    const QRect frame = mainWindow.frameGeometry();
+    const QRect beside(frame.right() + 1, frame.top(), 798 - frame.right() - 1, frame.height());
+    QCOMPARE(v.form->frameGeometry(), beside);
+
+    // From then on the viewer stays where it is.
+    mainWindow.move(0, 0);
+    v.Settle();
+    QCOMPARE(v.form->frameGeometry(), beside);
 }
 
 void Form2Test::pageTextBoxKeepsEveryByte() {

@@ -83,9 +83,10 @@ void ViewerOpeningTest::fromTheFileListFirst() {
     QCOMPARE(p.state.viewStart, 1);
     QCOMPARE(p.state.foundOffset, 77);
     QCOMPARE(p.Page(), std::string("first file"));
-    // Placed beside the main window, as high as it.
-    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().top());
-    QCOMPARE(p.Viewer()->frameGeometry().height(), p.form->frameGeometry().height());
+    // The offscreen screen (800 x 800 pixels) has no room beside the main window: the viewer
+    // goes below it, clear of its controls.
+    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().bottom() + 1);
+    QVERIFY(!p.Viewer()->frameGeometry().intersects(p.form->frameGeometry()));
 
     // Once set, the width stays: a hit opens with 8 bytes per row too.
     p.List1()->clearSelection();
@@ -173,9 +174,9 @@ void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
     QCOMPARE(p.state.viewPath, path);
     QCOMPARE(p.state.viewStart, 1);
     QCOMPARE(p.Page(), std::string("beta"));
-    // Beside the main window and as high as it, although the start-up had not shown it yet.
-    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().top());
-    QCOMPARE(p.Viewer()->frameGeometry().height(), p.form->frameGeometry().height());
+    // Below the main window, although the start-up had not shown it yet.
+    QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().bottom() + 1);
+    QVERIFY(!p.Viewer()->frameGeometry().intersects(p.form->frameGeometry()));
 }
 
 void ViewerOpeningTest::commandLineStartWithoutMatchesOpensNothing() {

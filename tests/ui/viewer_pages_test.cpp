@@ -39,6 +39,7 @@ namespace {
 class QuietHost : public ui::ViewerHost {
   public:
     QRect HostGeometry() const override { return {0, 0, 300, 520}; }
+    QWidget* HostWindow() override { return nullptr; }
     int ResultCount() const override { return 0; }
     int CurrentResult() const override { return -1; }
     void SelectResult(int) override {}
