@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,9 +98,17 @@ struct RunSummary {
 
 /// The decoded texts and flags of a run: both texts decoded (core::DecodeTypedText); match case
 /// forced on when decoding changed the find text; the find bytes upper-cased when case is
-/// ignored.
+/// ignored. With wildcards, both are decoded as core::DecodeTypedPattern: a wildcard neither
+/// forces match case nor is upper-cased.
 [[nodiscard]] ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText,
-                                          bool matchCase, bool replaceMode, bool convertAngleCodes);
+                                          bool matchCase, bool replaceMode, bool convertAngleCodes,
+                                          bool wildcards = false);
+
+/// The message that refuses a run whose replace text holds more byte wildcards than its find
+/// text, before any file is touched; nullopt when the texts fit (always, without wildcards).
+[[nodiscard]] std::optional<std::string> WildcardMismatch(std::string_view findText,
+                                                          std::string_view replaceText,
+                                                          bool convertAngleCodes, bool wildcards);
 
 /// Opens an existing file for binary access. On failure, when reportErrors is set, shows
 /// "Error opening ", shownPath (path when empty), ":", CR LF and the system's error text.
