@@ -2,6 +2,7 @@
 #include "listing/path_parts.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/text_helpers.h"
 #include "platform/paths.h"
@@ -16,11 +17,13 @@ std::string FileNamePart(std::string_view spec) {
 }
 
 std::string DirectoryPart(std::string_view spec) {
+    // Measured against the last separator, not against the space-free name: a name holding
+    // spaces would otherwise leave some of its characters in the folder ("/data/my f").
     const std::string s = core::TrimSpaces(spec);
-    const std::string n = FileNamePart(s);
-    if (s.size() > n.size())
-        return s.substr(0, s.size() - n.size() - 1);
-    return "";
+    const auto last = std::find_if(s.rbegin(), s.rend(), platform::IsSeparator);
+    if (last == s.rend())
+        return "";
+    return std::string(s.begin(), std::prev(last.base()));
 }
 
 }  // namespace zentrask::listing

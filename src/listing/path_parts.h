@@ -11,10 +11,9 @@ namespace zentrask::listing {
 /// "/data/*.txt" gives "*.txt"; "/data/" gives ""; "/my dir/my file.txt" gives "myfile.txt".
 [[nodiscard]] std::string FileNamePart(std::string_view spec);
 
-/// spec without its last component and without the separator before it, measured against the
-/// space-free FileNamePart: "/data/*.txt" gives "/data"; "/*.*" gives ""; "*.txt" gives "".
-/// When the last component holds spaces the result keeps that many characters more
-/// ("/data/my file.txt" gives "/data/").
+/// The real folder of spec: spec (spaces at its ends removed) without its last component and
+/// without the separator before it, whatever spaces the last component holds: "/data/*.txt"
+/// gives "/data"; "/data/my file.txt" gives "/data"; "/*.*" gives ""; "*.txt" gives "".
 [[nodiscard]] std::string DirectoryPart(std::string_view spec);
 
 }  // namespace zentrask::listing

@@ -2,12 +2,14 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -86,6 +88,25 @@ std::string ProgramFolder() {
     std::string path(buffer.data(), static_cast<size_t>(n));
     const size_t cut = path.find_last_of(kSeparator);
     return cut == 0 ? std::string(kSeparatorText) : path.substr(0, cut);
+}
+
+std::string ExpandTilde(std::string_view path) {
+    if (!path.starts_with('~'))
+        return std::string(path);
+    const size_t end = std::min(path.find(kSeparator), path.size());
+    const std::string user(path.substr(1, end - 1));
+    std::string home;
+    if (user.empty()) {
+        if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != 0)
+            home = variable;
+        else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir)
+            home = entry->pw_dir;
+    } else if (const passwd* entry = ::getpwnam(user.c_str()); entry != nullptr && entry->pw_dir) {
+        home = entry->pw_dir;
+    }
+    if (home.empty())
+        return std::string(path);
+    return home + std::string(path.substr(end));
 }
 
 std::string CurrentDirectory() {

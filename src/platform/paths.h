@@ -22,6 +22,11 @@ inline constexpr std::string_view kSeparatorText = "/";
 /// The process's current directory (empty when it no longer exists).
 [[nodiscard]] std::string CurrentDirectory();
 
+/// path with a leading "~" (the home folder: $HOME, else the user list's) or "~user" (that
+/// user's home folder from the user list) put in its place, as a shell does. Any other path,
+/// and "~user" of a user that does not exist, come back unchanged.
+[[nodiscard]] std::string ExpandTilde(std::string_view path);
+
 /// The path of an existing entry that the given path names without regard to letter case,
 /// resolved component by component, an exact match preferred at every step. A path that
 /// exists as written comes back unchanged; one that names nothing comes back unchanged too.

@@ -1,8 +1,6 @@
 // The named find/replace entries of the replacement file and the Replacements menu.
 #include "replsets/replacement_store.h"
 
-#include <cerrno>
-
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "platform/ini_profile.h"

@@ -28,6 +28,7 @@
 #include "engine/hit_report.h"
 #include "listing/dir_command.h"
 #include "listing/file_line.h"
+#include "listing/path_parts.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/locale_encoding.h"
@@ -244,6 +245,9 @@ void Form1::BuildMenus() {
 
     m_mnuRepl = bar->addMenu(QStringLiteral("&Replacements"));
     m_mnuRepl->setObjectName(QStringLiteral("mnuRepl"));
+    // A menu taller than the screen scrolls, as a list does, instead of spreading into
+    // columns beyond the screen's edge; the entry submenus take it over.
+    m_mnuRepl->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     m_mnuRep.push_back(MakeAction(m_mnuRepl, "mnuRep", "&0"));
     m_mnuRep.front()->setProperty("index", 0);
     connect(m_mnuRep.front(), &QAction::triggered, this, [this] { mnuRep_Click(0); });
@@ -514,8 +518,9 @@ void Form1::DirCommand() {
     }
     m_list1->clear();
     m_listedLines.clear();
-    const listing::DirSelection selection =
-        listing::PrepareDirCommand(ToNative(m_text1->text()), platform::CurrentDirectory());
+    // "~/notes/*.txt" as a shell would take it.
+    const listing::DirSelection selection = listing::PrepareDirCommand(
+        platform::ExpandTilde(ToNative(m_text1->text())), platform::CurrentDirectory());
     m_text1->setText(FromNative(selection.text1));
     SetDirCaption(selection.dirCaption);
     listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
@@ -523,13 +528,36 @@ void Form1::DirCommand() {
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
     m_listingStatus = m_statusText;
-    listing::ListDirectory(selection.spec, options, m_state, *this);
+    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, m_state, *this);
     m_listing = false;
     ShowListedLines();
-    if (anyUnread) {
+    if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
+        SetStatus(*why, false);
+    } else if (anyUnread) {
         SetStatus(kFoldersUnread, false);
     }
     m_list1->raise();
+}
+
+std::optional<std::string> Form1::NothingListedStatus(const std::string& spec,
+                                                      listing::WalkEnd end) const {
+    if (m_list1->count() > 0 || end == listing::WalkEnd::kCancelled) {
+        return std::nullopt;
+    }
+    const std::string folder = listing::DirectoryPart(spec);
+    if (!platform::IsDirectory(
+            platform::ResolveCaseInsensitive(folder.empty() ? platform::kSeparatorText : folder))) {
+        return m_dirCaption + " does not exist";
+    }
+    // A folder that could not be read is named by the walk's own words.
+    if (end != listing::WalkEnd::kFinished) {
+        return std::nullopt;
+    }
+    const std::string trimmed = core::TrimSpaces(spec);
+    const size_t separator = trimmed.find_last_of(platform::kSeparator);
+    const std::string pattern =
+        separator == std::string::npos ? trimmed : trimmed.substr(separator + 1);
+    return m_dirCaption + ": no file matches " + pattern;
 }
 
 void Form1::AddLine(const std::string& line, const std::string& realPath) {

@@ -157,6 +157,11 @@ class Form1 : public QMainWindow,
     void SetTabOrder();
     void SetDirCaption(const std::string& caption);
     void CommandLineStart(const std::string& argument);
+    /// Why a Dir command over spec that ended as end listed nothing: its folder does not exist,
+    /// or nothing matches its pattern. Nothing when lines were listed, the walk was cancelled,
+    /// or a folder could not be read (which the walk's own status names).
+    [[nodiscard]] std::optional<std::string> NothingListedStatus(const std::string& spec,
+                                                                 listing::WalkEnd end) const;
     void EndProgram();
     /// An edited page of the viewer is offered for saving first: false when the user stays.
     [[nodiscard]] bool ViewerLetsGo();

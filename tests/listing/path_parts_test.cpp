@@ -22,9 +22,10 @@ TEST(PathParts, SplitSpecIntoFolderAndLastComponent) {
         {"deep", "/a/b/c/x.bin", "x.bin", "/a/b/c"},
         {"spaces at the ends", "  /data/*.txt  ", "*.txt", "/data"},
         {"spaces inside the folder stay", "/my dir/*.txt", "*.txt", "/my dir"},
-        // The space-free name is shorter than the component, so the folder keeps the extra
-        // characters.
-        {"spaces inside the name", "/my dir/my file.txt", "myfile.txt", "/my dir/"},
+        // The folder is the real one, however much shorter the space-free name is.
+        {"spaces inside the name", "/my dir/my file.txt", "myfile.txt", "/my dir"},
+        {"long name of spaces", "/set1/name with many spaces.txt", "namewithmanyspaces.txt",
+         "/set1"},
         {"empty", "", "", ""},
     };
     for (const auto& c : cases) {

@@ -157,10 +157,10 @@ TEST(ProfileFiles, FilesThatAreNotAsciiTextAreNeitherReadNorWritten) {
         std::string content;
         std::string_view reason;
     } cases[] = {
-        {"UTF-16 LE", std::string("\xFF\xFE[\0R\0]\0\n\0A\0=\0a\0\n\0", 20), "UTF-16"},
-        {"UTF-16 BE", std::string("\xFE\xFF\0[\0R\0]\0\n\0A\0=\0a\0\n", 20), "UTF-16"},
+        {"UTF-16 LE", std::string("\xFF\xFE[\0R\0]\0\n\0A\0=\0a\0\n\0", 18), "UTF-16"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0R\0]\0\n\0A\0=\0a\0\n", 18), "UTF-16"},
         {"UTF-32 LE", std::string("\xFF\xFE\0\0[\0\0\0R\0\0\0]\0\0\0", 16), "UTF-32"},
-        {"UTF-16 without mark", std::string("[\0R\0]\0\n\0A\0=\0a\0\n\0", 18), "NUL"},
+        {"UTF-16 without mark", std::string("[\0R\0]\0\n\0A\0=\0a\0\n\0", 16), "NUL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

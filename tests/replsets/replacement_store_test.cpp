@@ -284,7 +284,7 @@ TEST_F(ReplacementStoreTest, NamesTheFileWouldNotGiveBackAreRefusedWithAMessage)
 // A UTF-16 file reads as holding no entries; the default entry was then appended in ASCII,
 // leaving a file in two encodings.
 TEST_F(ReplacementStoreTest, AFileThatIsNotAsciiTextIsToldAndNeverWritten) {
-    const std::string utf16("\xFF\xFE[\0R\0]\0\r\0\n\0A\0=\0x\0\r\0\n\0", 24);
+    const std::string utf16("\xFF\xFE[\0R\0]\0\r\0\n\0A\0=\0x\0\r\0\n\0", 22);
     UseFile("zentrask.ini", utf16);
     const ReplacementMenu menu = LoadReplacements(context, false);
     EXPECT_EQ(menu.entryCount, 0);
