@@ -655,6 +655,11 @@ void Form1Test::walkShowsItsLinesAndTheirCountAsItGoes() {
     w.form->cmd_Click(2);
     QCOMPARE(w.Lines(1), sorted);
     QCOMPARE(label5->text(), QStringLiteral("100 files listed"));
+    // So does a run's final status, whatever it named in between.
+    w.Text(2)->setText(QStringLiteral("x"));
+    w.form->FindInFiles("x", false);
+    QCOMPARE(w.List2()->count(), 100);
+    QCOMPARE(label5->text(), QStringLiteral("100"));
 }
 
 void Form1Test::controlCharactersOfNamesAreShownEscaped() {
