@@ -707,6 +707,14 @@ void Form1Test::longNamesScrollAndALongFolderLabelIsElided() {
     QVERIFY(lblDir->geometry().right() < label2->x());
     QCOMPARE(lblDir->toolTip(), full);
 
+    // So does the results list.
+    w.form->FindInFiles("x", false);
+    QApplication::processEvents();
+    QCOMPARE(w.List2()->count(), 2);
+    QVERIFY(w.List2()->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(w.List2()->visualItemRect(w.List2()->item(1)).width(),
+             w.List2()->visualItemRect(w.List2()->item(0)).width());
+
     // Short lines and a short folder: nothing to scroll, nothing elided.
     w.Dir(dir.Join(folder) + "/b.txt");
     QApplication::processEvents();
