@@ -20,37 +20,16 @@
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
 #include "platform/directory.h"
-#include "platform/ini_profile.h"
 #include "replsets/replacement_store.h"
 
 namespace zentrask::cli {
 namespace {
-
-// The section of a replacement file that names the entries stored with byte wildcards on.
-constexpr std::string_view kWildcardsSection = "Wildcards";
 
 struct Entry {
     std::string name;  ///< the script entry; empty for find and replace
     replsets::FindReplaceTexts texts;
     bool wildcards = false;  ///< the texts hold byte wildcards
 };
-
-// The entries a script's [Wildcards] section names with the value 1: they were stored with
-// byte wildcards on, and always run so, whatever the command line says.
-Result<std::vector<std::string>> WildcardEntries(const std::string& path) {
-    Result<std::vector<platform::ProfileEntry>> section =
-        platform::ReadProfileSection(kWildcardsSection, path);
-    if (!section) {
-        return section.error();
-    }
-    std::vector<std::string> names;
-    for (const platform::ProfileEntry& entry : *section) {
-        if (entry.value == "1") {
-            names.push_back(core::LowerCaseAscii(entry.name));
-        }
-    }
-    return names;
-}
 
 // The entries of a script in file order, each whole. An entry with an empty value is passed
 // over with a note, as Replace All of the Above passes it over. A script without entries is
@@ -73,7 +52,7 @@ Result<std::vector<Entry>> ReadScript(const std::string& path, OutputChannels& o
         return Error{0, "the script " + path + " has no entries in its section [" +
                             std::string(replsets::kSection) + "]"};
     }
-    Result<std::vector<std::string>> wildcards = WildcardEntries(path);
+    Result<std::vector<std::string>> wildcards = replsets::ReadWildcardNames(path);
     if (!wildcards) {
         return Error{wildcards.error().code,
                      "cannot read the script " + path + ": " + wildcards.error().message};

@@ -284,6 +284,14 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     display.SetStatus(kNoneFound, false);
     if (inputs.findText.empty())
         return summary;
+    if (inputs.replaceMode) {
+        if (auto mismatch = WildcardMismatch(inputs.findText, inputs.replaceText,
+                                             m_state.convertAngleCodes, inputs.wildcards)) {
+            m_dialogs.Message(*mismatch);
+            summary.outcome = RunSummary::Outcome::kRefused;
+            return summary;
+        }
+    }
 
     struct RunningFlag {
         bool& flag;
@@ -293,8 +301,9 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     SetBusy(true, m_state, control);
     m_state.lastFind = inputs.findText;
 
-    ScanOptions options = MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase,
-                                          inputs.replaceMode, m_state.convertAngleCodes);
+    ScanOptions options =
+        MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
+                        m_state.convertAngleCodes, inputs.wildcards);
     // Worker threads only look for candidates in a large file; every hit is still handled here,
     // in file order, between the same event points.
     options.threads = std::max(1u, std::thread::hardware_concurrency());

@@ -40,6 +40,7 @@ struct RunInputs {
     std::string replaceText;      ///< as typed (the replace box), read in every run
     bool matchCase = false;       ///< Match Case ticked
     bool ask = false;             ///< Ask on Replace ticked
+    bool wildcards = false;       ///< Byte Wildcards: the texts are decoded as byte patterns
     std::string directory;        ///< the directory caption, ending in a separator
     std::vector<FileItem> files;  ///< every line of the file list, in list order
     /// Where the new file is written when nothing can be created beside a file (the work
@@ -130,7 +131,8 @@ class Engine {
     /// AppState::lastFind, lengthDelta and cancelRequested; logs as
     /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
     /// A call made while a run is in progress changes nothing but the status text, which
-    /// says that it was refused.
+    /// says that it was refused. A replace whose texts do not fit (WildcardMismatch) is
+    /// refused with that message before any file is touched (kRefused).
     RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control);
 
     [[nodiscard]] bool running() const { return m_running; }
