@@ -23,7 +23,7 @@ struct BatchOptions {
     std::string replaceText;
     std::string scriptPath;  ///< run: the INI replacement script
     bool includeSubdirs = false;
-    bool matchCase = false;
+    bool matchCase = true;  ///< false: typed letters a-z match A-Z
     bool angleCodes = true;
     bool wildcards = false;  ///< find, replace: "%??" and its kin are byte wildcards
     bool dryRun = false;
