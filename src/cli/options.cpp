@@ -223,6 +223,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   zentrask-batch find    [options] SPEC FIND
   zentrask-batch replace [options] SPEC FIND REPLACE
+  zentrask-batch replace [options] -e FIND REPLACE [-e FIND REPLACE ...] SPEC
   zentrask-batch run     [options] SCRIPT.ini SPEC
   zentrask-batch dump    [--size 2|4] [--columns N] FILE [OUT]
   zentrask-batch wmf     FILE
@@ -243,9 +244,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         app.add_subcommand("replace", "Replace every hit of FIND by REPLACE in the files of SPEC");
     replace->footer(kSearchFooter);
     AddSearchOptions(*replace, options, true);
+    replace
+        ->add_option("-e", options.pairs,
+                     "A pair to replace (repeatable): each pair is a pass over the files in "
+                     "turn, as the entries of a script are; SPEC alone follows")
+        ->type_name("FIND REPLACE")
+        ->expected(2)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     replace->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
-    replace->add_option("FIND", options.findText, "The bytes to find")->required();
-    replace->add_option("REPLACE", options.replaceText, "The bytes to write instead")->required();
+    CLI::Option* replaceFind = replace->add_option("FIND", options.findText, "The bytes to find");
+    CLI::Option* replaceWith =
+        replace->add_option("REPLACE", options.replaceText, "The bytes to write instead");
 
     CLI::App* run = app.add_subcommand(
         "run", "Run every entry of an INI replacement script over the files of SPEC, in order");
@@ -298,6 +308,22 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                     options.matchCase = true;
                 }
             }
+        }
+    }
+    if (replace->parsed()) {
+        const bool positional = replaceFind->count() > 0 || replaceWith->count() > 0;
+        const char* wrong = nullptr;
+        if (options.pairs.empty() && replaceWith->count() == 0) {
+            wrong = replaceFind->count() == 0 ? "FIND is required" : "REPLACE is required";
+        } else if (options.pairs.size() % 2 != 0) {
+            wrong = "-e takes two texts: FIND and REPLACE";
+        } else if (!options.pairs.empty() && positional) {
+            wrong = "with -e, SPEC alone follows the options (FIND and REPLACE go in each -e)";
+        }
+        if (wrong != nullptr) {
+            std::fprintf(stderr, "zentrask-batch: %s\nRun with --help for more information.\n",
+                         wrong);
+            return {std::nullopt, kExitError};
         }
     }
     // Each of these replaces the hit lines: two of them would leave the output unreadable.

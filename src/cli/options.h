@@ -21,6 +21,8 @@ struct BatchOptions {
     std::string spec;
     std::string findText;
     std::string replaceText;
+    /// replace -e: FIND, REPLACE, FIND, REPLACE, ... (each pair a pass of its own, in order)
+    std::vector<std::string> pairs;
     std::string scriptPath;  ///< run: the INI replacement script
     bool includeSubdirs = false;
     bool matchCase = true;  ///< false: typed letters a-z match A-Z

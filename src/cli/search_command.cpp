@@ -100,6 +100,15 @@ int RunSearchCommand(const BatchOptions& options) {
             return script.error().code == ECANCELED ? kExitStopped : kExitError;
         }
         entries = std::move(script).value();
+    } else if (!options.pairs.empty()) {
+        for (size_t i = 0; i + 1 < options.pairs.size(); i += 2) {
+            if (options.pairs[i].empty()) {
+                out.Error("FIND is empty");
+                return kExitError;
+            }
+            entries.push_back(
+                Entry{{}, {options.pairs[i], options.pairs[i + 1]}, options.wildcards});
+        }
     } else {
         if (options.findText.empty()) {
             out.Error("FIND is empty");

@@ -254,6 +254,42 @@ TEST(BatchReplace, LineFeedsToCrLfGiveWhatUnix2dosGives) {
                                  std::to_string(text.find('\n') + 1));
 }
 
+TEST(BatchReplace, EachPairOfEIsAPassInTurn) {
+    TempDir dir;
+    const std::string a = dir.WriteFile("a.txt", "x y x");
+    const std::string b = dir.WriteFile("b.txt", "none");
+    const BatchRun run =
+        RunBatch({"replace", "--stats", "-e", "x", "y", "-e", "y", "z", dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(a), "z z z");
+    EXPECT_EQ(ReadFileBytes(b), "none");
+    // The second pass sees what the first one wrote: two hits, then three.
+    EXPECT_EQ(run.out,
+              "a.txt\t000000001\na.txt\t000000005\n"
+              "a.txt\t000000001\na.txt\t000000003\na.txt\t000000005\n");
+    EXPECT_THAT(run.err, HasSubstr("5 hits in 1 file (1 file rewritten)"));
+
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+        std::string err;
+    } wrong[] = {
+        {"pair and positional FIND",
+         {"replace", "-e", "x", "y", dir.path(), "q", "r"},
+         "SPEC alone"},
+        {"half a pair", {"replace", dir.path(), "-e", "x"}, "-e"},
+        {"empty FIND in a pair", {"replace", "-e", "", "y", dir.path()}, "FIND is empty"},
+        {"no pair and no REPLACE", {"replace", dir.path(), "x"}, "REPLACE"},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.name);
+        const BatchRun bad = RunBatch(c.args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_THAT(bad.err, HasSubstr(c.err));
+    }
+    EXPECT_EQ(ReadFileBytes(a), "z z z");
+}
+
 TEST(BatchReplace, DryRunReportsTheReplaceHitsAndWritesNothing) {
     TempDir dir;
     const std::string path = dir.WriteFile("a.txt", "aaaa");
