@@ -198,6 +198,11 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             break;
         case Kind::kStopped:
             record.skipReason = "stopped";
+            // Its hits have been listed: say that they were not replaced.
+            if (outcome.scan.hits > 0) {
+                reporter.Note(Shown(file.path) +
+                              ": not rewritten, the run was stopped (its hits are as they were)");
+            }
             break;
         case Kind::kBackupFailed:
             record.skipReason =

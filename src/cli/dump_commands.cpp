@@ -102,7 +102,7 @@ Result<std::string> PrivateFile() {
 }  // namespace
 
 int RunDumpCommand(const BatchOptions& options) {
-    OutputChannels out;
+    OutputChannels out(true);
     // Named here so that a missing file is told with its name; the dump tells only the reason.
     Result<platform::File> input =
         platform::File::Open(options.inputPath, platform::File::Access::kRead);
@@ -151,7 +151,7 @@ int RunDumpCommand(const BatchOptions& options) {
 }
 
 int RunWmfCommand(const BatchOptions& options) {
-    OutputChannels out;
+    OutputChannels out(true);
     Result<std::string> bytes = ReadWholeFile(options.inputPath);
     if (!bytes) {
         out.Error("cannot read " + options.inputPath + ": " + bytes.error().message);

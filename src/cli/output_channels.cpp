@@ -31,7 +31,8 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-OutputChannels::OutputChannels() : m_outIsTerminal(::isatty(STDOUT_FILENO) == 1) {
+OutputChannels::OutputChannels(bool stopWhenOutputFails)
+    : m_outIsTerminal(::isatty(STDOUT_FILENO) == 1), m_stopWhenOutputFails(stopWhenOutputFails) {
     m_out.reserve(kOutBufferSize);
 }
 
@@ -130,13 +131,16 @@ void OutputChannels::FlushOut() {
     if (!WriteAll(STDOUT_FILENO, m_out)) {
         const int code = errno;
         m_outFailed = true;
-        m_failed = true;
         m_out.clear();
-        // A reader that has had enough (a pipe into head) needs no message, only the stop.
-        if (code != EPIPE) {
+        if (code == EPIPE) {
+            m_readerGone = true;
+        } else {
+            m_failed = true;
             ErrorLocked("standard output: " + platform::SystemError(code).message);
         }
-        RequestStop();
+        if (m_stopWhenOutputFails) {
+            RequestStop();
+        }
     }
     m_out.clear();
 }

@@ -20,7 +20,10 @@ namespace zentrask::cli {
 /// draws from its own thread.
 class OutputChannels {
   public:
-    OutputChannels();
+    /// stopWhenOutputFails: a write of standard output that fails stops the run (a find, whose
+    /// output is all it gives); otherwise (a replace) the hit lines are dropped and the run
+    /// goes on with its files.
+    explicit OutputChannels(bool stopWhenOutputFails);
     ~OutputChannels();
     OutputChannels(const OutputChannels&) = delete;
     OutputChannels& operator=(const OutputChannels&) = delete;
@@ -28,8 +31,10 @@ class OutputChannels {
     /// Appends the log lines to path from now on.
     Result<void> OpenLog(const std::string& path);
 
-    /// Writes text to stream. A failed write of standard output (a closed pipe) or of the log
-    /// is reported once on standard error, counted as an error, and stops the run.
+    /// Writes text to stream. A failed write of the log is reported once on standard error,
+    /// counted as an error, and stops the run. A failed write of standard output is the same,
+    /// as the constructor was told, except that a reader that has gone (a pipe into head that
+    /// has had enough) is no error and gets no message.
     void Write(Stream stream, std::string_view text);
     /// Writes an error line "zentrask-batch: TEXT" to standard error.
     void Error(std::string_view text);
@@ -40,6 +45,8 @@ class OutputChannels {
 
     /// True when a write failed (the run is then an error).
     [[nodiscard]] bool failed() const { return m_failed; }
+    /// True when standard output's reader has gone: nothing more reaches it.
+    [[nodiscard]] bool readerGone() const { return m_readerGone; }
 
   private:
     void WriteLocked(Stream stream, std::string_view text);
@@ -51,7 +58,9 @@ class OutputChannels {
 
     std::string m_out;
     bool m_outIsTerminal = false;
+    bool m_stopWhenOutputFails = true;
     bool m_outFailed = false;
+    bool m_readerGone = false;
     std::unique_ptr<platform::OutputFile> m_log;
     std::string m_logPath;
     bool m_logFailed = false;

@@ -73,7 +73,8 @@ PassMode ModeOf(const BatchOptions& options) {
 }  // namespace
 
 int RunSearchCommand(const BatchOptions& options) {
-    OutputChannels out;
+    const PassMode mode = ModeOf(options);
+    OutputChannels out(mode != PassMode::kReplace);
     if (!options.logPath.empty()) {
         Result<void> opened = out.OpenLog(options.logPath);
         if (!opened) {
@@ -104,7 +105,6 @@ int RunSearchCommand(const BatchOptions& options) {
         return kExitError;
     }
 
-    const PassMode mode = ModeOf(options);
     Totals totals;
     totals.rewrites = mode == PassMode::kReplace;
     totals.dryRun = mode == PassMode::kDryRun;
@@ -221,7 +221,6 @@ int RunSearchCommand(const BatchOptions& options) {
         if (file.sameAs) {
             const ListedFile* earlier = feed.At(*file.sameAs);
             totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
-            out.Error(SameFileNote(totals.sameFiles.back()));
         }
         if (file.splitLinks) {
             totals.splitLinks.push_back(name);
@@ -230,8 +229,17 @@ int RunSearchCommand(const BatchOptions& options) {
     if (options.json) {
         out.Write(Stream::kOut, SummaryJson(totals));
     }
-    out.Write(Stream::kErr, ClosingLine(totals));
     out.Flush();
+    // A find whose reader has gone (a pipe into head) ends there without a word, as its peers
+    // do; its status tells of the hits so far.
+    const bool quietEnd = out.readerGone() && mode != PassMode::kReplace;
+    if (!quietEnd) {
+        for (const Totals::SameFile& same : totals.sameFiles) {
+            out.Error(SameFileNote(same));
+        }
+        out.Write(Stream::kErr, ClosingLine(totals));
+        out.Flush();
+    }
 
     if (StoppedBySignal()) {
         return kExitStopped;

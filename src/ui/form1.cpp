@@ -407,10 +407,15 @@ void Form1::ShowStatus(bool repaintNow) {
 }
 
 void Form1::ClearResults() {
-    m_list2->clear();
+    EmptyResults();
 }
 void Form1::Clear() {
+    EmptyResults();
+}
+
+void Form1::EmptyResults() {
     m_list2->clear();
+    static_cast<TabStopDelegate*>(m_list2->itemDelegate())->setMinimumWidth(0);
 }
 
 void Form1::AddResult(std::string_view line, size_t fileIndex) {
@@ -420,6 +425,11 @@ void Form1::AddResult(std::string_view line, size_t fileIndex) {
     if (fileIndex < static_cast<size_t>(m_list1->count()))
         item->setData(kRealPathRole, QByteArray::fromStdString(
                                          m_list1->line(static_cast<int>(fileIndex)).realPath));
+    // The list asks one line for the width of all: it is told the widest, so that a long name
+    // scrolls into view with its position wherever it stands.
+    auto* delegate = static_cast<TabStopDelegate*>(m_list2->itemDelegate());
+    delegate->setMinimumWidth(std::max(delegate->minimumWidth(),
+                                       delegate->LineWidth(item->text(), m_list2->fontMetrics())));
     m_list2->addItem(item);
 }
 

@@ -188,6 +188,8 @@ class Form1 : public QMainWindow,
     void SetFileLine(size_t index, std::string_view line) override;
     // replsets::ResultsList
     void Clear() override;
+    /// Empties the results list and forgets the width of its lines.
+    void EmptyResults();
     // ViewerHost
     [[nodiscard]] QRect HostGeometry() const override;
     [[nodiscard]] QWidget* HostWindow() override { return this; }

@@ -14,6 +14,7 @@
 #include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -124,6 +125,13 @@ void Form2::BuildControls() {
     courier.setPointSizeF(9.75);
     courier.setBold(true);
     m_text1->setFont(courier);
+    // The hit selected in the page stays marked while the keyboard is in the main window's
+    // results list (a click there opens the hit and gives the keyboard back to the list).
+    QPalette page = m_text1->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        page.setBrush(QPalette::Inactive, role, page.brush(QPalette::Active, role));
+    }
+    m_text1->setPalette(page);
     Place(m_text1, 0, 840, 6495, 1845);
 
     // The scroll bar moves while its thumb is dragged too (its scroll event), not only when it
@@ -223,7 +231,9 @@ void Form2::OpenAtHit() {
 
 void Form2::MarkHit() {
     const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
-    MarkBytes(m_state.foundOffset, std::max<int64_t>(static_cast<int64_t>(find.size()), 1));
+    const int64_t length = std::max<int64_t>(static_cast<int64_t>(find.size()), 1);
+    MarkBytes(m_state.foundOffset, length);
+    m_hitMark = {m_state.foundOffset, length};
 }
 
 void Form2::MarkBytes(int64_t position, int64_t length) {
@@ -331,7 +341,13 @@ void Form2::FocusWindowChanged(QWindow* window) {
         return;
     }
     if (m_loaded && fromOtherWindow && OfferToSaveEdits()) {
+        // The page is read again; a hit the main window just opened stays marked.
+        const std::optional<HitMark> mark = m_hitMark;
         Form_Activate();
+        if (mark) {
+            MarkBytes(mark->position, mark->length);
+            m_hitMark = mark;
+        }
     }
 }
 
@@ -462,6 +478,7 @@ void Form2::ShowPage() {
     m_label2->setText(FromLatin1(view.rangeLabel));
     m_shown = CurrentPlace();
     m_editsDropped = false;
+    m_hitMark.reset();
     ShowEditMark();
 }
 
@@ -494,7 +511,12 @@ void Form2::ScrollTo(int64_t target) {
     if (target <= FileLengthOrZero(m_state.viewPath)) {
         m_state.viewStart = target;
         ShowPage();
+        return;
     }
+    // A file cut short since the page was shown: the bar goes back to the page.
+    m_scrollTag = "X";
+    m_hscroll1->setValue(m_bar.value);
+    m_scrollTag.clear();
 }
 
 void Form2::StepPage(int direction) {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "viewer/page_view.h"
@@ -130,6 +131,12 @@ class Form2 : public QMainWindow {
     QPointer<QWidget> m_placeWithHost;
     /// The page was opened at a hit since NextHit began.
     bool m_openedAtHit = false;
+    /// The hit marked in the page shown, if any.
+    struct HitMark {
+        int64_t position = 0;
+        int64_t length = 0;
+    };
+    std::optional<HitMark> m_hitMark;
     /// The user chose to drop the edits of the page shown (it is about to be replaced).
     bool m_editsDropped = false;
     /// The file and place of the page shown, which the main window's next request for a

@@ -18,6 +18,7 @@ namespace zentrask::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -184,6 +185,59 @@ TEST(BatchBackups, ASecondRunLeavesTheFirstRunsBackupsOutAndOverwritesThem) {
         EXPECT_EQ(ReadFileBytes(notes), "a\r\r\n");
         EXPECT_EQ(ReadFileBytes(notes + ".bak"), "a\r\n");
     }
+}
+
+// More hit lines than the program holds back before it writes, then more files.
+void WriteManyHits(const TempDir& dir) {
+    dir.WriteFile("a.txt", std::string(200'000, 'x'));
+    for (int i = 0; i < 20; ++i) {
+        dir.WriteFile("b" + std::to_string(i) + ".txt", "x");
+    }
+}
+
+TEST(BatchOutput, AFindEndsQuietlyWhenItsReaderHasGone) {
+    TempDir dir;
+    WriteManyHits(dir);
+    const std::string log = dir.Join("find.log");
+    BatchCall call{{"find", "-j1", "--log", log, dir.path(), "x"}, {}, false};
+    call.outputReaderGone = true;
+    const BatchRun run = RunBatch(call);
+    EXPECT_EQ(run.status, 0);  // there were hits before the pipe closed
+    EXPECT_EQ(run.err, "");
+    // The find ended at the first write that failed, inside the first file.
+    const std::string logged = ReadFileBytes(log);
+    EXPECT_THAT(logged, HasSubstr("a.txt"));
+    EXPECT_THAT(logged, Not(HasSubstr("b0.txt")));
+}
+
+TEST(BatchOutput, AReplaceWhoseReaderHasGoneStillRewritesEveryFile) {
+    TempDir dir;
+    WriteManyHits(dir);
+    BatchCall call{{"replace", "-j4", dir.path(), "x", "y"}, {}, false};
+    call.outputReaderGone = true;
+    const BatchRun run = RunBatch(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "200020 hits in 21 files (21 files rewritten)\n");
+    EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), std::string(200'000, 'y'));
+    EXPECT_EQ(ReadFileBytes(dir.Join("b19.txt")), "y");
+}
+
+// A stop (here: the log cannot be written) lists hits of a file it then leaves as it was.
+TEST(BatchOutput, AStoppedRunNamesTheFileWhoseHitsItListedButDidNotReplace) {
+    TempDir dir;
+    const std::string first = dir.WriteFile("a.txt", "x");
+    const std::string big = dir.WriteFile("b.txt", std::string(50'000, 'x'));
+    const std::string last = dir.WriteFile("c.txt", "x");
+    const BatchRun run = RunBatch({"replace", "-j1", "--log", "/dev/full", dir.path(), "x", "y"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("cannot write the log /dev/full: No space left on device"));
+    EXPECT_THAT(run.err, HasSubstr("zentrask-batch: " + big +
+                                   ": not rewritten, the run was stopped (its hits are as they "
+                                   "were)\n"));
+    EXPECT_THAT(run.out, HasSubstr("b.txt\t"));
+    EXPECT_EQ(ReadFileBytes(first), "y");
+    EXPECT_EQ(ReadFileBytes(big), std::string(50'000, 'x'));
+    EXPECT_EQ(ReadFileBytes(last), "x");
 }
 
 }  // namespace

@@ -27,14 +27,23 @@ std::vector<std::string> CommandLine(const BatchCall& call) {
 }
 
 int Spawn(const std::vector<std::string>& command, const std::string& workingDirectory,
-          const std::string& outPath, const std::string& errPath) {
+          const std::string& outPath, const std::string& errPath, bool outputReaderGone = false) {
+    int pipeEnds[2] = {-1, -1};
+    if (outputReaderGone) {
+        if (::pipe(pipeEnds) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        ::close(pipeEnds[0]);
+    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = outputReaderGone
+                            ? pipeEnds[1]
+                            : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0) {
@@ -50,6 +59,9 @@ int Spawn(const std::vector<std::string>& command, const std::string& workingDir
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
+    }
+    if (outputReaderGone) {
+        ::close(pipeEnds[1]);
     }
     return pid;
 }
@@ -97,7 +109,8 @@ BatchRun RunBatch(const BatchCall& call) {
     const std::string outPath = capture.Join("out");
     const std::string errPath = capture.Join("err");
     BatchRun run;
-    run.status = WaitBatch(Spawn(CommandLine(call), call.workingDirectory, outPath, errPath));
+    run.status = WaitBatch(
+        Spawn(CommandLine(call), call.workingDirectory, outPath, errPath, call.outputReaderGone));
     run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;

@@ -19,6 +19,9 @@ struct BatchCall {
     /// Run without the rights that let root read and write any file, so that a file without
     /// permissions is unreadable for the program whoever runs the tests.
     bool withoutOverride = false;
+    /// Standard output is a pipe whose reader has gone, as a pipe into head that has had
+    /// enough: every write to it fails (EPIPE).
+    bool outputReaderGone = false;
 };
 
 /// The path of the program under test.

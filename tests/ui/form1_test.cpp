@@ -655,6 +655,11 @@ void Form1Test::walkShowsItsLinesAndTheirCountAsItGoes() {
     w.form->cmd_Click(2);
     QCOMPARE(w.Lines(1), sorted);
     QCOMPARE(label5->text(), QStringLiteral("100 files listed"));
+    // So does a run's final status, whatever it named in between.
+    w.Text(2)->setText(QStringLiteral("x"));
+    w.form->FindInFiles("x", false);
+    QCOMPARE(w.List2()->count(), 100);
+    QCOMPARE(label5->text(), QStringLiteral("100"));
 }
 
 void Form1Test::controlCharactersOfNamesAreShownEscaped() {
@@ -701,6 +706,14 @@ void Form1Test::longNamesScrollAndALongFolderLabelIsElided() {
     QVERIFY(lblDir->text().endsWith(QStringLiteral("end-of-the-path/")));
     QVERIFY(lblDir->geometry().right() < label2->x());
     QCOMPARE(lblDir->toolTip(), full);
+
+    // So does the results list.
+    w.form->FindInFiles("x", false);
+    QApplication::processEvents();
+    QCOMPARE(w.List2()->count(), 2);
+    QVERIFY(w.List2()->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(w.List2()->visualItemRect(w.List2()->item(1)).width(),
+             w.List2()->visualItemRect(w.List2()->item(0)).width());
 
     // Short lines and a short folder: nothing to scroll, nothing elided.
     w.Dir(dir.Join(folder) + "/b.txt");

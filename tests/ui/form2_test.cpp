@@ -834,6 +834,16 @@ void Form2Test::hitsAreSelectedInThePage() {
     QCOMPARE(v.host.current, 1);
     QCOMPARE(v.state.foundOffset, 14);
     QCOMPARE(v.Selected(), second.toStdString());
+
+    // Back from the main window the page is read again, and the hit stays marked.
+    QWidget mainWindow;
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    v.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
+    v.Settle();
+    QCOMPARE(v.Selected(), second.toStdString());
 }
 
 void Form2Test::fullTextBringsTheTargetIntoView() {
@@ -938,7 +948,7 @@ void Form2Test::pageKeysStepThroughTheBar() {
     v.dir.WriteFile("f.bin", Bytes(3000));
     v.OpenFile("f.bin");
     const int64_t step = v.state.viewPageSize / 4;
-    QCOMPARE(v.Bar()->maximum(), 3000 / step);
+    QCOMPARE(v.Bar()->maximum(), (3000 - 1) / step);
 
     v.KeyUp(Qt::Key_PageUp);  // at the start: nothing
     QCOMPARE(v.state.viewStart, 1);
@@ -953,6 +963,17 @@ void Form2Test::pageKeysStepThroughTheBar() {
     QCOMPARE(v.Bar()->value(), v.Bar()->maximum());
     v.KeyUp(Qt::Key_PageUp);
     QCOMPARE(v.state.viewStart, last - step);
+
+    // A file of whole steps: the bar's far end is the step of its last byte, not an empty
+    // page after it that the bar would stand on while the page stays behind.
+    v.dir.WriteFile("f.bin", Bytes(static_cast<size_t>(20 * step)));
+    v.OpenFile("f.bin");
+    QCOMPARE(v.Bar()->maximum(), 19);
+    v.Bar()->setValue(v.Bar()->maximum());
+    QCOMPARE(v.state.viewStart, 19 * step + 1);
+    QVERIFY(v.Label("Label2").endsWith(QStringLiteral("-%1)").arg(20 * step)));
+    v.KeyUp(Qt::Key_PageUp);
+    QCOMPARE(v.state.viewStart, 18 * step + 1);
 }
 
 void Form2Test::readoutOfAClickedByte() {
