@@ -69,7 +69,7 @@ time_group lf-to-crlf --prepare 'cp text.orig text' \
 time_group rare-find \
     -n "rg -c -F" "rg -c -F $rare text.orig" \
     -n "zentrask-batch find -c" "$batch find -c --no-progress text.orig $rare" \
-    -n "zentrask-batch find" "$batch find --no-progress text.orig $rare"
+    -n "zentrask-batch find -i" "$batch find -i --no-progress text.orig $rare"
 
 time_group tree-find \
     -n "rg -l -F (all processors)" "rg -l -F $needle tree.orig" \

@@ -8,10 +8,17 @@
 namespace zentrask::cli {
 namespace {
 
-constexpr const char* kFooter = R"(
+// The notes of find, replace and run.
+constexpr const char* kSearchFooter = R"(
 FIND and REPLACE are byte notation: %0D is a carriage return, %0D%0A a CR LF pair, %25 a
 percent sign; a text whose first "<" stands three characters before its first ">" is read
 as angle codes ("<0D> <0A>") unless --no-angle-codes is given.
+Letters match exactly, as in grep, rg and sed; with -i the letters typed in FIND match in
+either case (a-z and A-Z only), while a FIND holding any percent or angle code matches
+exactly, so that the bytes of a binary file are never folded.
+Where our letters differ from grep and rg: -c is --match-case (grep -c and rg -c count:
+see --count), -s is --subdirs (grep -s hides errors, rg -s matches case), -n is --dry-run
+(grep -n and rg -n number lines). -r and --recursive are -s; there is no -R.
 SPEC is a folder, a pattern such as "dir/*.txt", or a single file; a name that exists as
 written is that one alone (letter case is folded only where nothing has the exact name).
 A file under two names (through symbolic links) is worked on once, under its first name; the
@@ -27,7 +34,11 @@ way, every byte from 0x80 on as \xNN. Standard error: errors, one per line, and 
 count.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
 rewritten, or some folder could not be read; the others are still processed), 130 stopped by
-Ctrl+C (every file holds either its old or its new bytes). dump and wmf: 0 done, 2 an error.)";
+Ctrl+C (every file holds either its old or its new bytes).)";
+
+// The notes of dump and wmf, which take no FIND.
+constexpr const char* kFileFooter = R"(
+Exit status: 0 done, 2 an error (FILE could not be read, or OUT could not be written).)";
 
 // An empty SUFFIX would name the file itself, and an empty FILE nothing at all: both are
 // refused rather than taken for "none".
@@ -41,8 +52,14 @@ CLI::Validator NotEmpty(const char* what) {
 
 /// The options that find, replace and run share.
 void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
-    command.add_flag("-s,--subdirs", options.includeSubdirs, "Include subdirectories");
-    command.add_flag("-c,--match-case", options.matchCase, "Compare letters exactly");
+    command.add_flag("-s,-r,--subdirs,--recursive", options.includeSubdirs,
+                     "Include subdirectories");
+    // Both are read after parsing, in the order given: the later one holds.
+    command.add_flag_callback(
+        "-i,--ignore-case", [] {},
+        "Take typed letters a-z and A-Z as the same (never bytes given as codes)");
+    command.add_flag_callback(
+        "-c,--match-case", [] {}, "Compare letters exactly (the default)");
     command.add_flag_callback(
         "--no-angle-codes", [&options] { options.angleCodes = false; },
         "Read FIND and REPLACE as percent codes only");
@@ -93,15 +110,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "zentrask-batch"};
     app.set_version_flag("--version", std::string("zentrask-batch ") + ZENTRASK_VERSION);
     app.require_subcommand(1);
-    app.footer(kFooter);
+    app.footer(std::string(kSearchFooter) + " dump and wmf: 0 done, 2 an error.");
 
     CLI::App* find = app.add_subcommand("find", "List every hit of FIND in the files of SPEC");
+    find->footer(kSearchFooter);
     AddSearchOptions(*find, options, false);
     find->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
     find->add_option("FIND", options.findText, "The bytes to find")->required();
 
     CLI::App* replace =
         app.add_subcommand("replace", "Replace every hit of FIND by REPLACE in the files of SPEC");
+    replace->footer(kSearchFooter);
     AddSearchOptions(*replace, options, true);
     replace->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
     replace->add_option("FIND", options.findText, "The bytes to find")->required();
@@ -109,6 +128,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* run = app.add_subcommand(
         "run", "Run every entry of an INI replacement script over the files of SPEC, in order");
+    run->footer(kSearchFooter);
     AddSearchOptions(*run, options, true);
     run->add_flag("--find-only", options.findOnly, "Find the entries' texts, replace nothing");
     run->add_option("SCRIPT", options.scriptPath, "The replacement script (.ini)")->required();
@@ -116,6 +136,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* dump =
         app.add_subcommand("dump", "Write FILE as a tab-separated table of signed integers");
+    dump->footer(kFileFooter);
     dump->add_option("--size", options.integerSize, "Bytes per integer")
         ->check(CLI::IsMember({2, 4}))
         ->default_val(4);
@@ -126,6 +147,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     dump->add_option("OUT", options.outputPath, "The table (default: standard output)");
 
     CLI::App* wmf = app.add_subcommand("wmf", "List the metafile records of FILE");
+    wmf->footer(kFileFooter);
     wmf->add_option("FILE", options.inputPath, "The Windows Metafile")->required();
 
     try {
@@ -141,6 +163,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         return {std::nullopt, kExitError};
     }
 
+    for (CLI::App* search : {find, replace, run}) {
+        if (search->parsed()) {
+            for (const CLI::Option* given : search->parse_order()) {
+                if (given->check_lname("ignore-case")) {
+                    options.matchCase = false;
+                } else if (given->check_lname("match-case")) {
+                    options.matchCase = true;
+                }
+            }
+        }
+    }
     if (find->parsed()) {
         options.command = Command::kFind;
     } else if (replace->parsed()) {

@@ -23,7 +23,7 @@ struct BatchOptions {
     std::string replaceText;
     std::string scriptPath;  ///< run: the INI replacement script
     bool includeSubdirs = false;
-    bool matchCase = false;
+    bool matchCase = true;  ///< false: typed letters a-z match A-Z
     bool angleCodes = true;
     bool dryRun = false;
     bool findOnly = false;  ///< run: every entry as a find

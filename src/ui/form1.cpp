@@ -53,8 +53,7 @@ constexpr int kSelectLength = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 // Less than a tenth of a second: with a clock in whole seconds, "the same second".
 constexpr double kSameMoment = 0.000001;
-constexpr std::string_view kFoldersUnread =
-    "Some folders could not be read; their files are not listed.";
+constexpr std::string_view kFoldersUnread = "; some folders could not be read";
 const QColor kDarkRed(192, 0, 0);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool darkRed) {
@@ -544,7 +543,7 @@ void Form1::DirCommand() {
     if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
         SetStatus(*why, false);
     } else if (anyUnread) {
-        SetStatus(kFoldersUnread, false);
+        SetStatus(m_statusText + std::string(kFoldersUnread), false);
     }
     m_list1->raise();
 }

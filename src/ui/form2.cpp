@@ -403,6 +403,14 @@ void Form2::Combo1_Click() {
     const viewer::ModeChoice choice =
         viewer::ChooseMode(m_state.viewMode, static_cast<int16_t>(m_combo1->currentIndex()),
                            m_text1->PageText(), m_hexState, m_state.viewPath, m_dialogs);
+    if (!choice.refusal.empty()) {
+        m_dialogs.Message(choice.refusal);
+        const QSignalBlocker blocker(m_combo1);
+        m_combo1->setCurrentIndex(m_modeIndex == core::kAutoDetect ? core::kAutoDetect
+                                                                   : m_state.viewMode);
+        return;
+    }
+    m_modeIndex = m_combo1->currentIndex();
     m_state.viewMode = choice.viewMode;
     if (m_text1->isHidden()) {
         return;

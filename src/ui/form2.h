@@ -118,6 +118,8 @@ class Form2 : public QMainWindow {
     ViewerHost& m_host;
     std::string m_workFolder;
     int16_t m_hexState = 0;
+    /// The entry of Combo1 that the page is shown by (AutoDetect stays AutoDetect).
+    int m_modeIndex = -1;
     bool m_loaded = false;
     /// "X" while ShowPage sets the scroll bar, so that its changes do not scroll.
     std::string m_scrollTag;

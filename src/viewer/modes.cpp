@@ -34,6 +34,13 @@ ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text, 
     const bool oldBinary = oldMode == core::kPureBinary || oldMode == core::kBinaryText;
     choice.reload = newIndex == core::kFullText || oldMode == core::kFullText ||
                     (oldBinary && hexState == kMetafileListing);
+    if (!choice.reload && oldBinary) {
+        if (const std::optional<std::string> problem = FindRowProblem(text, oldMode)) {
+            choice.viewMode = oldMode;
+            choice.refusal = "The display mode was not changed: " + *problem + " first.";
+            return choice;
+        }
+    }
     if (!choice.reload) {
         choice.bytes = oldMode == core::kPureText ? std::string(text) : DecodePage(text);
         choice.reload = choice.bytes.empty();

@@ -31,6 +31,9 @@ struct ModeChoice {
     int16_t viewMode = 0;  ///< the new AppState::viewMode (4 stays 4 when a reload resolves it)
     bool reload = false;   ///< run the activation sequence (read the page again)
     std::string bytes;     ///< otherwise: the page's bytes to render in the new mode
+    /// Not empty: the switch is refused and the page stays as it is, edits included; the text
+    /// says why.
+    std::string refusal;
 };
 
 /// Combo1_Click without the window: oldMode is viewMode, newIndex the list's choice, text the
@@ -39,6 +42,8 @@ struct ModeChoice {
 /// binary mode (its text does not give the page's bytes back), and for AutoDetect on a text
 /// file longer than 10000 bytes. Otherwise the page's bytes (the text itself in Pure Text, the
 /// decoded text in the binary modes) are rendered again, so that edits survive the switch.
+/// A binary page whose text does not give back the bytes it shows (FindRowProblem) is not
+/// switched: rendering its decoded bytes would drop or mangle them without a word.
 [[nodiscard]] ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text,
                                     int16_t hexState, const std::string& path,
                                     core::Dialogs& dialogs);

@@ -1,6 +1,7 @@
 // What every display mode shows of a page's bytes, and the bytes a binary-mode page text names.
 #include "viewer/page_format.h"
 
+#include "core/app_state.h"
 #include "core/byte_notation.h"
 #include "core/text_helpers.h"
 #include "dumps/metafile_listing.h"
@@ -146,6 +147,26 @@ std::optional<RowCell> FindNonCodeCell(std::string_view text) {
         return true;
     });
     return found;
+}
+
+std::optional<std::string> FindRowProblem(std::string_view text, int16_t mode) {
+    if (const std::optional<std::string> row = FindRowWithoutColon(text)) {
+        return "the row \"" + *row +
+               "\" has no \":\" after its offset column, so its bytes would be lost. Put the "
+               "colon back (or join the line to the row it was cut from)";
+    }
+    if (const std::optional<std::string> row = FindMalformedRow(text)) {
+        return "the row \"" + *row +
+               "\" holds an angle code that is not two upper-case hexadecimal digits between "
+               "\"<\" and \">\". Correct it (for example <0D>)";
+    }
+    if (mode == core::kPureBinary) {
+        if (const std::optional<RowCell> found = FindNonCodeCell(text)) {
+            return "in Pure Binary every cell is an angle code such as <41>, and the row \"" +
+                   found->row + "\" holds \"" + found->cell + "\". Correct it";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace zentrask::viewer

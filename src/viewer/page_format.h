@@ -56,4 +56,10 @@ struct RowCell {
 /// token is a typing mistake that DecodePage would write as its characters.
 [[nodiscard]] std::optional<RowCell> FindNonCodeCell(std::string_view text);
 
+/// Why a binary-mode page text (shown in mode) does not give back the bytes it shows, naming
+/// the row and how to mend it (an imperative without its end, such as "... Correct it"): a row
+/// without its colon, a malformed angle code, or in Pure Binary a cell that is no angle code.
+/// Nothing when the text is sound.
+[[nodiscard]] std::optional<std::string> FindRowProblem(std::string_view text, int16_t mode);
+
 }  // namespace zentrask::viewer

@@ -18,37 +18,6 @@ constexpr std::string_view kListingRefused =
     "The metafile listing cannot be saved: its rows show records, not the bytes of the page. "
     "Switch the listing off with Toggle Meta (Ctrl+M) to edit and save the bytes.";
 
-std::string MalformedRowText(const std::string& row) {
-    return "Not saved: the row \"" + row +
-           "\" holds an angle code that is not two upper-case hexadecimal digits between "
-           "\"<\" and \">\". Correct it (for example <0D>) and save again.";
-}
-
-std::string RowWithoutColonText(const std::string& row) {
-    return "Not saved: the row \"" + row +
-           "\" has no \":\" after its offset column, so its bytes would be lost. Put the "
-           "colon back (or join the line to the row it was cut from) and save again.";
-}
-
-std::string NonCodeCellText(const RowCell& found) {
-    return "Not saved: in Pure Binary every cell is an angle code such as <41>, and the row \"" +
-           found.row + "\" holds \"" + found.cell + "\". Correct it and save again.";
-}
-
-// Why the text of a binary page cannot be saved, if it cannot: bytes would be dropped or
-// written as the characters of a mistyped code.
-std::optional<std::string> RowRefusal(std::string_view text, int16_t mode) {
-    if (const std::optional<std::string> row = FindRowWithoutColon(text))
-        return RowWithoutColonText(*row);
-    if (const std::optional<std::string> row = FindMalformedRow(text))
-        return MalformedRowText(*row);
-    if (mode == core::kPureBinary) {
-        if (const std::optional<RowCell> cell = FindNonCodeCell(text))
-            return NonCodeCellText(*cell);
-    }
-    return std::nullopt;
-}
-
 // Why the file is not the one the page was read from, if it is not.
 std::optional<std::string> ChangeSinceRead(const std::optional<core::FileStamp>& read,
                                            const core::FileStamp& now) {
@@ -154,8 +123,8 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         return SaveResult::kRefused;
     }
     if (binary) {
-        if (const std::optional<std::string> refusal = RowRefusal(text, state.viewMode)) {
-            dialogs.Message(*refusal);
+        if (const std::optional<std::string> problem = FindRowProblem(text, state.viewMode)) {
+            dialogs.Message("Not saved: " + *problem + " and save again.");
             return SaveResult::kRefused;
         }
     }

@@ -74,15 +74,54 @@ TEST(BatchFind, ListsEveryHitByFileInListingOrderWithRealCase) {
     dir.WriteFile("Sub/y.bin", "aa");
     dir.WriteFile(".hidden/z.txt", "aa");
 
-    const BatchRun run = RunBatch({"find", "-s", dir.path(), "aa"});
+    const BatchRun run = RunBatch({"find", "-s", "-i", dir.path(), "aa"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "a.txt\t000000001\na.txt\t000000002\na.txt\t000000003\n"
               "Sub/y.bin\t000000001\nSub/Deep/X.TXT\t000000002\n");
     EXPECT_EQ(run.err, "5 hits in 3 files (4 files searched)\n");
+}
 
-    const BatchRun exact = RunBatch({"find", "-c", dir.Join("*.TXT"), "aa"});
-    EXPECT_EQ(exact.out, "a.txt\t000000001\na.txt\t000000002\na.txt\t000000003\n");
+TEST(BatchFind, LettersMatchExactlyUnlessIgnoreCaseAndCodesNeverFold) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "aa");
+    dir.WriteFile("Sub/b.txt", "AA Aa");
+    const std::string sub = dir.Join("Sub");
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"exact by default", {"find", sub, "Aa"}, "b.txt\t000000004\n"},
+        {"match case is the default", {"find", "-c", sub, "Aa"}, "b.txt\t000000004\n"},
+        {"ignore case folds typed letters",
+         {"find", "-i", sub, "aa"},
+         "b.txt\t000000001\nb.txt\t000000004\n"},
+        {"long form", {"find", "--ignore-case", sub, "aA"}, "b.txt\t000000001\nb.txt\t000000004\n"},
+        // A code makes the whole FIND exact, as it does in the window.
+        {"percent code stays exact", {"find", "-i", sub, "%41a"}, "b.txt\t000000004\n"},
+        {"angle code stays exact", {"find", "-i", sub, "<41>A"}, "b.txt\t000000001\n"},
+        {"-r walks subfolders",
+         {"find", "-r", dir.path(), "A"},
+         "Sub/b.txt\t000000001\nSub/b.txt\t000000002\nSub/b.txt\t000000004\n"},
+        {"--recursive walks subfolders",
+         {"find", "--recursive", dir.path(), "a"},
+         "a.txt\t000000001\na.txt\t000000002\nSub/b.txt\t000000005\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = RunBatch(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    // The later of -i and -c holds, as in rg, so that an alias's -i can be taken back.
+    EXPECT_EQ(RunBatch({"find", "-i", "-c", sub, "aa"}).status, 1);
+    EXPECT_EQ(RunBatch({"find", "-c", "-i", sub, "aa"}).status, 0);
+
+    // A replace folds only what it finds; REPLACE is written as given.
+    dir.WriteFile("c.txt", "xA xa");
+    EXPECT_EQ(RunBatch({"replace", "-i", dir.Join("c.txt"), "xa", "Yb"}).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.Join("c.txt")), "Yb Yb");
 }
 
 TEST(BatchFind, ExitStatusSaysHitsNoneOrError) {
@@ -121,9 +160,17 @@ TEST(BatchHelp, NamesEverySubcommandAndTheExitStatuses) {
     }
     const BatchRun replaceHelp = RunBatch({"replace", "--help"});
     EXPECT_EQ(replaceHelp.status, 0);
-    for (const char* option : {"--subdirs", "--match-case", "--dry-run", "--exclude", "--backup",
-                               "--log", "--json", "--quiet", "--no-progress", "--jobs"}) {
+    for (const char* option :
+         {"--subdirs", "--recursive", "--match-case", "--ignore-case", "--dry-run", "--exclude",
+          "--backup", "--log", "--json", "--quiet", "--no-progress", "--jobs", "grep -c"}) {
         EXPECT_THAT(replaceHelp.out, HasSubstr(option));
+    }
+    // dump and wmf take no FIND: their help has none of the notes about it.
+    for (const char* command : {"dump", "wmf"}) {
+        const BatchRun fileHelp = RunBatch({command, "--help"});
+        EXPECT_EQ(fileHelp.status, 0);
+        EXPECT_THAT(fileHelp.out, HasSubstr("0 done, 2 an error"));
+        EXPECT_THAT(fileHelp.out, Not(HasSubstr("FIND")));
     }
     const BatchRun version = RunBatch({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -407,7 +454,7 @@ TEST(BatchOptions, LogHoldsTheLinesOfTheLogFormat) {
     TempDir dir;
     const std::string path = dir.WriteFile("a.txt", "xyAbc\r\n");
     const std::string log = dir.Join("batch.log");
-    const BatchRun run = RunBatch({"replace", "--log", log, dir.path(), "ab", "Q"});
+    const BatchRun run = RunBatch({"replace", "-i", "--log", log, dir.path(), "ab", "Q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(log),
               "find      A    B  \r\n"

@@ -56,8 +56,7 @@ void Form1FilesTest::aFolderThatCannotBeReadIsLeftOutAndSaidSo() {
 
     p.Dir(p.files.Join("t"));
     QCOMPARE(p.Lines(1), QStringList({"a/x.txt\t00000001", "c/x.txt\t00000001"}));
-    QCOMPARE(p.Status(),
-             QStringLiteral("Some folders could not be read; their files are not listed."));
+    QCOMPARE(p.Status(), QStringLiteral("2 files listed; some folders could not be read"));
 }
 
 void Form1FilesTest::aFolderNamedAsItExistsIsListedEveryTime() {

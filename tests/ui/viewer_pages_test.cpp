@@ -102,6 +102,7 @@ class ViewerPagesTest : public QObject {
     void textPagesShowLinesAndCharacters();
     void savedLinesKeepTheirOwnEnds();
     void saveOfAChangedFileIsRefusedAndOffersToReload();
+    void binaryPageThatWouldLoseBytesKeepsItsMode();
 };
 
 void ViewerPagesTest::textPageWithAZeroByteIsSavedWhole_data() {
@@ -338,6 +339,28 @@ void ViewerPagesTest::saveOfAChangedFileIsRefusedAndOffersToReload() {
     v.Save();
     QCOMPARE(ReadFileBytes(path), std::string("NEWER BYTES"));
     QCOMPARE(v.dialogs.calls().size(), size_t{2});
+}
+
+void ViewerPagesTest::binaryPageThatWouldLoseBytesKeepsItsMode() {
+    Viewer v;
+    const std::string path = v.Open("b.bin", "ABCDEFGHIJKL", core::kPureBinary);
+    const std::string rows = v.Page();
+    const auto colon = static_cast<int64_t>(rows.find("000009:") + 6);
+    v.Type(colon, 1, QStringLiteral(" "));
+    const std::string edited = v.Page();
+
+    v.Combo1()->setCurrentIndex(core::kBinaryText);
+    v.form->Combo1_Click();
+    QCOMPARE(v.Combo1()->currentIndex(), int{core::kPureBinary});
+    QCOMPARE(v.state.viewMode, core::kPureBinary);
+    QCOMPARE(v.Page(), edited);
+    QCOMPARE(v.dialogs.messages().size(), size_t{1});
+    QVERIFY(v.dialogs.messages()[0].find("The display mode was not changed: the row "
+                                         "\"000009\" has no \":\"") == 0);
+    v.Save();
+    QCOMPARE(ReadFileBytes(path), std::string("ABCDEFGHIJKL"));
+    QCOMPARE(v.dialogs.messages().size(), size_t{2});
+    QVERIFY(v.dialogs.messages()[1].find("Not saved: the row \"000009\"") == 0);
 }
 
 QTEST_MAIN(ViewerPagesTest)

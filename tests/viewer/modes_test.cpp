@@ -73,6 +73,44 @@ TEST_F(ChooseModeTest, KeepsEditedBytesAcrossBinaryModes) {
               "000001:   A    A    C  ");
 }
 
+TEST_F(ChooseModeTest, RefusesToRenderABinaryPageThatWouldLoseBytes) {
+    const std::string path = File("ABCD EFG");
+    struct Case {
+        std::string_view name;
+        std::string find;
+        std::string with;
+        int16_t oldMode;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"colon deleted", "000005:", "000005", core::kPureBinary, "the row \"000005\" has no"},
+        {"Pure Binary cell that is no code", "<41>", "441>", core::kPureBinary,
+         "the row \"000001\" holds \"441>\""},
+        {"malformed code in Binary/Text", "<20>", "<4G>", core::kBinaryText,
+         "the row \"000005\" holds an angle code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = FormatPage("ABCD EFG", 1, 4, c.oldMode, kDecimalOffsets);
+        text.replace(text.find(c.find), c.find.size(), c.with);
+        for (const int16_t newIndex : {core::kBinaryText, core::kPureText, core::kPureBinary}) {
+            const ModeChoice choice =
+                ChooseMode(c.oldMode, newIndex, text, kDecimalOffsets, path, m_dialogs);
+            EXPECT_FALSE(choice.reload);
+            EXPECT_EQ(choice.viewMode, c.oldMode);
+            EXPECT_EQ(choice.refusal.rfind("The display mode was not changed: ", 0), 0u);
+            EXPECT_NE(choice.refusal.find(c.named), std::string::npos) << choice.refusal;
+        }
+    }
+    // A letter typed in Binary/Text is a byte of its own there.
+    std::string text = FormatPage("ABCD EFG", 1, 4, core::kBinaryText, kDecimalOffsets);
+    text.replace(text.find("  A  "), 5, "  Z  ");
+    EXPECT_EQ(
+        ChooseMode(core::kBinaryText, core::kPureBinary, text, kDecimalOffsets, path, m_dialogs)
+            .refusal,
+        "");
+}
+
 TEST_F(ChooseModeTest, WhenThePageIsReadAgain) {
     const std::string path = File("Hello");
     const std::string binaryText = FormatPage("Hello", 1, 8, core::kPureBinary, kDecimalOffsets);
