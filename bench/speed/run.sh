@@ -81,6 +81,12 @@ group "rare 12 bytes" \
     -n "floor pread, $procs threads" "$floor pread $procs text" \
     -n "floor mmap, 1 thread" "$floor mmap 1 text" \
     -n "floor pread, 1 thread" "$floor pread 1 text"
+wildcard="ZQXJ-%??ARE-4%?2"
+group "wildcards against the same fixed bytes" \
+    -n "zentrask-batch find (literal)" "$find $exact text $rare" \
+    -n "zentrask-batch find --wildcards" "$find $exact --wildcards text $wildcard" \
+    -n "zentrask-batch find -j1 (literal)" "$find -j1 $exact text $rare" \
+    -n "zentrask-batch find -j1 --wildcards" "$find -j1 $exact --wildcards text $wildcard"
 group "12 common letters" \
     -n "rg -c -F" "rg -c -F $common text" \
     -n "rg -j1 -c -F" "rg -j1 -c -F $common text" \

@@ -97,8 +97,15 @@ class FileReporter : public engine::HitSink {
         fromHit.append(hit.after);
         m_text[1] += engine::LogLine(engine::kLogFoundLabel, m_file.path, hit.position, fromHit);
         const engine::ScanOptions& scan = m_settings.scan;
-        if (m_settings.mode == PassMode::kReplace && scan.replace != scan.find) {
-            std::string written = scan.replace;
+        if (m_settings.mode != PassMode::kReplace) {
+            return;
+        }
+        std::string written = engine::ReplacementFor(scan, hit.matched);
+        // With wildcards a hit may already hold the bytes it would be given.
+        const bool changes = scan.findMasks.empty() && scan.replaceMasks.empty()
+                                 ? scan.replace != scan.find
+                                 : written != hit.matched;
+        if (changes) {
             written.append(hit.after);
             m_text[1] +=
                 engine::LogLine(engine::kLogReplacedLabel, m_file.path, hit.position, written);
@@ -232,9 +239,11 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
 }  // namespace
 
 std::string PassLogHeader(const PassSettings& settings) {
-    std::string header = engine::LogLine(engine::kLogFindLabel, {}, -1, settings.scan.find);
+    const engine::ScanOptions& scan = settings.scan;
+    std::string header = engine::HeaderLogLine(engine::kLogFindLabel, scan.find, scan.findMasks);
     if (settings.mode == PassMode::kReplace) {
-        header += engine::LogLine(engine::kLogReplaceWithLabel, {}, -1, settings.scan.replace);
+        header +=
+            engine::HeaderLogLine(engine::kLogReplaceWithLabel, scan.replace, scan.replaceMasks);
     }
     return header;
 }

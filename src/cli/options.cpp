@@ -63,6 +63,10 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
     command.add_flag_callback(
         "--no-angle-codes", [&options] { options.angleCodes = false; },
         "Read FIND and REPLACE as percent codes only");
+    command.add_flag("--wildcards", options.wildcards,
+                     "Byte wildcards: %?? (or <?\?>) matches any byte, %4? and %?F a byte with "
+                     "that half; in REPLACE each writes the byte its match in FIND had (a run "
+                     "takes this per entry from the script's [Wildcards] section)");
     if (rewrites) {
         command.add_flag("-n,--dry-run", options.dryRun, "Report the hits, write nothing");
         command

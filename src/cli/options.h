@@ -25,6 +25,7 @@ struct BatchOptions {
     bool includeSubdirs = false;
     bool matchCase = true;  ///< false: typed letters a-z match A-Z
     bool angleCodes = true;
+    bool wildcards = false;  ///< find, replace: "%??" and its kin are byte wildcards
     bool dryRun = false;
     bool findOnly = false;  ///< run: every entry as a find
     std::vector<std::string> excludes;

@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <memory>
 #include <thread>
 
@@ -16,6 +16,7 @@
 #include "cli/progress_meter.h"
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
+#include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
 #include "platform/directory.h"
@@ -27,6 +28,7 @@ namespace {
 struct Entry {
     std::string name;  ///< the script entry; empty for find and replace
     replsets::FindReplaceTexts texts;
+    bool wildcards = false;  ///< the texts hold byte wildcards
 };
 
 // The entries of a script in file order, each whole. An entry with an empty value is passed
@@ -50,6 +52,11 @@ Result<std::vector<Entry>> ReadScript(const std::string& path, OutputChannels& o
         return Error{0, "the script " + path + " has no entries in its section [" +
                             std::string(replsets::kSection) + "]"};
     }
+    Result<std::vector<std::string>> wildcards = replsets::ReadWildcardNames(path);
+    if (!wildcards) {
+        return Error{wildcards.error().code,
+                     "cannot read the script " + path + ": " + wildcards.error().message};
+    }
     std::vector<Entry> entries;
     entries.reserve(read->size());
     for (const replsets::StoredEntry& stored : *read) {
@@ -57,7 +64,9 @@ Result<std::vector<Entry>> ReadScript(const std::string& path, OutputChannels& o
             out.Error("the entry " + stored.name + " has an empty value: skipped");
             continue;
         }
-        entries.push_back(Entry{stored.name, replsets::SplitEntry(stored.text)});
+        const bool withWildcards = std::find(wildcards->begin(), wildcards->end(),
+                                             core::LowerCaseAscii(stored.name)) != wildcards->end();
+        entries.push_back(Entry{stored.name, replsets::SplitEntry(stored.text), withWildcards});
     }
     return entries;
 }
@@ -96,7 +105,19 @@ int RunSearchCommand(const BatchOptions& options) {
             out.Error("FIND is empty");
             return kExitError;
         }
-        entries.push_back(Entry{{}, {options.findText, options.replaceText}});
+        entries.push_back(Entry{{}, {options.findText, options.replaceText}, options.wildcards});
+    }
+    // A replace text that asks for more wildcard bytes than its find text matches is refused
+    // before any file is touched.
+    if (options.command != Command::kFind &&
+        !(options.command == Command::kRun && options.findOnly)) {
+        for (const Entry& entry : entries) {
+            if (auto mismatch = engine::WildcardMismatch(entry.texts.find, entry.texts.replace,
+                                                         options.angleCodes, entry.wildcards)) {
+                out.Error((entry.name.empty() ? "" : "the entry " + entry.name + ": ") + *mismatch);
+                return kExitError;
+            }
+        }
     }
 
     Result<listing::DirSelection> selection = PrepareSelection(options.spec);
@@ -161,7 +182,7 @@ int RunSearchCommand(const BatchOptions& options) {
         PassSettings settings;
         settings.scan =
             engine::MakeScanOptions(entry.texts.find, entry.texts.replace, options.matchCase,
-                                    mode != PassMode::kFind, options.angleCodes);
+                                    mode != PassMode::kFind, options.angleCodes, entry.wildcards);
         settings.mode = mode;
         settings.backupSuffix = options.backupSuffix;
         settings.rewrittenBefore = &rewrittenBefore;

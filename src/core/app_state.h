@@ -38,6 +38,7 @@ struct AppState {
     // Settings and shared values.
     std::string crlf;
     bool convertAngleCodes = false;
+    bool byteWildcards = false;  ///< Byte Wildcards: off at every start
     std::string logPath;
     int16_t logMask = 0;
     std::string editorName;

@@ -27,6 +27,39 @@ namespace zentrask::core {
 /// (IsAngleText), DecodePercentCodes otherwise.
 [[nodiscard]] std::string DecodeTypedText(std::string_view text, bool convertAngleCodes);
 
+/// A typed text decoded with byte wildcards on: bytes[i] counts under masks[i], 0xFF for a
+/// fixed byte, 0xF0 or 0x0F for a byte of which one half is fixed ("%4?", "%?F"), 0x00 for any
+/// byte ("%??"); the bits outside the mask are 0 in bytes.
+struct BytePattern {
+    std::string bytes;
+    std::string masks;  ///< empty when no byte is a wildcard
+    /// True when a code other than a wildcard was decoded: the search is then exact.
+    bool codesDecoded = false;
+
+    [[nodiscard]] bool HasWildcards() const { return !masks.empty(); }
+    /// The number of wildcard bytes, in order of position.
+    [[nodiscard]] size_t WildcardCount() const;
+};
+
+/// DecodeTypedText with byte wildcards: in a percent text "%??", "%X?" and "%?X" (X a
+/// hexadecimal digit of either case), in an angle text "<??>", "<X?>" and "<?X>" (upper-case
+/// digits) stand for wildcards; every other form keeps its meaning of DecodeTypedText, and a
+/// byte produced by a code is never examined again ("%25??" is "%??" as text).
+[[nodiscard]] BytePattern DecodeTypedPattern(std::string_view text, bool convertAngleCodes);
+
+/// The bytes that the replace pattern writes for a hit whose wildcard bytes matched (in
+/// order): its k-th wildcard takes the k-th matched byte, with the half that the replace
+/// pattern fixes set to its own value. matched must hold at least WildcardCount() bytes.
+[[nodiscard]] std::string ApplyWildcards(const BytePattern& replace, std::string_view matched);
+
+/// BytesToDisplay for a pattern: a wildcard shows as the cell "<??> ", "<4?> " or "<?F> ".
+[[nodiscard]] std::string PatternToDisplay(const BytePattern& pattern, int width,
+                                           bool showPrintable);
+
+/// The pattern's bytes as raw text, each wildcard written as its code ("<??>", "<4?>",
+/// "<?F>"): how the replace question names the find text.
+[[nodiscard]] std::string PatternToText(const BytePattern& pattern);
+
 /// Value of up to eight upper-case hexadecimal digits (0 for an empty text), or -1 when one
 /// of the first eight characters is not 0-9 or A-F.
 [[nodiscard]] int64_t HexValue(std::string_view text);

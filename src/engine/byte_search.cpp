@@ -359,9 +359,18 @@ const char* TwoWay(std::string_view x, ptrdiff_t split, size_t period, bool peri
 
 }  // namespace
 
-Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCase(matchCase) {
+Needle::Needle(std::string_view find, bool matchCase, std::string_view masks)
+    : m_find(find), m_masks(masks), m_matchCase(matchCase) {
+    // Only a fixed byte can be looked for: a wildcard passes too many bytes.
+    const auto fixed = [&](size_t i) {
+        return m_masks.empty() || static_cast<unsigned char>(m_masks[i]) == 0xFF;
+    };
     int best = 1 << 30;
+    m_probed = false;
     for (size_t i = 0; i < m_find.size(); ++i) {
+        if (!fixed(i))
+            continue;
+        m_probed = true;
         const auto c = static_cast<unsigned char>(m_find[i]);
         // Without case a letter stops the search in both its forms.
         const int commonness = Commonness(c) + (!matchCase && IsLetter(c) ? 100 : 0);
@@ -386,7 +395,7 @@ Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCas
         }
         return probe;
     };
-    if (m_find.size() < 2)
+    if (m_find.size() < 2 || !m_probed)
         return;
     // The second probe: the rarest of the other bytes, a byte value unlike the first where
     // there is one (two equal bytes pass together in runs of that byte), the farthest from the
@@ -400,12 +409,17 @@ Needle::Needle(std::string_view find, bool matchCase) : m_find(find), m_matchCas
         const auto distance = static_cast<int>(i > rareOffset ? i - rareOffset : rareOffset - i);
         return std::tuple(same, commonness, -distance);
     };
+    if (!fixed(second))
+        second = rareOffset;
     for (size_t i = 0; i < m_find.size(); ++i) {
-        if (i != rareOffset && score(i) < score(second))
+        if (i != rareOffset && fixed(i) && (second == rareOffset || score(i) < score(second)))
             second = i;
     }
     m_first = probeFor(std::min(rareOffset, second));
     m_second = probeFor(std::max(rareOffset, second));
+    // The two-way search compares whole bytes: a text with wildcards stays with the filter.
+    if (!m_masks.empty())
+        return;
 
     const auto forward = FindMaximalSuffix(m_find, false);
     const auto backward = FindMaximalSuffix(m_find, true);
@@ -435,6 +449,16 @@ uint64_t Needle::Mask64(const char* p) const {
 }
 
 bool Needle::MatchesAt(const char* p) const {
+    if (!m_masks.empty()) {
+        for (size_t i = 0; i < m_find.size(); ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            const auto mask = static_cast<unsigned char>(m_masks[i]);
+            const auto wanted = static_cast<unsigned char>(m_find[i]);
+            if (mask != 0xFF ? (c & mask) != wanted : (m_matchCase ? c : Upper(c)) != wanted)
+                return false;
+        }
+        return true;
+    }
     if (m_matchCase)
         return std::memcmp(p, m_find.data(), m_find.size()) == 0;
     for (size_t i = 0; i < m_find.size(); ++i) {
@@ -492,6 +516,24 @@ const char* Needle::Find(const char* begin, const char* end) const {
     const size_t n = m_find.size();
     if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n))
         return nullptr;
+    if (!m_masks.empty()) {
+        if (!m_probed || n == 1) {
+            // Nothing fixed to look for, or one byte: every position is checked.
+            for (const char *p = begin, *last = end - n; p <= last; ++p) {
+                if (MatchesAt(p))
+                    return p;
+            }
+            return nullptr;
+        }
+        // The filter's checks may cost more than it saves on repetitive data, but there is
+        // no linear search to hand over to: it goes on from where it stopped.
+        const char* resume = begin;
+        while (resume != nullptr) {
+            if (const char* hit = FilterFind(resume, end, &resume))
+                return hit;
+        }
+        return nullptr;
+    }
     if (n == 1) {
         // memchr and the folded search stop only at bytes that match the whole text.
         return FindRare(begin, end);
@@ -506,7 +548,7 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
     const size_t n = m_find.size();
     if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n))
         return 0;
-    if (n == 1) {
+    if (n == 1 && m_masks.empty()) {
         return m_rareFolded ? CountByte(begin, end, 0x20, m_rareByte)
                             : CountByte(begin, end, 0, m_rareByte);
     }

@@ -15,8 +15,10 @@ namespace zentrask::engine {
 class Needle {
   public:
     /// find is compared as it is when matchCase, else against the upper-cased bytes (find
-    /// must then be upper case already).
-    Needle(std::string_view find, bool matchCase);
+    /// must then be upper case already). masks, when not empty, holds one mask for each byte
+    /// of find: a byte under a mask other than 0xFF is a wildcard, matched by every byte b
+    /// with (b & mask) == find's byte, whatever matchCase says.
+    Needle(std::string_view find, bool matchCase, std::string_view masks = {});
 
     /// The first occurrence that lies wholly within [begin, end), or nullptr.
     [[nodiscard]] const char* Find(const char* begin, const char* end) const;
@@ -30,7 +32,7 @@ class Needle {
     template <typename Visit>
     void ForEachApart(const char* begin, const char* end, Visit&& visit) const {
         const size_t n = m_find.size();
-        if (n == 1) {
+        if (n == 1 && m_masks.empty()) {
             // One byte: whole 64-byte stretches at a time, no call per occurrence.
             const char* p = begin;
             for (; end - p >= 64; p += 64) {
@@ -75,8 +77,10 @@ class Needle {
     [[nodiscard]] const char* TwoWayFind(const char* begin, const char* end) const;
 
     std::string m_find;
+    std::string m_masks;  // empty: every byte fixed
     bool m_matchCase;
-    size_t m_rare = 0;  // index in m_find of the byte searched for first
+    bool m_probed = true;  // the filter has a fixed byte to look for
+    size_t m_rare = 0;     // index in m_find of the byte searched for first
     unsigned char m_rareByte = 0;
     bool m_rareFolded = false;  // the rare byte is a letter compared without case
     Probe m_first;

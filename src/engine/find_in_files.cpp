@@ -72,8 +72,9 @@ class WindowSink : public HitSink {
         const HitAction action = asking ? Ask(hit) : Unasked();
         // Only bytes that were written are "replaced": not a hit answered No, whose own bytes
         // stay, nor one whose bytes already are the replace bytes.
-        if (logReplaces && action == HitAction::kReplace && m_s.options.replace != hit.matched) {
-            m_text.assign(m_s.options.replace);
+        if (logReplaces && action == HitAction::kReplace &&
+            (m_written = ReplacementFor(m_s.options, hit.matched)) != hit.matched) {
+            m_text.assign(m_written);
             m_text.append(hit.after);
             m_s.log.WriteLogLine(kLogReplacedLabel, m_shownPath, hit.position, m_text);
         }
@@ -121,7 +122,11 @@ class WindowSink : public HitSink {
 
     // The replace question; Yes to All and No to All answer it for the rest of the command.
     HitAction Ask(const Hit& hit) {
-        switch (m_s.dialogs.Message(QuestionPrompt(hit.before, m_s.options.find, hit.after),
+        const std::string findShown =
+            m_s.options.findMasks.empty()
+                ? m_s.options.find
+                : core::PatternToText({m_s.options.find, m_s.options.findMasks, false});
+        switch (m_s.dialogs.Message(QuestionPrompt(hit.before, findShown, hit.after),
                                     core::Buttons::kYesNoCancelToAll, core::Icon::kQuestion,
                                     QuestionTitle(m_shownPath, hit.position))) {
             case core::Answer::kYes:
@@ -175,6 +180,7 @@ class WindowSink : public HitSink {
     bool m_scanned = false;       ///< the whole file has been searched
     bool m_eventsDue = false;
     std::string m_text;
+    std::string m_written;  // the bytes a replaced hit was given
 };
 
 std::string FileLine(std::string_view name, int64_t length) {
@@ -209,15 +215,47 @@ void SetBusy(bool busy, core::AppState& state, RunControl& control) {
 }
 
 ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText, bool matchCase,
-                            bool replaceMode, bool convertAngleCodes) {
+                            bool replaceMode, bool convertAngleCodes, bool wildcards) {
     ScanOptions options;
+    options.replaceMode = replaceMode;
+    if (wildcards) {
+        const core::BytePattern find = core::DecodeTypedPattern(findText, convertAngleCodes);
+        const core::BytePattern replace = core::DecodeTypedPattern(replaceText, convertAngleCodes);
+        options.find = find.bytes;
+        options.findMasks = find.masks;
+        options.replace = replace.bytes;
+        options.replaceMasks = replace.masks;
+        // Only codes that name a byte make the search exact; the letters typed are folded,
+        // the wildcards never are.
+        options.matchCase = matchCase || find.codesDecoded;
+        if (!options.matchCase) {
+            for (size_t i = 0; i < options.find.size(); ++i) {
+                if (options.findMasks.empty() ||
+                    static_cast<unsigned char>(options.findMasks[i]) == 0xFF)
+                    options.find[i] = core::UpperCaseAscii(options.find.substr(i, 1))[0];
+            }
+        }
+        return options;
+    }
     options.find = core::DecodeTypedText(findText, convertAngleCodes);
     options.matchCase = matchCase || options.find != findText;
     if (!options.matchCase)
         options.find = core::UpperCaseAscii(options.find);
     options.replace = core::DecodeTypedText(replaceText, convertAngleCodes);
-    options.replaceMode = replaceMode;
     return options;
+}
+
+std::optional<std::string> WildcardMismatch(std::string_view findText, std::string_view replaceText,
+                                            bool convertAngleCodes, bool wildcards) {
+    if (!wildcards)
+        return std::nullopt;
+    const size_t found = core::DecodeTypedPattern(findText, convertAngleCodes).WildcardCount();
+    const size_t wanted = core::DecodeTypedPattern(replaceText, convertAngleCodes).WildcardCount();
+    if (wanted <= found)
+        return std::nullopt;
+    return "The replace text has " + std::to_string(wanted) +
+           " byte wildcards, the find text only " + std::to_string(found) +
+           ": each wildcard of the replace text writes the byte of a wildcard of the find text";
 }
 
 Result<platform::File> OpenBinaryChecked(const std::string& path, bool reportErrors,
@@ -246,6 +284,14 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     display.SetStatus(kNoneFound, false);
     if (inputs.findText.empty())
         return summary;
+    if (inputs.replaceMode) {
+        if (auto mismatch = WildcardMismatch(inputs.findText, inputs.replaceText,
+                                             m_state.convertAngleCodes, inputs.wildcards)) {
+            m_dialogs.Message(*mismatch);
+            summary.outcome = RunSummary::Outcome::kRefused;
+            return summary;
+        }
+    }
 
     struct RunningFlag {
         bool& flag;
@@ -255,16 +301,17 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     SetBusy(true, m_state, control);
     m_state.lastFind = inputs.findText;
 
-    ScanOptions options = MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase,
-                                          inputs.replaceMode, m_state.convertAngleCodes);
+    ScanOptions options =
+        MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
+                        m_state.convertAngleCodes, inputs.wildcards);
     // Worker threads only look for candidates in a large file; every hit is still handled here,
     // in file order, between the same event points.
     options.threads = std::max(1u, std::thread::hardware_concurrency());
     RunLog log(m_state.logPath);
     if ((m_state.logMask & core::kLogFinds) != 0)
-        log.WriteLogLine(kLogFindLabel, "", -1, options.find);
+        log.WriteLine(HeaderLogLine(kLogFindLabel, options.find, options.findMasks));
     if (inputs.replaceMode && (m_state.logMask & core::kLogReplaces) != 0)
-        log.WriteLogLine(kLogReplaceWithLabel, "", -1, options.replace);
+        log.WriteLine(HeaderLogLine(kLogReplaceWithLabel, options.replace, options.replaceMasks));
 
     bool anySelected = false;
     for (const FileItem& item : inputs.files)

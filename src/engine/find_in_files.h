@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ struct RunInputs {
     std::string replaceText;      ///< as typed (the replace box), read in every run
     bool matchCase = false;       ///< Match Case ticked
     bool ask = false;             ///< Ask on Replace ticked
+    bool wildcards = false;       ///< Byte Wildcards: the texts are decoded as byte patterns
     std::string directory;        ///< the directory caption, ending in a separator
     std::vector<FileItem> files;  ///< every line of the file list, in list order
     /// Where the new file is written when nothing can be created beside a file (the work
@@ -97,9 +99,17 @@ struct RunSummary {
 
 /// The decoded texts and flags of a run: both texts decoded (core::DecodeTypedText); match case
 /// forced on when decoding changed the find text; the find bytes upper-cased when case is
-/// ignored.
+/// ignored. With wildcards, both are decoded as core::DecodeTypedPattern: a wildcard neither
+/// forces match case nor is upper-cased.
 [[nodiscard]] ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText,
-                                          bool matchCase, bool replaceMode, bool convertAngleCodes);
+                                          bool matchCase, bool replaceMode, bool convertAngleCodes,
+                                          bool wildcards = false);
+
+/// The message that refuses a run whose replace text holds more byte wildcards than its find
+/// text, before any file is touched; nullopt when the texts fit (always, without wildcards).
+[[nodiscard]] std::optional<std::string> WildcardMismatch(std::string_view findText,
+                                                          std::string_view replaceText,
+                                                          bool convertAngleCodes, bool wildcards);
 
 /// Opens an existing file for binary access. On failure, when reportErrors is set, shows
 /// "Error opening ", shownPath (path when empty), ":", CR LF and the system's error text.
@@ -121,7 +131,8 @@ class Engine {
     /// AppState::lastFind, lengthDelta and cancelRequested; logs as
     /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
     /// A call made while a run is in progress changes nothing but the status text, which
-    /// says that it was refused.
+    /// says that it was refused. A replace whose texts do not fit (WildcardMismatch) is
+    /// refused with that message before any file is touched (kRefused).
     RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control);
 
     [[nodiscard]] bool running() const { return m_running; }

@@ -141,6 +141,19 @@ std::string LogLine(std::string_view label, std::string_view path, int64_t posit
     return line;
 }
 
+std::string HeaderLogLine(std::string_view label, std::string_view bytes, std::string_view masks) {
+    if (masks.empty())
+        return LogLine(label, {}, -1, bytes);
+    const size_t shown = std::min(bytes.size(), kLogBytes);
+    const core::BytePattern pattern{std::string(bytes.substr(0, shown)),
+                                    std::string(masks.substr(0, shown)), false};
+    std::string line(label);
+    line += ' ';
+    line += core::PatternToDisplay(pattern, kLogCellsPerLine, true);
+    line += core::kCrLf;
+    return line;
+}
+
 void WriteLogLine(const std::string& logPath, std::string_view label, std::string_view path,
                   int64_t position, std::string_view text) {
     auto file = platform::OutputFile::Open(logPath, platform::OutputFile::Mode::kAppend);
@@ -159,6 +172,10 @@ RunLog::~RunLog() {
 
 void RunLog::WriteLogLine(std::string_view label, std::string_view path, int64_t position,
                           std::string_view text) {
+    WriteLine(LogLine(label, path, position, text));
+}
+
+void RunLog::WriteLine(std::string_view line) {
     if (m_failed)
         return;
     if (!m_file) {
@@ -169,7 +186,7 @@ void RunLog::WriteLogLine(std::string_view label, std::string_view path, int64_t
         }
         m_file = std::make_unique<platform::OutputFile>(std::move(file.value()));
     }
-    if (!m_file->Write(LogLine(label, path, position, text)))
+    if (!m_file->Write(line))
         m_failed = true;
 }
 

@@ -60,6 +60,12 @@ enum class NameBytes {
 [[nodiscard]] std::string LogLine(std::string_view label, std::string_view path, int64_t position,
                                   std::string_view text);
 
+/// The header line (LogLine with a negative position) of a find or replace text whose bytes
+/// may hold byte wildcards under masks (as in core::BytePattern): a wildcard shows as its
+/// code cell ("<??> ").
+[[nodiscard]] std::string HeaderLogLine(std::string_view label, std::string_view bytes,
+                                        std::string_view masks);
+
 /// Appends LogLine(...) to the log file at logPath (created when missing). A log that cannot
 /// be written loses the line and disturbs nothing.
 void WriteLogLine(const std::string& logPath, std::string_view label, std::string_view path,
@@ -76,6 +82,8 @@ class RunLog {
 
     void WriteLogLine(std::string_view label, std::string_view path, int64_t position,
                       std::string_view text);
+    /// Appends a line made already (with its CR LF).
+    void WriteLine(std::string_view line);
 
   private:
     std::string m_path;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_notation.h"
 #include "engine/byte_search.h"
 #include "engine/parallel_candidates.h"
 
@@ -24,7 +25,7 @@ class Scanner {
             ByteOutput* output)
         : m_file(file),
           m_options(options),
-          m_needle(options.find, options.matchCase),
+          m_needle(options.find, options.matchCase, options.findMasks),
           m_sink(sink),
           m_output(output),
           m_n(static_cast<int64_t>(options.find.size())),
@@ -175,10 +176,14 @@ void Scanner::ReplaceRest(const char* begin, const char* end) {
     const size_t n = static_cast<size_t>(m_n);
     const char* replace = m_options.replace.data();
     const size_t replaceLength = m_options.replace.size();
+    const bool filled = !m_options.replaceMasks.empty();
     int64_t hits = 0;
     m_needle.ForEachApart(begin, end, [&](const char* p) {
         Emit(copyFrom, static_cast<size_t>(p - copyFrom));
-        Emit(replace, replaceLength);
+        if (filled)
+            Emit(ReplacementFor(m_options, std::string_view(p, n)));
+        else
+            Emit(replace, replaceLength);
         copyFrom = p + n;
         ++hits;
     });
@@ -225,8 +230,10 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
             return copied.error();
         if (m_output == nullptr)
             m_result.writeFailed = true;
-        else
+        else if (m_options.replaceMasks.empty())
             Emit(m_options.replace);
+        else
+            Emit(ReplacementFor(m_options, std::string_view(At(q), static_cast<size_t>(m_n))));
         m_copied = q + m_n;
         m_result.lengthDelta += static_cast<int64_t>(m_options.replace.size()) - m_n;
     }
@@ -390,6 +397,21 @@ Result<ScanResult> Scanner::Run() {
 }
 
 }  // namespace
+
+std::string ReplacementFor(const ScanOptions& options, std::string_view matched) {
+    if (options.replaceMasks.empty())
+        return options.replace;
+    std::string wildcardBytes;
+    for (size_t i = 0; i < options.findMasks.size() && i < matched.size(); ++i) {
+        if (static_cast<unsigned char>(options.findMasks[i]) != 0xFF)
+            wildcardBytes += matched[i];
+    }
+    core::BytePattern replace{options.replace, options.replaceMasks, false};
+    // A replace text with more wildcards than the find text is refused before a run starts;
+    // should one come here anyway, its extra wildcards keep their fixed halves only.
+    wildcardBytes.resize(std::max(wildcardBytes.size(), replace.WildcardCount()), '\0');
+    return core::ApplyWildcards(replace, wildcardBytes);
+}
 
 Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options, HitSink& sink,
                             ByteOutput* output) {

@@ -23,8 +23,13 @@ inline constexpr size_t kContextBytes = 50;
 
 /// The decoded texts and flags of a scan.
 struct ScanOptions {
-    std::string find;       ///< decoded find bytes; upper case (a-z only) when !matchCase
-    std::string replace;    ///< decoded replace bytes (used only when replaceMode)
+    std::string find;     ///< decoded find bytes; upper case (a-z only) when !matchCase
+    std::string replace;  ///< decoded replace bytes (used only when replaceMode)
+    /// When not empty, one mask per find byte: a byte under a mask other than 0xFF is a
+    /// wildcard (see Needle), and replace's own wildcards, under replaceMasks, take the bytes
+    /// that the find text's wildcards matched (see ReplacementFor).
+    std::string findMasks;
+    std::string replaceMasks;
     bool matchCase = true;  ///< false: the file's a-z compare as A-Z
     bool replaceMode = false;
     /// A find-only scan of a file at least parallelFrom bytes long searches it on this many
@@ -100,6 +105,10 @@ struct ScanResult {
     bool stopped = false;      ///< ended by kStop, AfterHit, OnProgress or OnEnd
     bool writeFailed = false;  ///< the output refused some bytes
 };
+
+/// The bytes a replace scan writes for a hit whose bytes are matched: options.replace, with
+/// its wildcards filled from the bytes that the find text's wildcards matched.
+[[nodiscard]] std::string ReplacementFor(const ScanOptions& options, std::string_view matched);
 
 /// Finds every occurrence of options.find in file from its first byte on. Find-only: every
 /// occurrence, overlapping ones included. Replace: occurrences never overlap; the bytes of the

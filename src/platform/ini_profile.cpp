@@ -313,4 +313,45 @@ Result<void> WriteProfileString(std::string_view section, std::string_view key,
     return replacement->Commit();
 }
 
+Result<void> RemoveProfileKey(std::string_view section, std::string_view key,
+                              const std::string& path) {
+    section = Trim(section);
+    key = Trim(key);
+    if (section.empty() || key.empty())
+        return SystemError(EINVAL);
+    const Result<std::string> content = ReadContent(path);
+    if (!content)
+        return content.error();
+    if (auto reason = NotAsciiReason(*content))
+        return NotAsciiError(*reason);
+    const bool marked = content->substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    std::string output;
+    output.reserve(content->size());
+    if (marked)
+        output.append(kUtf8Mark);
+    bool inSection = false;
+    bool removed = false;
+    for (const Line& line :
+         SplitLines(std::string_view(*content).substr(marked ? kUtf8Mark.size() : 0))) {
+        if (auto name = SectionName(line.text)) {
+            inSection = SameName(*name, section);
+        } else if (auto parsed = ParseKey(line.text);
+                   inSection && parsed && SameName(parsed->name, key)) {
+            // Every line of the key goes: a later one would be read once the first is gone.
+            removed = true;
+            continue;
+        }
+        output.append(line.text);
+        output.append(line.end);
+    }
+    if (!removed)
+        return {};
+    auto replacement = FileReplacement::Begin(path);
+    if (!replacement)
+        return replacement.error();
+    if (auto written = replacement->Write(output); !written)
+        return written;
+    return replacement->Commit();
+}
+
 }  // namespace zentrask::platform

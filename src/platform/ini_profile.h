@@ -64,4 +64,10 @@ struct ProfileEntry {
 Result<void> WriteProfileString(std::string_view section, std::string_view key,
                                 std::string_view value, const std::string& path);
 
+/// Removes key from section: every line of it, in every appearance of the section; the other
+/// lines stay byte for byte. A missing file, section or key is left as it is (success). Fails
+/// as WriteProfileString does.
+Result<void> RemoveProfileKey(std::string_view section, std::string_view key,
+                              const std::string& path);
+
 }  // namespace zentrask::platform

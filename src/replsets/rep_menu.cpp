@@ -19,6 +19,7 @@ MenuAction DecideMenuAction(const ReplacementMenu& menu, int64_t index,
         action.kind = MenuAction::Kind::kRecall;
         action.name = item.caption;
         action.texts = SplitEntry(item.tag);
+        action.wildcards = item.wildcards;
     }
     return action;
 }
@@ -36,6 +37,7 @@ std::vector<std::string> RunAllEntries(ReplacementMenu menu, core::AppState& sta
             continue;
         }
         currentEntryName = item.caption;
+        state.byteWildcards = item.wildcards;
         run(SplitEntry(item.tag));
     }
     return passedOver;

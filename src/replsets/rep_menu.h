@@ -29,6 +29,7 @@ struct MenuAction {
     RunCommand command = kFindAllCommand;  ///< for kRunAll
     std::string name;                      ///< for kRecall
     FindReplaceTexts texts;                ///< for kRecall
+    bool wildcards = false;                ///< for kRecall: AppState::byteWildcards to set
 };
 
 /// Decides what item index of menu does. An index outside the menu reads as an empty tag.
@@ -38,11 +39,11 @@ struct MenuAction {
                                           std::string_view findBoxText);
 
 /// Replace or Find All of the Above: for every entry of the menu in order, sets
-/// currentEntryName to the caption and calls run with the entry's texts (the window puts them
-/// into the boxes and calls cmd_Click). An entry with an empty text is passed over, and the
-/// walk goes on to the last entry. Clears state.cancelRequested first and stops before the
-/// next entry once it is set. The menu is taken as it was when the command was chosen.
-/// Returns the names of the entries passed over.
+/// currentEntryName to the caption and state.byteWildcards to the entry's, and calls run with the
+/// entry's texts (the window puts them into the boxes and calls cmd_Click). An entry with an empty
+/// text is passed over, and the walk goes on to the last entry. Clears state.cancelRequested first
+/// and stops before the next entry once it is set. The menu is taken as it was when the command was
+/// chosen. Returns the names of the entries passed over.
 [[nodiscard]] std::vector<std::string> RunAllEntries(
     ReplacementMenu menu, core::AppState& state, std::string& currentEntryName,
     const std::function<void(const FindReplaceTexts&)>& run);

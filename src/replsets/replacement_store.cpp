@@ -1,6 +1,8 @@
 // The named find/replace entries of the replacement file and the Replacements menu.
 #include "replsets/replacement_store.h"
 
+#include <algorithm>
+
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "platform/ini_profile.h"
@@ -66,6 +68,18 @@ Result<std::vector<StoredEntry>> ReadEntries(const std::string& iniPath,
     return entries;
 }
 
+Result<std::vector<std::string>> ReadWildcardNames(const std::string& iniPath) {
+    auto section = platform::ReadProfileSection(kWildcardsSection, iniPath);
+    if (!section)
+        return section.error();
+    std::vector<std::string> names;
+    for (const platform::ProfileEntry& entry : *section) {
+        if (entry.value == "1")
+            names.push_back(core::LowerCaseAscii(entry.name));
+    }
+    return names;
+}
+
 ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage) {
     core::AppState& state = context.state;
     Result<std::vector<StoredEntry>> read = ReadEntries(state.iniPath);
@@ -85,11 +99,17 @@ ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage) 
             {std::string(kDefaultEntryName), written ? std::string(kDefaultEntryText) : ""});
     }
 
+    // Read after the entries, so a file that cannot be used has told so once already.
+    Result<std::vector<std::string>> readNames = ReadWildcardNames(state.iniPath);
+    const std::vector<std::string> wildcards =
+        readNames ? std::move(readNames).value() : std::vector<std::string>();
     ReplacementMenu menu;
     menu.items.reserve(entries.size() + 4);
     for (StoredEntry& entry : entries) {
         RaiseLastUserNumber(state, entry.name);
-        menu.items.push_back({std::move(entry.name), std::move(entry.text)});
+        const bool withWildcards = std::find(wildcards.begin(), wildcards.end(),
+                                             core::LowerCaseAscii(entry.name)) != wildcards.end();
+        menu.items.push_back({std::move(entry.name), std::move(entry.text), withWildcards});
     }
     menu.entryCount = static_cast<int64_t>(menu.items.size());
     menu.items.push_back({"-", ""});
@@ -149,6 +169,14 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
         return std::nullopt;
     }
     currentEntryName = entryName;
+    const Result<void> marked =
+        state.byteWildcards
+            ? platform::WriteProfileString(kWildcardsSection, entryName, "1", state.iniPath)
+            : platform::RemoveProfileKey(kWildcardsSection, entryName, state.iniPath);
+    if (!marked && !name.empty()) {
+        context.dialogs.Message(NotStoredMessage(entryName, state.iniPath,
+                                                 "its byte wildcards: " + marked.error().message));
+    }
     return LoadReplacements(context, false);
 }
 

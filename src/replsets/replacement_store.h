@@ -26,12 +26,15 @@ inline constexpr std::string_view kDefaultEntryText = "%0D==>%0D%0A";
 inline constexpr std::string_view kPreviousName = "Previous";
 inline constexpr std::string_view kTagReplaceAll = "DoAllReps";
 inline constexpr std::string_view kTagFindAll = "DoAllFinds";
+/// The section naming (NAME=1) the entries stored with byte wildcards on; they always run so.
+inline constexpr std::string_view kWildcardsSection = "Wildcards";
 
 /// One item of the menu array mnuRep. A caption "-" is a separator line, an "&" marks the
 /// access key; the tag is an entry text, a run-all command or empty (New).
 struct MenuItem {
     std::string caption;
     std::string tag;
+    bool wildcards = false;  ///< an entry stored with byte wildcards on
 
     bool operator==(const MenuItem&) const = default;
 };
@@ -76,6 +79,10 @@ struct StoredEntry {
 [[nodiscard]] Result<std::vector<StoredEntry>> ReadEntries(
     const std::string& iniPath, const std::function<bool()>& stopRequested = {});
 
+/// The names, in lower case, that the file's section kWildcardsSection gives the value 1.
+/// Fails as ReadEntries does.
+[[nodiscard]] Result<std::vector<std::string>> ReadWildcardNames(const std::string& iniPath);
+
 /// Reads the file state.iniPath into a fresh menu holding every entry. A file without keys
 /// (or no file) gets the default entry written first; a file that is not ASCII-compatible
 /// text is told in a message and gives a menu without entries, and nothing is written into
@@ -90,10 +97,11 @@ struct StoredEntry {
 /// stores nothing. "=" of the name is written "-"; a name the file would not give back (one
 /// that begins with "[" or ";", has a blank at either end, or holds a line break or a NUL)
 /// is refused. The texts are written by EncodeEntry with state.convertAngleCodes, so a recall
-/// runs the same bytes. On storing, currentEntryName becomes the stored name. A named entry
-/// that is refused or that the file refuses is told in a message naming it and the reason; a
-/// refused "Previous" of a run stays silent. Returns the reloaded menu, or nothing when nothing was
-/// stored and the menu stays as it was.
+/// runs the same bytes, and the entry's line of kWildcardsSection says state.byteWildcards (a line
+/// NAME=1 with it on, none with it off). On storing, currentEntryName becomes the stored name. A
+/// named entry that is refused or that the file refuses is told in a message naming it and the
+/// reason; a refused "Previous" of a run stays silent. Returns the reloaded menu, or nothing when
+/// nothing was stored and the menu stays as it was.
 [[nodiscard]] std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context,
                                                              std::string_view name,
                                                              const FindReplaceTexts& boxes,

@@ -223,6 +223,8 @@ void Form1::BuildMenus() {
         MakeAction(m_mnuopt, "mnuConvertHex", "&Convert \"<nn>\" to \"%nn\" in Search");
     m_mnuConvertHex->setCheckable(true);
     m_mnuConvertHex->setChecked(true);
+    m_mnuWildcards = MakeAction(m_mnuopt, "mnuWildcards", "Byte &Wildcards");
+    m_mnuWildcards->setCheckable(true);
     m_mnuOptLog[0] = MakeAction(m_mnuopt, "mnuOptLog", "Log &Finds");
     m_mnuOptLog[1] = MakeAction(m_mnuopt, "mnuOptLog", "Log &Replaces");
     m_mnuOptViewLog = MakeAction(m_mnuopt, "mnuOptViewLog", "&View Log File");
@@ -232,6 +234,7 @@ void Form1::BuildMenus() {
     m_mnuDumpInt4 = MakeAction(m_mnuopt, "mnuDumpInt4", "Dump &Int4 File");
     connect(m_mnuopt, &QMenu::aboutToShow, this, &Form1::mnuopt_Click);
     connect(m_mnuConvertHex, &QAction::triggered, this, &Form1::mnuConvertHex_Click);
+    connect(m_mnuWildcards, &QAction::triggered, this, &Form1::mnuWildcards_Click);
     for (int index = 0; index < 2; ++index) {
         m_mnuOptLog[index]->setCheckable(true);
         m_mnuOptLog[index]->setProperty("index", index);
@@ -487,6 +490,7 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     inputs.replaceText = *replaceText;
     inputs.matchCase = m_chkCase->isChecked();
     inputs.ask = m_chkAsk->isChecked();
+    inputs.wildcards = m_state.byteWildcards;
     inputs.directory = m_dirCaption;
     inputs.workFolder = m_workFolder;
     inputs.files.reserve(static_cast<size_t>(m_list1->count()));
@@ -795,9 +799,15 @@ void Form1::mnuRep_Click(size_t index) {
             m_state.cancelRequested = false;
             if (FillBoxes(action.name, action.texts)) {
                 m_currentEntryName = action.name;
+                // An entry keeps the meaning it was stored with.
+                m_state.byteWildcards = action.wildcards;
+                m_mnuWildcards->setChecked(action.wildcards);
             }
             break;
         case replsets::MenuAction::Kind::kRunAll: {
+            if (action.command == replsets::kReplaceCommand && !AllEntriesFit()) {
+                break;
+            }
             m_standingAnswer = engine::StandingAnswer::kNone;
             m_runningAll = true;
             const std::vector<std::string> passedOver =
@@ -808,6 +818,7 @@ void Form1::mnuRep_Click(size_t index) {
                                             }
                                         });
             m_runningAll = false;
+            m_mnuWildcards->setChecked(m_state.byteWildcards);
             if (!passedOver.empty()) {
                 m_label5->setText(m_label5->text() + QStringLiteral("; ") +
                                   DecodeForDisplay(replsets::PassedOverNote(passedOver)));
@@ -816,6 +827,20 @@ void Form1::mnuRep_Click(size_t index) {
             break;
         }
     }
+}
+
+bool Form1::AllEntriesFit() {
+    const auto entries = static_cast<size_t>(std::max<int64_t>(m_menu.entryCount, 0));
+    for (size_t i = 0; i < entries && i < m_menu.items.size(); ++i) {
+        const replsets::MenuItem& item = m_menu.items[i];
+        const replsets::FindReplaceTexts texts = replsets::SplitEntry(item.tag);
+        if (auto mismatch = engine::WildcardMismatch(texts.find, texts.replace,
+                                                     m_state.convertAngleCodes, item.wildcards)) {
+            m_dialogs.Message("The entry " + item.caption + ": " + *mismatch);
+            return false;
+        }
+    }
+    return true;
 }
 
 void Form1::mnuExit_Click() {

@@ -141,6 +141,7 @@ class Form1 : public QMainWindow,
     void mnuEdit_Click();
     void mnuEdit2_Click();
     void mnuConvertHex_Click();
+    void mnuWildcards_Click();
     void mnuOptLog_Click(int index);
     void mnuOptViewLog_Click();
     void mnuoptKillLog_Click();
@@ -175,6 +176,9 @@ class Form1 : public QMainWindow,
     /// no text in the locale's encoding (the boxes stay as they were).
     bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
+    /// Before a Replace All of the Above: false, after a message naming it, when an entry's
+    /// replace text asks for more byte wildcards than its find text has.
+    [[nodiscard]] bool AllEntriesFit();
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
 
@@ -267,6 +271,7 @@ class Form1 : public QMainWindow,
     QAction* m_mnuExit = nullptr;
     QMenu* m_mnuopt = nullptr;
     QAction* m_mnuConvertHex = nullptr;
+    QAction* m_mnuWildcards = nullptr;
     std::array<QAction*, 2> m_mnuOptLog{};
     QAction* m_mnuOptViewLog = nullptr;
     QAction* m_mnuoptKillLog = nullptr;

@@ -57,10 +57,16 @@ void Form1::mnuopt_Click() {
     for (int index = 0; index < static_cast<int>(m_mnuOptLog.size()); ++index)
         m_mnuOptLog[index]->setChecked((m_state.logMask & LogBit(index)) != 0);
     m_mnuConvertHex->setChecked(m_state.convertAngleCodes);
+    m_mnuWildcards->setChecked(m_state.byteWildcards);
 }
 
 void Form1::mnuConvertHex_Click() {
     m_state.convertAngleCodes = !m_state.convertAngleCodes;
+}
+
+void Form1::mnuWildcards_Click() {
+    m_state.byteWildcards = !m_state.byteWildcards;
+    m_mnuWildcards->setChecked(m_state.byteWildcards);
 }
 
 void Form1::mnuOptLog_Click(int index) {

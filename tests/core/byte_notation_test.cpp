@@ -163,5 +163,80 @@ TEST(DecodeTypedText, ChoosesTheNotationByTheFirstAngleBrackets) {
     }
 }
 
+TEST(DecodeTypedPattern, ReadsWildcardsAndKeepsEveryOtherForm) {
+    struct Case {
+        std::string_view typed;
+        std::string bytes;
+        std::string masks;  // empty: no wildcard
+        bool codesDecoded;
+    } cases[] = {
+        {"%??", std::string(1, '\0'), std::string(1, '\0'), false},
+        {"a%4?b",
+         std::string("a\x40"
+                     "b"),
+         "\xFF\xF0\xFF", false},
+        {"%?f%41",
+         std::string("\x0F"
+                     "A"),
+         "\x0F\xFF", true},
+        {"%4?", std::string("\x40"), "\xF0", false},  // today's bytes 04 3F
+        {"%?4", std::string("\x04"), "\x0F", false},  // today the whole text as typed
+        {"%?G", "%?G", "", false},                    // no wildcard: as today
+        {"ab%?", "ab%?", "", false},                  // "%?" at the end: as today
+        {"%25??", "%??", "", true},                   // a decoded byte is never read again
+        {"%G1%??", "%G1%??", "", false},              // the malformed code wins, as today
+        {"<?\?> <4?>", std::string("\0\x40", 2), std::string("\0\xF0", 2), false},
+        {"<?A><41>",
+         std::string("\x0A"
+                     "A"),
+         "\x0F\xFF", true},
+        {"<?a><41>", "<?a><41>", "", false},  // angle codes take upper-case digits only
+        {"x <?\?>", std::string("x\0", 2), std::string("\xFF\0", 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const BytePattern pattern = DecodeTypedPattern(c.typed, true);
+        EXPECT_EQ(pattern.bytes, c.bytes);
+        EXPECT_EQ(pattern.masks, c.masks);
+        EXPECT_EQ(pattern.codesDecoded, c.codesDecoded);
+    }
+}
+
+TEST(DecodeTypedPattern, WithoutWildcardsGivesWhatDecodeTypedTextGives) {
+    for (const std::string_view typed : {"%0D%0A", "<41> <42>", "a%G1b%41", "%2541", "plain"}) {
+        SCOPED_TRACE(typed);
+        const BytePattern pattern = DecodeTypedPattern(typed, true);
+        EXPECT_FALSE(pattern.HasWildcards());
+        EXPECT_EQ(pattern.bytes, DecodeTypedText(typed, true));
+    }
+}
+
+TEST(ApplyWildcards, WritesTheMatchedBytesWithTheFixedHalves) {
+    struct Case {
+        std::string_view replace;
+        std::string matched;
+        std::string written;
+    } cases[] = {
+        {"x%??y", "\x7F", "x\x7Fy"},
+        {"%4?", "\x1B", "\x4B"},  // low half kept, high half set
+        {"%?0", "\x1B", "\x10"},  // high half kept, low half set
+        {"%??%??", "ab", "ab"},
+        {"%??", "ab", "a"},  // fewer wildcards than the find text: in order
+        {"plain", "ab", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replace);
+        EXPECT_EQ(ApplyWildcards(DecodeTypedPattern(c.replace, true), c.matched), c.written);
+    }
+}
+
+TEST(PatternToDisplay, ShowsWildcardsAsTheirCodes) {
+    const BytePattern pattern = DecodeTypedPattern("A%??%4?%?F", true);
+    EXPECT_EQ(PatternToDisplay(pattern, 2, true), "  A  <?\?> \r\n<4?> <?F> \r\n");
+    EXPECT_EQ(PatternToText(pattern), "A<?\?><4?><?F>");
+    const BytePattern plain = DecodeTypedPattern("AB", true);
+    EXPECT_EQ(PatternToDisplay(plain, 16, false), BytesToDisplay("AB", 16, false));
+}
+
 }  // namespace
 }  // namespace zentrask::core

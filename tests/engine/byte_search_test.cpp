@@ -136,5 +136,62 @@ TEST(NeedleTest, FindStaysWithinItsRange) {
     EXPECT_EQ(needle.Find(begin + 5, begin + text.size()), nullptr);
 }
 
+// The starts under masks: a wildcard byte b matches when (b & mask) == find's byte, unfolded.
+std::vector<size_t> MaskedReferenceStarts(const std::string& text, const std::string& find,
+                                          const std::string& masks, bool matchCase) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + find.size() <= text.size(); ++i) {
+        bool equal = true;
+        for (size_t k = 0; k < find.size() && equal; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            const auto mask = static_cast<unsigned char>(masks[k]);
+            equal = mask != 0xFF
+                        ? (c & mask) == static_cast<unsigned char>(find[k])
+                        : (matchCase ? c : Upper(c)) == static_cast<unsigned char>(find[k]);
+        }
+        if (equal)
+            starts.push_back(i);
+    }
+    return starts;
+}
+
+TEST(NeedleTest, WildcardBytesMatchUnderTheirMasks) {
+    std::mt19937 random(7);
+    const std::string_view alphabets[] = {"ab", "aAbB01\x7f", "etaoinshrdluETAOIN \n"};
+    const unsigned char maskKinds[] = {0x00, 0xF0, 0x0F};
+    for (const auto alphabet : alphabets) {
+        for (int round = 0; round < 40; ++round) {
+            const std::string text = RandomBytes(random, 20000, alphabet);
+            const size_t length = 1 + random() % 12;
+            std::string find = text.substr(random() % (text.size() - length), length);
+            std::string masks(length, '\xFF');
+            // Some texts are wildcards only, so the search has no fixed byte to look for.
+            const bool allWildcards = round % 10 == 0;
+            for (size_t k = 0; k < length; ++k) {
+                if (allWildcards || random() % 3 == 0) {
+                    masks[k] = static_cast<char>(maskKinds[random() % 3]);
+                    find[k] = static_cast<char>(find[k] & masks[k]);
+                }
+            }
+            for (const bool matchCase : {true, false}) {
+                std::string wanted = find;
+                for (size_t k = 0; k < length; ++k) {
+                    if (static_cast<unsigned char>(masks[k]) == 0xFF && !matchCase)
+                        wanted[k] = static_cast<char>(Upper(static_cast<unsigned char>(wanted[k])));
+                }
+                SCOPED_TRACE(::testing::Message()
+                             << "round " << round << " matchCase " << matchCase);
+                const Needle needle(wanted, matchCase, masks);
+                std::vector<size_t> starts;
+                const char* end = text.data() + text.size();
+                for (const char* p = text.data(); (p = needle.Find(p, end)) != nullptr; ++p)
+                    starts.push_back(static_cast<size_t>(p - text.data()));
+                ASSERT_EQ(starts, MaskedReferenceStarts(text, wanted, masks, matchCase));
+                EXPECT_EQ(needle.CountOverlapping(text.data(), end), starts.size());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zentrask::engine

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/find_in_files.h"
+#include "engine/hit_report.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::engine {
@@ -269,6 +271,41 @@ TEST(ScanTest, ThreadsStopWhenTheSinkStopsAtAPieceEnd) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->stopped);
     EXPECT_EQ(sink.searched, (std::vector<int64_t>{1000, 2000, 3000}));
+}
+
+}  // namespace
+}  // namespace zentrask::engine
+
+namespace zentrask::engine {
+namespace {
+
+TEST(ScanTest, WildcardsAreNeverFoldedWhileTypedLettersAre) {
+    testing::TempDir dir;
+    const std::string path = dir.WriteFile("f.txt", "xa xA Xa xp");
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    // %6? is a byte 60h-6Fh: "a" is one, "A" (41h) is not. %7? takes "p" (70h): upper-casing
+    // the wildcard's fixed half 70h ("p") to 50h would lose it.
+    const struct {
+        std::string_view find;
+        std::vector<int64_t> positions;
+    } cases[] = {{"x%6?", {1, 7}}, {"x%7?", {10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const ScanOptions options = MakeScanOptions(c.find, "", false, false, true, true);
+        EXPECT_FALSE(options.matchCase);
+        Collect sink;
+        ASSERT_TRUE(ScanFile(*file, options, sink, nullptr));
+        EXPECT_EQ(sink.positions, c.positions);
+    }
+    // A code that names a byte still makes the search exact.
+    EXPECT_TRUE(MakeScanOptions("%78%6?", "", false, false, true, true).matchCase);
+}
+
+TEST(ScanTest, WildcardsShowAsTheirCodesInTheLogHeader) {
+    const ScanOptions options = MakeScanOptions("A%?\?%4?", "", true, false, true, true);
+    EXPECT_EQ(HeaderLogLine(kLogFindLabel, options.find, options.findMasks),
+              std::string(kLogFindLabel) + "   A  <?\?> <4?> \r\n");
 }
 
 }  // namespace

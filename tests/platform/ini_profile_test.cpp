@@ -242,5 +242,19 @@ TEST(WriteProfileString, FailuresLeaveTheFileAlone) {
     EXPECT_FALSE(std::filesystem::exists(dir.Join("no")));
 }
 
+TEST(RemoveProfileKey, TakesEveryLineOfTheKeyInItsSectionOnly) {
+    TempDir dir;
+    const std::string before =
+        "\xEF\xBB\xBF[A]\r\nk=1\r\nother=2\n[B]\r\nK=3\r\n[a]\r\n K =4\r\nlast=5";
+    const std::string path = dir.WriteFile("t.ini", before);
+    ASSERT_TRUE(RemoveProfileKey("a", "K", path).ok());
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF[A]\r\nother=2\n[B]\r\nK=3\r\n[a]\r\nlast=5");
+    // Nothing to remove: the file is not written, and a missing one is not created.
+    ASSERT_TRUE(RemoveProfileKey("A", "k", path).ok());
+    ASSERT_TRUE(RemoveProfileKey("A", "k", dir.Join("none.ini")).ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("none.ini")));
+    EXPECT_EQ(RemoveProfileKey("A", " ", path).error().code, EINVAL);
+}
+
 }  // namespace
 }  // namespace zentrask::platform

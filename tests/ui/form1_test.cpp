@@ -207,11 +207,11 @@ void Form1Test::menusCarryTheirCaptions() {
              QStringList({"mnuOpenRepFile=&Open Replacements File", "mnuEdit=&Edit Using Notepad",
                           "mnuEdit2=E&dit Using Notepad", "mnuExit=E&xit"}));
     QCOMPARE(w.Find<QMenu>("mnuopt")->title(), QStringLiteral("&Options"));
-    QCOMPARE(
-        captions("mnuopt"),
-        QStringList({"mnuConvertHex=&Convert \"<nn>\" to \"%nn\" in Search", "mnuOptLog=Log &Finds",
-                     "mnuOptLog=Log &Replaces", "mnuOptViewLog=&View Log File",
-                     "mnuoptKillLog=&Delete Log File", "mnuDumpInt4=Dump &Int4 File"}));
+    QCOMPARE(captions("mnuopt"),
+             QStringList({"mnuConvertHex=&Convert \"<nn>\" to \"%nn\" in Search",
+                          "mnuWildcards=Byte &Wildcards", "mnuOptLog=Log &Finds",
+                          "mnuOptLog=Log &Replaces", "mnuOptViewLog=&View Log File",
+                          "mnuoptKillLog=&Delete Log File", "mnuDumpInt4=Dump &Int4 File"}));
     QVERIFY(w.Find<QAction>("mnuConvertHex")->isChecked());
     QVERIFY(!w.Find<QAction>("mnuoptKillLog")->isEnabled());
     QCOMPARE(w.Find<QMenu>("mnuRepl")->title(), QStringLiteral("&Replacements"));
