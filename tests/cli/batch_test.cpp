@@ -180,6 +180,53 @@ TEST(BatchHelp, NamesEverySubcommandAndTheExitStatuses) {
     EXPECT_THAT(version.out, HasSubstr("zentrask-batch 2.0"));
 }
 
+TEST(BatchHelp, UnknownWordsNameTheNearestValidOne) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "-x");
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"command",
+         {"fnd", dir.path(), "x"},
+         "zentrask-batch: unknown command 'fnd'; did you mean 'find'?\n"},
+        {"command far from all",
+         {"frobnicate", dir.path(), "x"},
+         "zentrask-batch: unknown command 'frobnicate'\n"},
+        {"option",
+         {"replace", "--dryrun", dir.path(), "x", "y"},
+         "zentrask-batch: unknown option '--dryrun'; did you mean '--dry-run'?"},
+        {"option with a value",
+         {"find", "--jbos=2", dir.path(), "x"},
+         "zentrask-batch: unknown option '--jbos'; did you mean '--jobs'?"},
+        {"FIND beginning with a dash", {"find", dir.path(), "-x"}, "%2D"},
+        {"dump",
+         {"dump", "--sise", "2", dir.Join("a.txt")},
+         "zentrask-batch: unknown option '--sise'; did you mean '--size'?\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = RunBatch(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.err));
+    }
+    // What the message offers works.
+    EXPECT_EQ(RunBatch({"find", "--", dir.path(), "-x"}).out, "a.txt\t000000001\n");
+    EXPECT_EQ(RunBatch({"find", dir.path(), "%2Dx"}).out, "a.txt\t000000001\n");
+    // Clustered short flags are known letters, not a typing error.
+    EXPECT_EQ(RunBatch({"find", "-si", dir.path(), "-X"}).status, 2);
+    EXPECT_EQ(RunBatch({"find", "-si", dir.path(), "%2Dx"}).status, 0);
+
+    const BatchRun version = RunBatch({"-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, HasSubstr("zentrask-batch 2."));
+    const BatchRun help = RunBatch({"find", "--help"});
+    EXPECT_THAT(help.out, HasSubstr("-j,--jobs N "));
+    EXPECT_THAT(help.out, Not(HasSubstr("UINT")));
+}
+
 TEST(BatchReplace, LineFeedsToCrLfGiveWhatUnix2dosGives) {
     TempDir dir;
     const std::string text = GeneratedText(300000, 7);
