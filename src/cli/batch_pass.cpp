@@ -56,7 +56,11 @@ class FileReporter : public engine::HitSink {
         if (m_text[0].size() >= kPieceSize || m_text[1].size() >= kPieceSize) {
             HandOn();
         }
-        if (StopRequested()) {
+        if (StopRequested() || m_settings.firstHit == PassSettings::FirstHit::kEndsFile) {
+            return engine::HitAction::kStop;
+        }
+        if (m_settings.firstHit == PassSettings::FirstHit::kEndsCommand) {
+            RequestStop();
             return engine::HitAction::kStop;
         }
         // When nothing is shown of a single hit, the engine counts and replaces the rest of the

@@ -2,6 +2,10 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/exit_status.h"
 
@@ -30,8 +34,11 @@ relative to the listed folder. In NAME and in the paths of error and log lines, 
 written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that are not UTF-8
 and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
 the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
-way, every byte from 0x80 on as \xNN. Standard error: errors, one per line, and a closing
-count.
+way, every byte from 0x80 on as \xNN. --count prints NAME<TAB>HITS and -l NAME alone, once
+a file, in place of the hit lines. Standard error: errors, one per line, and with --stats a
+closing count; the JSON summary always has the counts. The progress bar appears after a
+quarter of a second, fits the terminal's width and shows the time left once the walk has ended;
+it writes no escape codes when TERM is dumb.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
 rewritten, or some folder could not be read; the others are still processed), 130 stopped by
 Ctrl+C (every file holds either its old or its new bytes).)";
@@ -86,16 +93,126 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         ->check(NotEmpty("FILE"));
     command.add_flag("--json", options.json,
                      "One JSON object per hit, then a summary object, on standard output");
-    command.add_flag("-q,--quiet", options.quiet, "No hit lines");
+    command.add_flag("-q,--quiet", options.quiet,
+                     "Print nothing but errors; find stops at its first hit, as grep -q does");
+    command.add_flag("--stats", options.stats,
+                     "End with the count of hits and files on standard error (with -q too)");
+    command.add_flag("--count", options.countPerFile,
+                     "Print NAME<TAB>HITS for each file with hits in place of the hit lines");
+    command.add_flag("-l,--files-with-hits", options.filesWithHits,
+                     "Print only the names of the files with hits");
     command.add_flag_callback(
         "--progress", [&options] { options.progress = ProgressMode::kOn; },
         "Draw the progress bar on standard error even when it is no terminal");
     command.add_flag_callback(
         "--no-progress", [&options] { options.progress = ProgressMode::kOff; },
         "Never draw the progress bar");
-    command.add_option("-j,--jobs", options.jobs, "Files worked on at once (default: processors)")
+    command
+        .add_option("-j,--jobs", options.jobs,
+                    "Work on N files at once, 1 to 4096 (default: one per processor)")
         ->type_name("N")
-        ->check(CLI::Range(1u, 4096u));
+        ->check(CLI::Range(1u, 4096u).description(""));
+}
+
+// The number of one-character edits (a swap of two neighbours counting as one) that turn a
+// into b.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The candidate nearest to word, when it is near enough to be what was meant; else "".
+std::string Nearest(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string best;
+    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
+    for (const std::string& candidate : candidates) {
+        const size_t distance = EditDistance(word, candidate);
+        if (distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// A message for the first word of argv that names no subcommand or option, with the nearest
+// valid one; "" when every word is known (the parser's own message then says what is wrong).
+std::string UnknownWordHint(const CLI::App& app, int argc, const char* const* argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        return std::string();
+    }
+    const std::string first = argv[1];
+    std::vector<std::string> commands;
+    const CLI::App* command = nullptr;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        commands.push_back(sub->get_name());
+        if (sub->get_name() == first) {
+            command = sub;
+        }
+    }
+    if (command == nullptr) {
+        const std::string near = Nearest(first, commands);
+        return "unknown command '" + first + "'" +
+               (near.empty() ? std::string() : "; did you mean '" + near + "'?");
+    }
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command->get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+        for (const std::string& name : option->get_snames()) {
+            names.push_back("-" + name);
+        }
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            break;
+        }
+        if (word.size() < 2 || word[0] != '-') {
+            continue;
+        }
+        const std::string name = word.substr(0, word.find('='));
+        const bool known = std::find(names.begin(), names.end(), name) != names.end();
+        // A cluster of short flags such as -si is made of known letters.
+        bool cluster = name[1] != '-' && name.size() > 2;
+        for (size_t k = 1; cluster && k < name.size(); ++k) {
+            cluster =
+                std::find(names.begin(), names.end(), std::string("-") + name[k]) != names.end();
+        }
+        if (known || cluster) {
+            continue;
+        }
+        // Every short option is one edit from every other: only long ones are guessed at.
+        const std::string near = name[1] == '-' ? Nearest(name, names) : std::string();
+        std::string hint = "unknown option '" + name + "'";
+        if (!near.empty()) {
+            hint += "; did you mean '" + near + "'?";
+        }
+        if (command->get_name() != "dump" && command->get_name() != "wmf") {
+            hint += near.empty() ? "." : "";
+            hint +=
+                " A FIND or REPLACE that begins with \"-\" goes after \"--\" (find -- SPEC "
+                "-x) or is written with %2D for the \"-\".";
+        }
+        return hint;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -112,7 +229,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 "zentrask-batch COMMAND --help" names the options of each command.)",
                  "zentrask-batch"};
-    app.set_version_flag("--version", std::string("zentrask-batch ") + ZENTRASK_VERSION);
+    app.set_version_flag("-V,--version", std::string("zentrask-batch ") + ZENTRASK_VERSION);
     app.require_subcommand(1);
     app.footer(std::string(kSearchFooter) + " dump and wmf: 0 done, 2 an error.");
 
@@ -163,7 +280,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForVersion& e) {
         return {std::nullopt, app.exit(e)};
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        const std::string hint = UnknownWordHint(app, argc, argv);
+        if (hint.empty()) {
+            app.exit(e);
+        } else {
+            std::fputs(("zentrask-batch: " + hint + "\n").c_str(), stderr);
+        }
         return {std::nullopt, kExitError};
     }
 
@@ -177,6 +299,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 }
             }
         }
+    }
+    // Each of these replaces the hit lines: two of them would leave the output unreadable.
+    const int listings =
+        (options.json ? 1 : 0) + (options.countPerFile ? 1 : 0) + (options.filesWithHits ? 1 : 0);
+    if (listings > 1) {
+        std::fputs("zentrask-batch: --json, --count and --files-with-hits exclude each other\n",
+                   stderr);
+        return {std::nullopt, kExitError};
     }
     if (find->parsed()) {
         options.command = Command::kFind;

@@ -32,7 +32,10 @@ struct BatchOptions {
     std::string backupSuffix;  ///< empty: no backup
     std::string logPath;       ///< empty: no log
     bool json = false;
-    bool quiet = false;
+    bool quiet = false;          ///< nothing on standard output and no closing count
+    bool stats = false;          ///< the closing count on standard error
+    bool countPerFile = false;   ///< NAME<TAB>HITS per file in place of the hit lines
+    bool filesWithHits = false;  ///< the names of the files with hits in place of the hit lines
     ProgressMode progress = ProgressMode::kAuto;
     unsigned jobs = 0;  ///< 0: one per processor
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "cli/stop_signal.h"
 #include "platform/error.h"
@@ -34,6 +36,9 @@ bool WriteAll(int fd, std::string_view text) {
 OutputChannels::OutputChannels(bool stopWhenOutputFails)
     : m_outIsTerminal(::isatty(STDOUT_FILENO) == 1), m_stopWhenOutputFails(stopWhenOutputFails) {
     m_out.reserve(kOutBufferSize);
+    const char* term = std::getenv("TERM");
+    m_barEscapes =
+        ::isatty(STDERR_FILENO) == 1 && (term == nullptr || std::strcmp(term, "dumb") != 0);
 }
 
 OutputChannels::~OutputChannels() {
@@ -106,7 +111,14 @@ void OutputChannels::DrawProgress(const std::string& line) {
         return;
     }
     FlushOut();
-    (void)WriteAll(STDERR_FILENO, "\r" + line + "\x1b[K");
+    if (m_barEscapes) {
+        (void)WriteAll(STDERR_FILENO, "\r" + line + "\x1b[K");
+    } else {
+        // Without escape codes, blanks wipe what is left of a longer earlier bar.
+        const size_t blanks = m_barLength > line.size() ? m_barLength - line.size() : 0;
+        (void)WriteAll(STDERR_FILENO, "\r" + line + std::string(blanks, ' '));
+    }
+    m_barLength = line.size();
     m_barShown = true;
 }
 
@@ -148,7 +160,8 @@ void OutputChannels::FlushOut() {
 void OutputChannels::ClearBar() {
     if (m_barShown) {
         m_barShown = false;
-        (void)WriteAll(STDERR_FILENO, "\r\x1b[K");
+        (void)WriteAll(STDERR_FILENO, m_barEscapes ? std::string("\r\x1b[K")
+                                                   : "\r" + std::string(m_barLength, ' ') + "\r");
     }
 }
 

@@ -65,6 +65,8 @@ class OutputChannels {
     std::string m_logPath;
     bool m_logFailed = false;
     bool m_barShown = false;
+    bool m_barEscapes = true;  ///< standard error is a terminal that is not TERM=dumb
+    size_t m_barLength = 0;    ///< the characters of the bar last drawn
     bool m_failed = false;
 };
 

@@ -130,11 +130,12 @@ int RunSearchCommand(const BatchOptions& options) {
     totals.rewrites = mode == PassMode::kReplace;
     totals.dryRun = mode == PassMode::kDryRun;
 
+    // A quiet run is silent unless the bar is asked for by name.
     std::unique_ptr<ProgressMeter> progress;
-    if (options.progress == ProgressMode::kOn ||
-        (options.progress == ProgressMode::kAuto && ::isatty(STDERR_FILENO) == 1)) {
+    if (options.progress == ProgressMode::kOn || (options.progress == ProgressMode::kAuto &&
+                                                  !options.quiet && ::isatty(STDERR_FILENO) == 1)) {
         progress = std::make_unique<ProgressMeter>(
-            0, [&out](const std::string& line) { out.DrawProgress(line); });
+            [&out](const std::string& line) { out.DrawProgress(line); });
     }
 
     WalkRules rules;
@@ -157,7 +158,7 @@ int RunSearchCommand(const BatchOptions& options) {
         WalkHooks hooks;
         hooks.onFile = [&](const ListedFile& file) {
             if (progress) {
-                progress->AddTotal(file.size * static_cast<int64_t>(entries.size()));
+                progress->AddFile(file.size * static_cast<int64_t>(entries.size()));
             }
         };
         hooks.onUnreadable = [&](const std::string& folder, const Error& error) {
@@ -165,6 +166,9 @@ int RunSearchCommand(const BatchOptions& options) {
                       engine::EscapedName(folder, engine::NameBytes::kText) + ": " + error.message);
         };
         walk = WalkSelection(*selection, options.spec, rules, feed, hooks);
+        if (progress) {
+            progress->SetTotalKnown();
+        }
     });
 
     // What became of each file over all passes: a file counts once however many entries hit it.
@@ -186,7 +190,16 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.mode = mode;
         settings.backupSuffix = options.backupSuffix;
         settings.rewrittenBefore = &rewrittenBefore;
-        settings.quiet = options.quiet;
+        settings.quiet = options.quiet || options.countPerFile || options.filesWithHits;
+        // Whether a file has a hit is all that a quiet find or a list of names needs; a count
+        // or a log needs every hit.
+        if (mode == PassMode::kFind && !options.stats && options.logPath.empty()) {
+            if (options.quiet) {
+                settings.firstHit = PassSettings::FirstHit::kEndsCommand;
+            } else if (options.filesWithHits) {
+                settings.firstHit = PassSettings::FirstHit::kEndsFile;
+            }
+        }
         settings.json = options.json;
         settings.log = !options.logPath.empty();
         settings.entryName = entry.name;
@@ -246,8 +259,15 @@ int RunSearchCommand(const BatchOptions& options) {
         if (file.splitLinks) {
             totals.splitLinks.push_back(name);
         }
+        if (file.hits > 0 && !options.quiet && (options.countPerFile || options.filesWithHits)) {
+            std::string line = engine::EscapedName(name, engine::NameBytes::kText);
+            if (options.countPerFile) {
+                line += '\t' + std::to_string(file.hits);
+            }
+            out.Write(Stream::kOut, line + '\n');
+        }
     }
-    if (options.json) {
+    if (options.json && (!options.quiet || options.stats)) {
         out.Write(Stream::kOut, SummaryJson(totals));
     }
     out.Flush();
@@ -255,10 +275,14 @@ int RunSearchCommand(const BatchOptions& options) {
     // do; its status tells of the hits so far.
     const bool quietEnd = out.readerGone() && mode != PassMode::kReplace;
     if (!quietEnd) {
-        for (const Totals::SameFile& same : totals.sameFiles) {
-            out.Error(SameFileNote(same));
+        if (!options.quiet) {
+            for (const Totals::SameFile& same : totals.sameFiles) {
+                out.Error(SameFileNote(same));
+            }
         }
-        out.Write(Stream::kErr, ClosingLine(totals));
+        if (options.stats) {
+            out.Write(Stream::kErr, ClosingLine(totals));
+        }
         out.Flush();
     }
 

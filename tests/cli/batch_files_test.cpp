@@ -43,7 +43,8 @@ TEST(BatchSameFile, AFileUnderTwoNamesIsRewrittenOnceAndHardLinksEach) {
         const std::string hard = dir.WriteFile("t/h1.txt", "a\nb\n");
         std::filesystem::create_hard_link(hard, dir.Join("t/h2.txt"));
 
-        const BatchRun run = RunBatch({"replace", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
+        const BatchRun run =
+            RunBatch({"replace", "--stats", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadFileBytes(target), "a\r\nb\r\n");
         EXPECT_EQ(ReadFileBytes(outside), "a\r\nb\r\n");
@@ -113,7 +114,7 @@ TEST(BatchSpec, AFileOrFolderNamedAsItExistsIsThatOneAlone) {
 
     const BatchRun folder = RunBatch({"find", dir.Join("CaseDir"), "x"});
     EXPECT_EQ(folder.out, "f.txt\t000000001\n");
-    const BatchRun inFolder = RunBatch({"find", dir.Join("casedir/F.TXT"), "x"});
+    const BatchRun inFolder = RunBatch({"find", "--stats", dir.Join("casedir/F.TXT"), "x"});
     EXPECT_EQ(inFolder.out, "f.txt\t000000001\n");
     EXPECT_THAT(inFolder.err, HasSubstr("1 file searched"));
 
@@ -170,8 +171,8 @@ TEST(BatchBackups, ASecondRunLeavesTheFirstRunsBackupsOutAndOverwritesThem) {
         }
         const std::string notes = dir.WriteFile("notes.bak", "a\n");  // no "notes" beside it
 
-        const std::vector<std::string> args = {"replace",  jobs,  "--backup", ".bak",
-                                               dir.path(), "%0A", "%0D%0A"};
+        const std::vector<std::string> args = {"replace", "--stats",  jobs,  "--backup",
+                                               ".bak",    dir.path(), "%0A", "%0D%0A"};
         const BatchRun first = RunBatch(args);
         EXPECT_EQ(first.status, 0) << first.err;
         const BatchRun second = RunBatch(args);
@@ -213,7 +214,7 @@ TEST(BatchOutput, AFindEndsQuietlyWhenItsReaderHasGone) {
 TEST(BatchOutput, AReplaceWhoseReaderHasGoneStillRewritesEveryFile) {
     TempDir dir;
     WriteManyHits(dir);
-    BatchCall call{{"replace", "-j4", dir.path(), "x", "y"}, {}, false};
+    BatchCall call{{"replace", "--stats", "-j4", dir.path(), "x", "y"}, {}, false};
     call.outputReaderGone = true;
     const BatchRun run = RunBatch(call);
     EXPECT_EQ(run.status, 0) << run.err;

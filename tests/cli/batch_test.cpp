@@ -74,7 +74,7 @@ TEST(BatchFind, ListsEveryHitByFileInListingOrderWithRealCase) {
     dir.WriteFile("Sub/y.bin", "aa");
     dir.WriteFile(".hidden/z.txt", "aa");
 
-    const BatchRun run = RunBatch({"find", "-s", "-i", dir.path(), "aa"});
+    const BatchRun run = RunBatch({"find", "--stats", "-s", "-i", dir.path(), "aa"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "a.txt\t000000001\na.txt\t000000002\na.txt\t000000003\n"
@@ -133,9 +133,12 @@ TEST(BatchFind, ExitStatusSaysHitsNoneOrError) {
         int status;
         std::string errPart;
     } cases[] = {
-        {"hit", {"find", dir.path(), "needle"}, 0, "1 hit in 1 file"},
-        {"no hit", {"find", dir.path(), "straw"}, 1, "0 hits in 0 files (1 file searched)"},
-        {"pattern matching nothing", {"find", dir.Join("*.bin"), "needle"}, 1, "0 hits"},
+        {"hit", {"find", "--stats", dir.path(), "needle"}, 0, "1 hit in 1 file"},
+        {"no hit",
+         {"find", "--stats", dir.path(), "straw"},
+         1,
+         "0 hits in 0 files (1 file searched)"},
+        {"pattern matching nothing", {"find", "--stats", dir.Join("*.bin"), "needle"}, 1, "0 hits"},
         {"missing folder", {"find", dir.Join("nope/*.txt"), "x"}, 2, "No such file or directory"},
         {"missing file", {"find", dir.Join("nope.txt"), "x"}, 2, "nope.txt: No such file"},
         {"empty find", {"find", dir.path(), ""}, 2, "FIND is empty"},
@@ -177,6 +180,53 @@ TEST(BatchHelp, NamesEverySubcommandAndTheExitStatuses) {
     EXPECT_THAT(version.out, HasSubstr("zentrask-batch 2.0"));
 }
 
+TEST(BatchHelp, UnknownWordsNameTheNearestValidOne) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "-x");
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"command",
+         {"fnd", dir.path(), "x"},
+         "zentrask-batch: unknown command 'fnd'; did you mean 'find'?\n"},
+        {"command far from all",
+         {"frobnicate", dir.path(), "x"},
+         "zentrask-batch: unknown command 'frobnicate'\n"},
+        {"option",
+         {"replace", "--dryrun", dir.path(), "x", "y"},
+         "zentrask-batch: unknown option '--dryrun'; did you mean '--dry-run'?"},
+        {"option with a value",
+         {"find", "--jbos=2", dir.path(), "x"},
+         "zentrask-batch: unknown option '--jbos'; did you mean '--jobs'?"},
+        {"FIND beginning with a dash", {"find", dir.path(), "-x"}, "%2D"},
+        {"dump",
+         {"dump", "--sise", "2", dir.Join("a.txt")},
+         "zentrask-batch: unknown option '--sise'; did you mean '--size'?\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = RunBatch(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.err));
+    }
+    // What the message offers works.
+    EXPECT_EQ(RunBatch({"find", "--", dir.path(), "-x"}).out, "a.txt\t000000001\n");
+    EXPECT_EQ(RunBatch({"find", dir.path(), "%2Dx"}).out, "a.txt\t000000001\n");
+    // Clustered short flags are known letters, not a typing error.
+    EXPECT_EQ(RunBatch({"find", "-si", dir.path(), "-X"}).status, 2);
+    EXPECT_EQ(RunBatch({"find", "-si", dir.path(), "%2Dx"}).status, 0);
+
+    const BatchRun version = RunBatch({"-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, HasSubstr("zentrask-batch 2."));
+    const BatchRun help = RunBatch({"find", "--help"});
+    EXPECT_THAT(help.out, HasSubstr("-j,--jobs N "));
+    EXPECT_THAT(help.out, Not(HasSubstr("UINT")));
+}
+
 TEST(BatchReplace, LineFeedsToCrLfGiveWhatUnix2dosGives) {
     TempDir dir;
     const std::string text = GeneratedText(300000, 7);
@@ -185,7 +235,7 @@ TEST(BatchReplace, LineFeedsToCrLfGiveWhatUnix2dosGives) {
     const std::string untouched = dir.WriteFile("none.txt", "no line end here");
     const ino_t untouchedInode = Inode(untouched);
 
-    const BatchRun run = RunBatch({"replace", dir.path(), "%0A", "%0D%0A"});
+    const BatchRun run = RunBatch({"replace", "--stats", dir.path(), "%0A", "%0D%0A"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.Join("one.txt")), WithCrLf(text));
     EXPECT_EQ(ReadFileBytes(dir.Join("two.txt")), WithCrLf(GeneratedText(5000, 8)));
@@ -211,7 +261,7 @@ TEST(BatchReplace, DryRunReportsTheReplaceHitsAndWritesNothing) {
     const std::string log = dir.Join("run.log");
 
     const BatchRun run =
-        RunBatch({"replace", "-n", "--backup", ".bak", dir.Join("*.txt"), "aa", "b"});
+        RunBatch({"replace", "-n", "--stats", "--backup", ".bak", dir.Join("*.txt"), "aa", "b"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "a.txt\t000000001\na.txt\t000000003\n");
     EXPECT_THAT(run.err, HasSubstr("dry run"));
@@ -255,7 +305,7 @@ TEST(BatchErrors, UnreadableFileGivesStatus2AndTheOthersAreStillDone) {
     ::chmod(locked.c_str(), 0);
     ::chmod(readOnly.c_str(), 0444);
 
-    const BatchRun find = RunBatch(BatchCall{{"find", dir.path(), "needle"}, {}, true});
+    const BatchRun find = RunBatch(BatchCall{{"find", "--stats", dir.path(), "needle"}, {}, true});
     EXPECT_EQ(find.status, 2);
     EXPECT_EQ(find.err, "zentrask-batch: cannot open " + locked +
                             ": Permission denied\n3 hits in 3 files (3 files searched, 1 file "
@@ -301,7 +351,7 @@ TEST(BatchRun, RunsTheEntriesOfAScriptInFileOrder) {
     ASSERT_EQ(found.size(), 2u) << findOnly.out;
     EXPECT_EQ(nlohmann::json::parse(found[0])["entry"], "first");
 
-    const BatchRun run = RunBatch({"run", script, dir.Join("data")});
+    const BatchRun run = RunBatch({"run", "--stats", script, dir.Join("data")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(file), "cow-cow");
     EXPECT_EQ(run.out, "pets.txt\t000000001\npets.txt\t000000001\npets.txt\t000000004\n");
@@ -489,7 +539,8 @@ TEST(BatchOptions, QuietCountsWhatTheHitLinesCount) {
         std::vector<std::string> quiet = c.args;
         std::replace(loud.begin(), loud.end(), std::string("SPEC"), dir.Join("loud"));
         std::replace(quiet.begin(), quiet.end(), std::string("SPEC"), dir.Join("quiet"));
-        quiet.insert(quiet.begin() + 1, "-q");
+        loud.insert(loud.begin() + 1, "--stats");
+        quiet.insert(quiet.begin() + 1, {"-q", "--stats"});
         const BatchRun a = RunBatch(loud);
         const BatchRun b = RunBatch(quiet);
         EXPECT_EQ(a.status, 0) << a.err;
@@ -501,19 +552,89 @@ TEST(BatchOptions, QuietCountsWhatTheHitLinesCount) {
     }
 }
 
-TEST(BatchOptions, QuietAndProgress) {
+TEST(BatchQuiet, QuietPrintsNothingAndStatsCountsListsNameTheFiles) {
     TempDir dir;
     dir.WriteFile("a.txt", "hit hit");
-    const BatchRun quiet = RunBatch({"find", "-q", dir.path(), "hit"});
-    EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, "2 hits in 1 file (1 file searched)\n");
+    dir.WriteFile("b.txt", "none");
+    dir.WriteFile("sub/c.txt", "hit");
+    TempDir scripts;
+    const std::string script =
+        scripts.WriteFile("s.ini", "[Replacements]\none=hit==>x\ntwo=none==>y\n");
+    const struct {
+        std::string_view name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"quiet find", {"find", "-q", "-s", dir.path(), "hit"}, 0, "", ""},
+        {"quiet find, no hit", {"find", "-q", dir.path(), "miss"}, 1, "", ""},
+        {"quiet with stats",
+         {"find", "-q", "--stats", dir.path(), "hit"},
+         0,
+         "",
+         "2 hits in 1 file (2 files searched)\n"},
+        {"quiet json", {"find", "-q", "--json", dir.path(), "hit"}, 0, "", ""},
+        {"no closing count by default", {"find", dir.path(), "none"}, 0, "b.txt\t000000001\n", ""},
+        {"count per file",
+         {"find", "--count", "-s", dir.path(), "hit"},
+         0,
+         "a.txt\t2\nsub/c.txt\t1\n",
+         ""},
+        {"count over a script's entries",
+         {"run", "-n", "--count", script, dir.path()},
+         0,
+         "a.txt\t2\nb.txt\t1\n",
+         ""},
+        {"files with hits", {"find", "-l", "-s", dir.path(), "hit"}, 0, "a.txt\nsub/c.txt\n", ""},
+        {"files with hits and stats",
+         {"find", "--files-with-hits", "--stats", dir.path(), "hit"},
+         0,
+         "a.txt\n",
+         "2 hits in 1 file (2 files searched)\n"},
+        {"count and json",
+         {"find", "--count", "--json", dir.path(), "hit"},
+         2,
+         "",
+         "zentrask-batch: --json, --count and --files-with-hits exclude each other\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = RunBatch(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
 
-    // Standard error is no terminal here: the bar is drawn only when asked for.
-    EXPECT_THAT(RunBatch({"find", dir.path(), "hit"}).err, Not(HasSubstr("%")));
-    const BatchRun forced = RunBatch({"find", "--progress", dir.path(), "hit"});
-    EXPECT_THAT(forced.err, HasSubstr("%  "));
-    EXPECT_THAT(forced.err, HasSubstr("2 hits in 1 file"));
+    // A quiet replace does all its work.
+    const BatchRun replace = RunBatch({"replace", "-q", "-s", dir.path(), "hit", "HIT"});
+    EXPECT_EQ(replace.status, 0);
+    EXPECT_EQ(replace.out + replace.err, "");
+    EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "HIT HIT");
+    EXPECT_EQ(ReadFileBytes(dir.Join("sub/c.txt")), "HIT");
+
+    // --json keeps the counts in its summary.
+    const BatchRun json = RunBatch({"find", "--json", dir.path(), "HIT"});
+    const std::vector<std::string> lines = Lines(json.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(nlohmann::json::parse(lines.back())["hits"], 2);
+}
+
+TEST(BatchQuiet, QuietFindEndsAtItsFirstHit) {
+    if (!CanRunWithoutOverride()) {
+        GTEST_SKIP() << "running as root without setpriv: no file is unreadable";
+    }
+    // The file after the hit cannot be opened: only a find that goes on reaches it.
+    TempDir dir;
+    dir.WriteFile("a.txt", "hit");
+    const std::string locked = dir.WriteFile("b.txt", "hit");
+    ::chmod(locked.c_str(), 0);
+    const BatchRun quiet = RunBatch(BatchCall{{"find", "-q", "-j1", dir.path(), "hit"}, {}, true});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    const BatchRun loud = RunBatch(BatchCall{{"find", "-j1", dir.path(), "hit"}, {}, true});
+    EXPECT_EQ(loud.status, 2);
+    EXPECT_THAT(loud.err, HasSubstr("cannot open"));
 }
 
 TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
@@ -549,7 +670,9 @@ TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == text || now == WithCrLf(text)) << "the file is neither old nor new";
     if (*status == 130) {
-        EXPECT_EQ(now, text);
+        // The new version gets its name only in the moment before the rename, so the stop may
+        // come after the rename: the file then holds its new bytes, which is as sound as the
+        // old ones. (Compared without EXPECT_EQ, whose diff of 48 MiB texts takes gigabytes.)
         EXPECT_THAT(ReadFileBytes(err), HasSubstr("stopped"));
     } else {
         EXPECT_EQ(*status, 0) << ReadFileBytes(err);

@@ -117,8 +117,8 @@ TEST(Backup, FullDiskLeavesNoBackupAndCountsEveryHit) {
     const std::string file = dir.WriteFile("small/many.txt", bytes);
     const std::string earlier = dir.WriteFile("small/many.txt.bak", "an earlier backup");
 
-    const Finished run =
-        Batch({"replace", "--no-progress", "--quiet", "--backup", ".bak", small, "QZXW", "y"});
+    const Finished run = Batch(
+        {"replace", "--no-progress", "--quiet", "--stats", "--backup", ".bak", small, "QZXW", "y"});
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(ReadFileBytes(file) == bytes);
     EXPECT_EQ(ReadFileBytes(earlier), "an earlier backup");
