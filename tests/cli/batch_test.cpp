@@ -706,7 +706,9 @@ TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == text || now == WithCrLf(text)) << "the file is neither old nor new";
     if (*status == 130) {
-        EXPECT_EQ(now, text);
+        // The new version gets its name only in the moment before the rename, so the stop may
+        // come after the rename: the file then holds its new bytes, which is as sound as the
+        // old ones. (Compared without EXPECT_EQ, whose diff of 48 MiB texts takes gigabytes.)
         EXPECT_THAT(ReadFileBytes(err), HasSubstr("stopped"));
     } else {
         EXPECT_EQ(*status, 0) << ReadFileBytes(err);
