@@ -166,6 +166,16 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         reporter.Done(0);
         return record;
     }
+    if (settings.skipBinary) {
+        // The viewer's rule for a file that is not text: a zero byte near its start.
+        constexpr size_t kSniffBytes = 1000;
+        Result<std::string> head = opened->ReadStringAt(0, kSniffBytes);
+        if (head && head->find('\0') != std::string::npos) {
+            record.skipReason = "looks binary";
+            reporter.Done(0);
+            return record;
+        }
+    }
     record.searched = true;
 
     if (settings.mode != PassMode::kReplace) {

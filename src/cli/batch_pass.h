@@ -24,7 +24,8 @@ struct PassSettings {
     /// One flag per file that an earlier pass of the command rewrote (may be shorter than the
     /// listing): the backup of such a file already holds the bytes the command started from.
     const std::vector<char>* rewrittenBefore = nullptr;
-    bool quiet = false;  ///< no hit lines
+    bool quiet = false;       ///< no hit lines
+    bool skipBinary = false;  ///< leave out files with a zero byte in their first 1000 bytes
     /// A find that needs to know only whether there is a hit: the first hit of a file ends
     /// that file, or the first hit of the pass ends the whole command (a stop request).
     enum class FirstHit { kGoOn, kEndsFile, kEndsCommand } firstHit = FirstHit::kGoOn;

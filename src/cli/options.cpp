@@ -91,6 +91,9 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
     command.add_option("--log", options.logPath, "Append the log lines of finds and replaces")
         ->type_name("FILE")
         ->check(NotEmpty("FILE"));
+    command.add_flag("--skip-binary", options.skipBinary,
+                     "Leave out files that look binary (a zero byte in the first 1000 bytes), as "
+                     "dos2unix does");
     command.add_flag("--json", options.json,
                      "One JSON object per hit, then a summary object, on standard output");
     command.add_flag("-q,--quiet", options.quiet,

@@ -29,7 +29,8 @@ struct BatchOptions {
     bool angleCodes = true;
     bool wildcards = false;  ///< find, replace: "%??" and its kin are byte wildcards
     bool dryRun = false;
-    bool findOnly = false;  ///< run: every entry as a find
+    bool skipBinary = false;  ///< leave out files that look binary
+    bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
     std::string backupSuffix;  ///< empty: no backup
     std::string logPath;       ///< empty: no log

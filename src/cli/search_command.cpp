@@ -200,6 +200,7 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.backupSuffix = options.backupSuffix;
         settings.rewrittenBefore = &rewrittenBefore;
         settings.quiet = options.quiet || options.countPerFile || options.filesWithHits;
+        settings.skipBinary = options.skipBinary;
         // Whether a file has a hit is all that a quiet find or a list of names needs; a count
         // or a log needs every hit.
         if (mode == PassMode::kFind && !options.stats && options.logPath.empty()) {

@@ -290,6 +290,33 @@ TEST(BatchReplace, EachPairOfEIsAPassInTurn) {
     EXPECT_EQ(ReadFileBytes(a), "z z z");
 }
 
+TEST(BatchReplace, SkipBinaryLeavesOutFilesWithAZeroByteNearTheirStart) {
+    TempDir dir;
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17);
+    const std::string late = std::string(1000, 'x') + std::string("\0\n", 2);
+    const std::string edge = std::string(999, 'x') + std::string("\0\n", 2);
+    dir.WriteFile("image.png", png);
+    dir.WriteFile("late.dat", late);  // the zero byte comes after the first 1000 bytes
+    dir.WriteFile("edge.dat", edge);  // the zero byte is the 1000th
+    dir.WriteFile("notes.txt", "a\nb\n");
+    // The safe form of LF to CR LF: a second run does not double the CRs.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const BatchRun run = RunBatch({"replace", "--skip-binary", "--stats", "-e", "%0D%0A", "%0A",
+                                       "-e", "%0A", "%0D%0A", dir.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("2 files skipped"));
+        EXPECT_EQ(ReadFileBytes(dir.Join("image.png")), png);
+        EXPECT_EQ(ReadFileBytes(dir.Join("edge.dat")), edge);
+        EXPECT_EQ(ReadFileBytes(dir.Join("late.dat")), WithCrLf(late));
+        EXPECT_EQ(ReadFileBytes(dir.Join("notes.txt")), "a\r\nb\r\n");
+    }
+    const BatchRun json = RunBatch({"find", "--skip-binary", "--json", dir.path(), "IHDR"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_THAT(json.out, HasSubstr(R"({"file":"image.png","file_bytes":"image.png",)"
+                                    R"("reason":"looks binary"})"));
+}
+
 TEST(BatchReplace, DryRunReportsTheReplaceHitsAndWritesNothing) {
     TempDir dir;
     const std::string path = dir.WriteFile("a.txt", "aaaa");
