@@ -2,6 +2,11 @@
 // through the engine, and hands its report to the ordered output.
 #include "cli/batch_pass.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -12,6 +17,7 @@
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
 #include "engine/hit_report.h"
+#include "platform/error.h"
 #include "platform/files.h"
 
 namespace zentrask::cli {
@@ -195,6 +201,8 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
 
     // No fallback through the work folder: a copy over the file is not one step, and a stop
     // in the middle of it would leave the file neither old nor new.
+    struct stat before {};
+    const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
     const std::string backup = BackupPath(index, file, settings);
     const engine::FileOutcome outcome =
         engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
@@ -215,6 +223,14 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             record.splitLinks = outcome.splitLinks;
             if (outcome.splitLinks) {
                 reporter.Note(Shown(file.path) + " had other hard links: they keep the old bytes");
+            }
+            if (keepMtime) {
+                const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+                if (::utimensat(AT_FDCWD, file.path.c_str(), times, 0) != 0) {
+                    reporter.Fail(record, "cannot keep the modification time of " +
+                                              Shown(file.path) + ": " +
+                                              platform::SystemError(errno).message);
+                }
             }
             break;
         case Kind::kStopped:

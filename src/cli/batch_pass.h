@@ -26,6 +26,7 @@ struct PassSettings {
     const std::vector<char>* rewrittenBefore = nullptr;
     bool quiet = false;       ///< no hit lines
     bool skipBinary = false;  ///< leave out files with a zero byte in their first 1000 bytes
+    bool keepMtime = false;   ///< a rewritten file keeps its modification time
     /// A find that needs to know only whether there is a hit: the first hit of a file ends
     /// that file, or the first hit of the pass ends the whole command (a stop request).
     enum class FirstHit { kGoOn, kEndsFile, kEndsCommand } firstHit = FirstHit::kGoOn;

@@ -76,6 +76,9 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
                      "takes this per entry from the script's [Wildcards] section)");
     if (rewrites) {
         command.add_flag("-n,--dry-run", options.dryRun, "Report the hits, write nothing");
+        command.add_flag("--keep-mtime", options.keepMtime,
+                         "A rewritten file keeps its modification time (make and rsync's quick "
+                         "check then miss the change)");
         command
             .add_option("--backup", options.backupSuffix,
                         "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")

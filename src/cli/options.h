@@ -30,6 +30,7 @@ struct BatchOptions {
     bool wildcards = false;  ///< find, replace: "%??" and its kin are byte wildcards
     bool dryRun = false;
     bool skipBinary = false;  ///< leave out files that look binary
+    bool keepMtime = false;   ///< rewritten files keep their modification time
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
     std::string backupSuffix;  ///< empty: no backup

@@ -201,6 +201,7 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.rewrittenBefore = &rewrittenBefore;
         settings.quiet = options.quiet || options.countPerFile || options.filesWithHits;
         settings.skipBinary = options.skipBinary;
+        settings.keepMtime = options.keepMtime;
         // Whether a file has a hit is all that a quiet find or a list of names needs; a count
         // or a log needs every hit.
         if (mode == PassMode::kFind && !options.stats && options.logPath.empty()) {

@@ -1,4 +1,5 @@
 // zentrask-batch run as a process on real files: its subcommands, outputs and exit statuses.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -315,6 +316,27 @@ TEST(BatchReplace, SkipBinaryLeavesOutFilesWithAZeroByteNearTheirStart) {
     EXPECT_EQ(json.status, 1);
     EXPECT_THAT(json.out, HasSubstr(R"({"file":"image.png","file_bytes":"image.png",)"
                                     R"("reason":"looks binary"})"));
+}
+
+TEST(BatchReplace, KeepMtimeGivesTheRewrittenFileItsOldTime) {
+    TempDir dir;
+    const std::string kept = dir.WriteFile("kept.txt", "old");
+    const std::string plain = dir.WriteFile("plain.txt", "old");
+    const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 123'456'789}};
+    for (const std::string& path : {kept, plain}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    }
+    auto mtime = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    EXPECT_EQ(RunBatch({"replace", "--keep-mtime", kept, "old", "new"}).status, 0);
+    EXPECT_EQ(RunBatch({"replace", plain, "old", "new"}).status, 0);
+    EXPECT_EQ(ReadFileBytes(kept), "new");
+    EXPECT_EQ(ReadFileBytes(plain), "new");
+    EXPECT_EQ(mtime(kept), std::pair(old[1].tv_sec, old[1].tv_nsec));
+    EXPECT_NE(mtime(plain).first, old[1].tv_sec);
 }
 
 TEST(BatchReplace, DryRunReportsTheReplaceHitsAndWritesNothing) {
