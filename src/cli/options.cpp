@@ -35,8 +35,8 @@ written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that ar
 and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
 the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
 way, every byte from 0x80 on as \xNN. --count prints NAME<TAB>HITS and -l NAME alone, once
-a file, in place of the hit lines. Standard error: errors, one per line, and with --stats a
-closing count; the JSON summary always has the counts. The progress bar appears after a
+a file, in place of the hit lines. Standard error: errors, one per line, and with --stats (or
+after Ctrl+C) a closing count; the JSON summary always has the counts. The progress bar appears after a
 quarter of a second, fits the terminal's width and shows the time left once the walk has ended;
 it writes no escape codes when TERM is dumb.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or

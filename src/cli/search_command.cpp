@@ -291,7 +291,8 @@ int RunSearchCommand(const BatchOptions& options) {
                 out.Error(SameFileNote(same));
             }
         }
-        if (options.stats) {
+        // A run cut short by Ctrl+C always says how far it got.
+        if (options.stats || StoppedBySignal()) {
             out.Write(Stream::kErr, ClosingLine(totals));
         }
         out.Flush();
