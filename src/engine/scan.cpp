@@ -39,6 +39,9 @@ class Scanner {
     // Puts the bytes the report needs around a hit at q into the buffer; false when the file
     // has ended before the hit's end.
     Result<bool> LoadAround(int64_t q);
+    // Counts and reports the hit at q to the sink and handles its answer; false when the scan
+    // ends there.
+    Result<bool> ReportHit(int64_t q);
     enum class Mode { kAsk, kKeepRest, kReplaceRest };
 
     [[nodiscard]] int64_t BufferEnd() const {
@@ -255,6 +258,18 @@ Result<void> Scanner::Finish() {
     return {};
 }
 
+Result<bool> Scanner::ReportHit(int64_t q) {
+    ++m_result.hits;
+    auto go = Handle(q, m_sink.OnHit(MakeHit(q)));
+    if (!go || !*go)
+        return go;
+    if (!m_sink.AfterHit(m_result.hits)) {
+        m_result.stopped = true;
+        return false;
+    }
+    return true;
+}
+
 Result<bool> Scanner::LoadAround(int64_t q) {
     const int64_t context = static_cast<int64_t>(kContextBytes);
     const int64_t from = std::max<int64_t>(q - context, 0);
@@ -306,16 +321,11 @@ Result<ScanResult> Scanner::RunOnCandidates(ParallelCandidates& candidates) {
             return loaded.error();
         if (!*loaded)
             break;
-        ++m_result.hits;
-        auto go = Handle(q, m_sink.OnHit(MakeHit(q)));
+        auto go = ReportHit(q);
         if (!go)
             return go.error();
         if (!*go)
             return m_result;
-        if (!m_sink.AfterHit(m_result.hits)) {
-            m_result.stopped = true;
-            return m_result;
-        }
     }
     if (!m_sink.OnEnd(m_result.hits))
         m_result.stopped = true;
@@ -359,16 +369,11 @@ Result<ScanResult> Scanner::Run() {
                         return read.error();
                     continue;
                 }
-                ++m_result.hits;
-                auto go = Handle(q, m_sink.OnHit(MakeHit(q)));
+                auto go = ReportHit(q);
                 if (!go)
                     return go.error();
                 if (!*go)
                     return m_result;
-                if (!m_sink.AfterHit(m_result.hits)) {
-                    m_result.stopped = true;
-                    return m_result;
-                }
             } else {
                 ++m_result.hits;
                 auto go = Handle(

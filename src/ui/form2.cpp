@@ -406,8 +406,9 @@ void Form2::Combo1_Click() {
     if (!choice.refusal.empty()) {
         m_dialogs.Message(choice.refusal);
         const QSignalBlocker blocker(m_combo1);
-        m_combo1->setCurrentIndex(m_modeIndex == core::kAutoDetect ? core::kAutoDetect
-                                                                   : m_state.viewMode);
+        m_combo1->setCurrentIndex(m_modeIndex == core::kAutoDetect
+                                      ? static_cast<int>(core::kAutoDetect)
+                                      : static_cast<int>(m_state.viewMode));
         return;
     }
     m_modeIndex = m_combo1->currentIndex();
