@@ -152,7 +152,7 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core
     WalkEnd end = walk.Folder(platform::ResolveCaseInsensitive(folder), filePattern,
                               RelativeFolder(spec, options.dirCaption));
     if (end == WalkEnd::kIncomplete)
-        end = WalkEnd::kFailed;  // nothing of the spec's own folder could be read
+        end = WalkEnd::kFailed;  // nothing of the named folder itself could be read
     else if (end == WalkEnd::kFinished && walk.anyUnreadable())
         end = WalkEnd::kIncomplete;
     client.SetBusy(false);

@@ -49,7 +49,7 @@ enum class WalkEnd {
     /// Walked to the end, but some folders could not be read (each went to onUnreadable).
     kIncomplete,
     kCancelled,
-    /// The spec's own folder could not be read (it went to onUnreadable too), or a file
+    /// The named folder itself could not be read (it went to onUnreadable too), or a file
     /// vanished before its length was read.
     kFailed,
 };

@@ -20,15 +20,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // An LF to CR LF replace shows at once whether a file was rewritten twice (CR CR LF).
 TEST(BatchSameFile, AFileUnderTwoNamesIsRewrittenOnceAndHardLinksEach) {
     for (const char* jobs : {"-j1", "-j16"}) {

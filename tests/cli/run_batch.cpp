@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
@@ -122,6 +123,15 @@ BatchRun RunBatch(std::vector<std::string> args) {
 
 bool CanRunWithoutOverride() {
     return ::geteuid() != 0 || ::access(kSetpriv, X_OK) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 }  // namespace zentrask::testing

@@ -24,6 +24,9 @@ struct BatchCall {
     bool outputReaderGone = false;
 };
 
+/// The lines of a program's output, without their line ends.
+[[nodiscard]] std::vector<std::string> Lines(const std::string& text);
+
 /// The path of the program under test.
 [[nodiscard]] std::string BatchProgram();
 
