@@ -16,7 +16,7 @@
 namespace zentrask::platform {
 namespace {
 
-enum class Kind { kSkip, kFile, kDirectory };
+enum class Kind { kSkip, kFile, kLinkToFile, kDirectory };
 
 // What the listing makes of one entry. A link counts as what it points to when that is a file;
 // a link to a folder is left out, so a walk of subfolders can never run round a loop.
@@ -38,7 +38,7 @@ Kind KindOf(DIR* dir, const dirent& entry) {
     if (type == DT_LNK) {
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
-            return Kind::kFile;
+            return Kind::kLinkToFile;
     }
     return Kind::kSkip;
 }
@@ -106,9 +106,10 @@ Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern,
         const Kind kind = KindOf(dir, *entry);
         const bool wanted = kind == Kind::kDirectory
                                 ? kinds != EntryKinds::kFilesOnly && (matches || allDirectories)
-                                : kind == Kind::kFile && matches;
+                                : kind != Kind::kSkip && matches;
         if (wanted)
-            entries.push_back(DirEntry{std::string(name), kind == Kind::kDirectory});
+            entries.push_back(
+                DirEntry{std::string(name), kind == Kind::kDirectory, kind == Kind::kLinkToFile});
     }
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
