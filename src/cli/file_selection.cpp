@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "cli/stop_signal.h"
-#include "core/app_state.h"
+#include "core/run_control.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
 #include "listing/list_directory.h"
@@ -36,17 +36,17 @@ std::string RealRelativeFolder(std::string_view shown, std::string_view realFold
     return std::string(shown);
 }
 
-class Collector : public listing::ListingClient {
+class Collector : public listing::ListingClient, public core::RunControl {
   public:
-    Collector(core::AppState& state, const WalkRules& rules, FileFeed& feed,
-              const std::function<void(int64_t)>& onFile)
-        : m_state(state), m_rules(rules), m_feed(feed), m_onFile(onFile) {
+    Collector(const WalkRules& rules, FileFeed& feed, const std::function<void(int64_t)>& onFile)
+        : m_rules(rules), m_feed(feed), m_onFile(onFile) {
         for (const std::string& path : rules.ownFiles) {
             m_sameFiles.LeaveOut(path);
         }
     }
 
     void AddFile(const listing::FoundFile& found) override {
+        ++m_matched;
         if (found.realFolder != m_folderPath) {
             EnterFolder(found);
         }
@@ -81,14 +81,12 @@ class Collector : public listing::ListingClient {
             HandOver();
         }
     }
-    void ProcessEvents() override {
-        if (StopRequested()) {
-            m_state.cancelRequested = true;
-        }
+    bool KeepGoing() override {
         // A walk through many entries that match little still hands on what it found.
         if (!m_pending.empty() && ++m_entriesSinceFound >= kEntriesPerHandOver) {
             HandOver();
         }
+        return !StopRequested();
     }
     // Leaving the busy state ends the walk, however it ends.
     void SetBusy(bool busy) override {
@@ -98,6 +96,8 @@ class Collector : public listing::ListingClient {
     }
 
     [[nodiscard]] size_t count() const { return m_count; }
+    /// The files the pattern matched, those left out included.
+    [[nodiscard]] size_t matched() const { return m_matched; }
 
   private:
     static constexpr size_t kNoFolder = static_cast<size_t>(-1);
@@ -138,7 +138,6 @@ class Collector : public listing::ListingClient {
         m_entriesSinceFound = 0;
     }
 
-    core::AppState& m_state;
     const WalkRules& m_rules;
     FileFeed& m_feed;
     const std::function<void(int64_t)>& m_onFile;
@@ -150,11 +149,24 @@ class Collector : public listing::ListingClient {
     std::unordered_set<std::string> m_namesInFolder;
     int m_entriesSinceFound = 0;
     size_t m_count = 0;
+    size_t m_matched = 0;
 };
+
+// Patterns from other tools that SPEC does not take, named where they explain an empty listing.
+std::string ForeignSyntaxHint(const std::string& spec) {
+    std::string hint;
+    if (spec.find(';') != std::string::npos) {
+        hint += " (\";\" does not separate patterns in SPEC)";
+    }
+    if (spec.find("**") != std::string::npos) {
+        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders)";
+    }
+    return hint;
+}
 
 Error PathError(const std::string& path, int code) {
     Error error = platform::SystemError(code);
-    error.message = path + ": " + error.message;
+    error.message = path + ": " + error.message + ForeignSyntaxHint(path);
     return error;
 }
 
@@ -340,10 +352,11 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
-    core::AppState state;
-    Collector collector(state, rules, feed, hooks.onFile);
+    Collector collector(rules, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
+    options.entryRules.hidden = rules.hidden;
+    options.entryRules.namedTaken = true;
     bool anyUnreadable = false;
     options.onUnreadable = [&](const std::string& realPath, const Error& error) {
         anyUnreadable = true;
@@ -356,7 +369,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             return IsExcluded(name.substr(0, name.size() - 1), rules.excludes);
         };
     }
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);
+    const listing::WalkEnd end =
+        listing::ListDirectory(selection.spec, options, collector, collector);
     feed.Close();
 
     WalkOutcome outcome;
@@ -367,15 +381,21 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
         outcome.error = Error{0, spec +
                                      ": the listing ended early: a file vanished while it "
                                      "was listed"};
-    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0 &&
-               listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
-        // A name without wildcards that lists nothing is a file that is not there: say why.
-        const std::string path = platform::ResolveCaseInsensitive(selection.spec);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            outcome.error = PathError(spec, errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            outcome.error = PathError(spec, EINVAL);
+    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0) {
+        if (listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
+            // A name without wildcards that lists nothing is a file that is not there: say why.
+            const std::string path = platform::ResolveCaseInsensitive(selection.spec);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                outcome.error = PathError(spec, errno);
+            } else if (!S_ISREG(st.st_mode)) {
+                outcome.error = PathError(spec, EINVAL);
+            }
+        } else if (collector.matched() == 0) {
+            outcome.nothingListed = spec + ": no file matches" + ForeignSyntaxHint(spec);
+        } else {
+            outcome.nothingListed = spec + ": every file that matches is left out by " +
+                                    "--exclude or the run's own files";
         }
     }
     return outcome;
