@@ -38,8 +38,9 @@ std::string RealRelativeFolder(std::string_view shown, std::string_view realFold
 
 class Collector : public listing::ListingClient, public core::RunControl {
   public:
-    Collector(const WalkRules& rules, FileFeed& feed, const std::function<void(int64_t)>& onFile)
-        : m_rules(rules), m_feed(feed), m_onFile(onFile) {
+    Collector(const WalkRules& rules, bool applyGlobs, FileFeed& feed,
+              const std::function<void(int64_t)>& onFile)
+        : m_rules(rules), m_applyGlobs(applyGlobs), m_feed(feed), m_onFile(onFile) {
         for (const std::string& path : rules.ownFiles) {
             m_sameFiles.LeaveOut(path);
         }
@@ -50,8 +51,10 @@ class Collector : public listing::ListingClient, public core::RunControl {
         if (found.realFolder != m_folderPath) {
             EnterFolder(found);
         }
-        if (!m_rules.excludes.empty() &&
-            IsExcluded(m_folderName + std::string(found.name), m_rules.excludes)) {
+        const bool filtered = !m_rules.excludes.empty() || m_applyGlobs;
+        const std::string name = filtered ? m_folderName + std::string(found.name) : std::string();
+        if (filtered && (IsExcluded(name, m_rules.excludes) ||
+                         (m_applyGlobs && !m_rules.globs.TakesFile(name)))) {
             return;
         }
         if (IsBackup(found.name)) {
@@ -139,6 +142,7 @@ class Collector : public listing::ListingClient, public core::RunControl {
     }
 
     const WalkRules& m_rules;
+    bool m_applyGlobs;
     FileFeed& m_feed;
     const std::function<void(int64_t)>& m_onFile;
     std::vector<FileFeed::NewFile> m_pending;
@@ -156,10 +160,10 @@ class Collector : public listing::ListingClient, public core::RunControl {
 std::string ForeignSyntaxHint(const std::string& spec) {
     std::string hint;
     if (spec.find(';') != std::string::npos) {
-        hint += " (\";\" does not separate patterns in SPEC)";
+        hint += " (\";\" does not separate patterns in SPEC: give one -g GLOB for each)";
     }
     if (spec.find("**") != std::string::npos) {
-        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders)";
+        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders, -g GLOB chooses paths)";
     }
     return hint;
 }
@@ -352,7 +356,10 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
-    Collector collector(rules, feed, hooks.onFile);
+    const bool namesOneFile =
+        !rules.includeSubdirs &&
+        listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos;
+    Collector collector(rules, !namesOneFile, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
     options.entryRules.hidden = rules.hidden;
@@ -362,11 +369,12 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
         anyUnreadable = true;
         hooks.onUnreadable(realPath, error);
     };
-    if (!rules.excludes.empty()) {
+    if (!rules.excludes.empty() || !rules.globs.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
         options.skipFolder = [&rules](const std::string& relDir, const std::string& realPath) {
-            const std::string name = RealRelativeFolder(relDir, realPath);
-            return IsExcluded(name.substr(0, name.size() - 1), rules.excludes);
+            const std::string real = RealRelativeFolder(relDir, realPath);
+            const std::string name = real.substr(0, real.size() - 1);
+            return IsExcluded(name, rules.excludes) || !rules.globs.EntersFolder(name);
         };
     }
     const listing::WalkEnd end =
@@ -395,7 +403,7 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             outcome.nothingListed = spec + ": no file matches" + ForeignSyntaxHint(spec);
         } else {
             outcome.nothingListed = spec + ": every file that matches is left out by " +
-                                    "--exclude or the run's own files";
+                                    "--exclude, -g or the run's own files";
         }
     }
     return outcome;
