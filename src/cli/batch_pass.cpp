@@ -18,6 +18,7 @@
 #include "cli/stop_signal.h"
 #include "cli/unified_diff.h"
 #include "engine/hit_report.h"
+#include "engine/replace_in_file.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

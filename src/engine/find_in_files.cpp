@@ -258,21 +258,6 @@ std::optional<std::string> WildcardMismatch(std::string_view findText, std::stri
            ": each wildcard of the replace text writes the byte of a wildcard of the find text";
 }
 
-Result<platform::File> OpenBinaryChecked(const std::string& path, bool reportErrors,
-                                         core::Dialogs& dialogs, platform::File::Access access,
-                                         std::string_view shownPath) {
-    auto file = platform::File::Open(path, access);
-    if (!file && reportErrors) {
-        std::string text = "Error opening ";
-        text += shownPath.empty() ? std::string_view(path) : shownPath;
-        text += ":";
-        text += core::kCrLf;
-        text += file.error().message;
-        dialogs.Message(text);
-    }
-    return file;
-}
-
 RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control) {
     RunSummary summary;
     if (m_running) {
@@ -364,10 +349,12 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         if (sameFiles.Add(path, index))
             continue;
         display.SetStatus(shownPath, true);
-        auto file =
-            OpenBinaryChecked(path, true, m_dialogs, platform::File::Access::kRead, shownPath);
-        if (!file)
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        if (!file) {
+            m_dialogs.Message("Error opening " + shownPath + ":" + std::string(core::kCrLf) +
+                              file.error().message);
             continue;
+        }
         m_state.lengthDelta = 0;
         const Result<int64_t> length = file->Length();
         done.length = length.ok() ? *length : 0;

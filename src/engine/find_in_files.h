@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/result.h"
+#include "engine/replace_in_file.h"
 #include "engine/scan.h"
 #include "platform/files.h"
 
@@ -110,13 +111,6 @@ struct RunSummary {
 [[nodiscard]] std::optional<std::string> WildcardMismatch(std::string_view findText,
                                                           std::string_view replaceText,
                                                           bool convertAngleCodes, bool wildcards);
-
-/// Opens an existing file for binary access. On failure, when reportErrors is set, shows
-/// "Error opening ", shownPath (path when empty), ":", CR LF and the system's error text.
-/// A missing file and a folder fail.
-[[nodiscard]] Result<platform::File> OpenBinaryChecked(
-    const std::string& path, bool reportErrors, core::Dialogs& dialogs,
-    platform::File::Access access = platform::File::Access::kRead, std::string_view shownPath = {});
 
 /// The engine of the main window: one per application, so that it can refuse a run started
 /// while another is in progress (the viewer's find can try that while a run lets events run).

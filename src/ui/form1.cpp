@@ -411,10 +411,6 @@ void Form1::ShowStatus(bool repaintNow) {
 void Form1::ClearResults() {
     EmptyResults();
 }
-void Form1::Clear() {
-    EmptyResults();
-}
-
 void Form1::EmptyResults() {
     m_list2->clear();
     static_cast<TabStopDelegate*>(m_list2->itemDelegate())->setMinimumWidth(0);
@@ -673,7 +669,7 @@ void Form1::CommandLineStart(const std::string& argument) {
 }
 
 replsets::StoreContext Form1::Store() {
-    return {m_state, m_dialogs, *this};
+    return {m_state, m_dialogs};
 }
 
 std::optional<std::string> Form1::BoxBytes(const TextBox* box, std::string_view name) {
@@ -714,6 +710,8 @@ bool Form1::FillBoxes(const std::string& name, const replsets::FindReplaceTexts&
 }
 
 void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
+    // Users know every load of the menu to leave the results list empty.
+    EmptyResults();
     m_menu = menu;
     while (m_mnuRep.size() > 1) {
         delete m_mnuRep.back();

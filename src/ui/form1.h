@@ -48,7 +48,6 @@ class Form1 : public QMainWindow,
               private listing::ListingClient,
               private engine::RunDisplay,
               private engine::RunControl,
-              private replsets::ResultsList,
               private ViewerHost {
     Q_OBJECT
   public:
@@ -175,6 +174,7 @@ class Form1 : public QMainWindow,
     /// Puts the texts of the entry name into the boxes; false, after a message, when they are
     /// no text in the locale's encoding (the boxes stay as they were).
     bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
+    /// Builds the Replacements menu of a load and empties the results list, as every load does.
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
     /// Before a Replace All of the Above: false, after a message naming it, when an entry's
     /// replace text asks for more byte wildcards than its find text has.
@@ -190,8 +190,6 @@ class Form1 : public QMainWindow,
     void AddResult(std::string_view line, size_t fileIndex) override;
     void SetStatus(std::string_view text, bool repaintNow) override;
     void SetFileLine(size_t index, std::string_view line) override;
-    // replsets::ResultsList
-    void Clear() override;
     /// Empties the results list and forgets the width of its lines.
     void EmptyResults();
     // ViewerHost

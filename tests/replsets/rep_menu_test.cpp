@@ -15,11 +15,6 @@ namespace {
 
 using Kind = MenuAction::Kind;
 
-class NoResultsList : public ResultsList {
-  public:
-    void Clear() override {}
-};
-
 TEST(SplitEntry, CutsAtTheFirstArrowAndTrims) {
     const struct {
         std::string_view entry;
@@ -45,8 +40,7 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
     state.iniPath = dir.WriteFile("script.ini",
                                   "[Replacements]\r\nNoArrow=abc\r\nLeading===>xyz\r\nEmpty=\r\n");
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    const ReplacementMenu menu = LoadReplacements({state, dialogs}, false);
     ASSERT_EQ(menu.items.size(), 7u);
 
     const struct {
@@ -140,8 +134,7 @@ TEST(RunAllEntries, RunsPastTheHundredthEntry) {
     core::AppState state;
     state.iniPath = dir.WriteFile("many.ini", file);
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    const ReplacementMenu menu = LoadReplacements({state, dialogs}, false);
     ASSERT_EQ(menu.items.size(), 304u);
     EXPECT_EQ(menu.items[300].caption, "-");
     std::string current;
