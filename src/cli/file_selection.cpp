@@ -63,6 +63,7 @@ class Collector : public listing::ListingClient {
     }
 
     void AddLine(const std::string& line, const std::string& realPath) override {
+        ++m_matched;
         std::string name = RealRelativeName(line, realPath);
         if (IsExcluded(name, m_rules.excludes) || IsBackup(realPath)) {
             return;
@@ -96,6 +97,8 @@ class Collector : public listing::ListingClient {
     }
 
     [[nodiscard]] size_t count() const { return m_count; }
+    /// The files the pattern matched, those left out included.
+    [[nodiscard]] size_t matched() const { return m_matched; }
 
   private:
     // A folder's files come one after another in byte order, so NAME is listed before
@@ -141,11 +144,24 @@ class Collector : public listing::ListingClient {
     std::unordered_set<std::string> m_namesInFolder;
     int m_entriesSinceFound = 0;
     size_t m_count = 0;
+    size_t m_matched = 0;
 };
+
+// Patterns from other tools that SPEC does not take, named where they explain an empty listing.
+std::string ForeignSyntaxHint(const std::string& spec) {
+    std::string hint;
+    if (spec.find(';') != std::string::npos) {
+        hint += " (\";\" does not separate patterns in SPEC)";
+    }
+    if (spec.find("**") != std::string::npos) {
+        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders)";
+    }
+    return hint;
+}
 
 Error PathError(const std::string& path, int code) {
     Error error = platform::SystemError(code);
-    error.message = path + ": " + error.message;
+    error.message = path + ": " + error.message + ForeignSyntaxHint(path);
     return error;
 }
 
@@ -253,6 +269,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     Collector collector(state, rules, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
+    options.entryRules.hidden = rules.hidden;
+    options.entryRules.namedTaken = true;
     bool anyUnreadable = false;
     options.onUnreadable = [&](const std::string& realPath, const Error& error) {
         anyUnreadable = true;
@@ -276,15 +294,21 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
         outcome.error = Error{0, spec +
                                      ": the listing ended early: a file vanished while it "
                                      "was listed"};
-    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0 &&
-               listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
-        // A name without wildcards that lists nothing is a file that is not there: say why.
-        const std::string path = platform::ResolveCaseInsensitive(selection.spec);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            outcome.error = PathError(spec, errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            outcome.error = PathError(spec, EINVAL);
+    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0) {
+        if (listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
+            // A name without wildcards that lists nothing is a file that is not there: say why.
+            const std::string path = platform::ResolveCaseInsensitive(selection.spec);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                outcome.error = PathError(spec, errno);
+            } else if (!S_ISREG(st.st_mode)) {
+                outcome.error = PathError(spec, EINVAL);
+            }
+        } else if (collector.matched() == 0) {
+            outcome.nothingListed = spec + ": no file matches" + ForeignSyntaxHint(spec);
+        } else {
+            outcome.nothingListed = spec + ": every file that matches is left out by " +
+                                    "--exclude or the run's own files";
         }
     }
     return outcome;

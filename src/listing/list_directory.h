@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "platform/directory.h"
 
 namespace zentrask::core {
 struct AppState;
@@ -41,6 +42,10 @@ struct ListingOptions {
     /// Told of each folder that could not be opened or read (no permission, a path over the
     /// system's limit), with its real path and the reason; the walk leaves it out and goes on.
     std::function<void(const std::string& realPath, const Error& error)> onUnreadable = {};
+    /// The hidden entries and links the walk takes (the window's by default). When it follows
+    /// links to folders, a folder met again (a link back up the tree, two links to one folder)
+    /// is not entered again, so the walk ends.
+    platform::EntryRules entryRules = {};
 };
 
 /// How a walk ended.
@@ -57,8 +62,9 @@ enum class WalkEnd {
 /// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
 /// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
 /// subdirectory depth first, with the file spec's pattern applied at every depth. Hidden entries
-/// (names beginning with ".") are neither listed nor entered, and links to directories are not
-/// entered, so the walk cannot loop. The folder is found without regard to letter case.
+/// (names beginning with ".") and links are listed and entered as options.entryRules says; by
+/// default neither hidden entries nor links to directories are. The folder is found without
+/// regard to letter case.
 ///
 /// Busy: clears state.cancelRequested and calls SetBusy(true) at the start, SetBusy(false)
 /// once at the end, however the walk ends. Before each directory entry it calls ProcessEvents
