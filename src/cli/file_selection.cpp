@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "cli/stop_signal.h"
-#include "core/app_state.h"
+#include "core/run_control.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
 #include "listing/list_directory.h"
@@ -52,11 +52,11 @@ int64_t LineSize(const std::string& line) {
     return size;
 }
 
-class Collector : public listing::ListingClient {
+class Collector : public listing::ListingClient, public core::RunControl {
   public:
-    Collector(core::AppState& state, const WalkRules& rules, FileFeed& feed,
+    Collector(const WalkRules& rules, FileFeed& feed,
               const std::function<void(const ListedFile&)>& onFile)
-        : m_state(state), m_rules(rules), m_feed(feed), m_onFile(onFile) {
+        : m_rules(rules), m_feed(feed), m_onFile(onFile) {
         for (const std::string& path : rules.ownFiles) {
             m_sameFiles.LeaveOut(path);
         }
@@ -80,14 +80,12 @@ class Collector : public listing::ListingClient {
             HandOver();
         }
     }
-    void ProcessEvents() override {
-        if (StopRequested()) {
-            m_state.cancelRequested = true;
-        }
+    bool KeepGoing() override {
         // A walk through many entries that match little still hands on what it found.
         if (!m_pending.empty() && ++m_entriesSinceFound >= kEntriesPerHandOver) {
             HandOver();
         }
+        return !StopRequested();
     }
     // Leaving the busy state ends the walk, however it ends.
     void SetBusy(bool busy) override {
@@ -134,7 +132,6 @@ class Collector : public listing::ListingClient {
         m_entriesSinceFound = 0;
     }
 
-    core::AppState& m_state;
     const WalkRules& m_rules;
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
@@ -265,8 +262,7 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
-    core::AppState state;
-    Collector collector(state, rules, feed, hooks.onFile);
+    Collector collector(rules, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
     options.entryRules.hidden = rules.hidden;
@@ -283,7 +279,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             return IsExcluded(RealRelativeName(shown, realPath), rules.excludes);
         };
     }
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);
+    const listing::WalkEnd end =
+        listing::ListDirectory(selection.spec, options, collector, collector);
     feed.Close();
 
     WalkOutcome outcome;

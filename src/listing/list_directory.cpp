@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "listing/file_line.h"
 #include "listing/path_parts.h"
@@ -23,16 +22,16 @@ namespace {
 // so a folder is found once, by its real name, however the typed spec was cased.
 class Walk {
   public:
-    Walk(const ListingOptions& options, std::string pattern, core::AppState& state,
-         ListingClient& client)
+    Walk(const ListingOptions& options, std::string pattern, ListingClient& client,
+         core::RunControl& control)
         : m_includeSubs(options.includeSubs),
           m_skipFolder(options.skipFolder),
           m_readLengths(options.readLengths),
           m_onUnreadable(options.onUnreadable),
           m_entryRules(options.entryRules),
           m_pattern(std::move(pattern)),
-          m_state(state),
-          m_client(client) {}
+          m_client(client),
+          m_control(control) {}
 
     /// Walks one folder and everything below it. kIncomplete: the folder itself could not be
     /// read (it has been reported); a subfolder that could not be read is no reason to stop.
@@ -120,10 +119,7 @@ class Walk {
         return WalkEnd::kIncomplete;
     }
 
-    bool CancelSeen() {
-        m_client.ProcessEvents();
-        return m_state.cancelRequested;
-    }
+    bool CancelSeen() { return !m_control.KeepGoing(); }
 
     bool m_includeSubs;
     const std::function<bool(const std::string&, const std::string&)>& m_skipFolder;
@@ -133,8 +129,8 @@ class Walk {
     std::set<std::pair<dev_t, ino_t>> m_visited;
     bool m_anyUnreadable = false;
     std::string m_pattern;
-    core::AppState& m_state;
     ListingClient& m_client;
+    core::RunControl& m_control;
 };
 
 // The lines are relative to the caption: the part of the folder below it, or the whole folder
@@ -149,10 +145,9 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 
 }  // namespace
 
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core::AppState& state,
-                      ListingClient& client) {
-    state.cancelRequested = false;
-    client.SetBusy(true);
+WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
+                      core::RunControl& control) {
+    control.SetBusy(true);
 
     const std::string s = core::TrimSpaces(spec);
     const auto separator = std::find_if(s.rbegin(), s.rend(), platform::IsSeparator);
@@ -168,14 +163,14 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core
         filePattern = std::string_view(s).substr(last + 1);
     }
 
-    Walk walk(options, FileNamePart(spec), state, client);
+    Walk walk(options, FileNamePart(spec), client, control);
     WalkEnd end = walk.Folder(platform::ResolveCaseInsensitive(folder), filePattern,
                               RelativeFolder(spec, options.dirCaption));
     if (end == WalkEnd::kIncomplete)
         end = WalkEnd::kFailed;  // nothing of the named folder itself could be read
     else if (end == WalkEnd::kFinished && walk.anyUnreadable())
         end = WalkEnd::kIncomplete;
-    client.SetBusy(false);
+    control.SetBusy(false);
     return end;
 }
 

@@ -6,11 +6,8 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "core/run_control.h"
 #include "platform/directory.h"
-
-namespace zentrask::core {
-struct AppState;
-}
 
 namespace zentrask::listing {
 
@@ -22,10 +19,6 @@ class ListingClient {
     /// One file line (FileLineText) and the real path of the file it stands for; keep the path
     /// with the line, so the line opens its own file whatever the case of its shown name.
     virtual void AddLine(const std::string& line, const std::string& realPath) = 0;
-    /// Lets waiting window events run; a press of Cancel sets AppState::cancelRequested.
-    virtual void ProcessEvents() = 0;
-    /// Enters or leaves the window's busy state.
-    virtual void SetBusy(bool busy) = 0;
 };
 
 struct ListingOptions {
@@ -66,12 +59,12 @@ enum class WalkEnd {
 /// default neither hidden entries nor links to directories are. The folder is found without
 /// regard to letter case.
 ///
-/// Busy: clears state.cancelRequested and calls SetBusy(true) at the start, SetBusy(false)
-/// once at the end, however the walk ends. Before each directory entry it calls ProcessEvents
-/// and ends the whole walk when cancelRequested is then set. A subfolder that cannot be read is
+/// Busy: control.SetBusy(true) at the start, SetBusy(false) once at the end, however the walk
+/// ends. Before each directory entry it asks control.KeepGoing() and ends the whole walk on a
+/// false answer. A subfolder that cannot be read is
 /// reported and left out, and the walk goes on with the next one; a file that vanishes before
 /// its length is read ends the walk. Lines added before the end stay.
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core::AppState& state,
-                      ListingClient& client);
+WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
+                      core::RunControl& control);
 
 }  // namespace zentrask::listing
