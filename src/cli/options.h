@@ -35,8 +35,9 @@ struct BatchOptions {
     bool keepMtime = false;   ///< rewritten files keep their modification time
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
-    std::string backupSuffix;  ///< empty: no backup
-    std::string logPath;       ///< empty: no log
+    std::vector<std::string> globs;  ///< -g, in the order given
+    std::string backupSuffix;        ///< empty: no backup
+    std::string logPath;             ///< empty: no log
     bool json = false;
     bool diff = false;           ///< each hit's old and new rows and each file's unified diff
     int64_t diffLines = 50;      ///< the most lines of a file's unified diff
