@@ -151,6 +151,12 @@ int RunSearchCommand(const BatchOptions& options) {
     rules.includeSubdirs = options.includeSubdirs;
     rules.hidden = options.hidden;
     rules.excludes = options.excludes;
+    Result<PathGlobs> globs = PathGlobs::Parse(options.globs);
+    if (!globs) {
+        out.Error(globs.error().message);
+        return kExitError;
+    }
+    rules.globs = std::move(globs).value();
     for (const std::string* own : {&options.scriptPath, &options.logPath}) {
         if (!own->empty()) {
             rules.ownFiles.push_back(*own);
