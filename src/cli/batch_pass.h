@@ -30,7 +30,11 @@ struct PassSettings {
     /// A find that needs to know only whether there is a hit: the first hit of a file ends
     /// that file, or the first hit of the pass ends the whole command (a stop request).
     enum class FirstHit { kGoOn, kEndsFile, kEndsCommand } firstHit = FirstHit::kGoOn;
-    bool json = false;      ///< hits as JSON objects
+    bool json = false;  ///< hits as JSON objects
+    /// A replace or dry run: each hit as its old and new rows, and each file's unified diff
+    /// of at most diffLines lines (files that look binary: a line that says so).
+    bool diff = false;
+    int64_t diffLines = 50;
     bool log = false;       ///< log lines go to the log stream
     std::string entryName;  ///< run: the script entry, named in the JSON objects
     unsigned jobs = 1;

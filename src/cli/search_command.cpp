@@ -219,6 +219,8 @@ int RunSearchCommand(const BatchOptions& options) {
             }
         }
         settings.json = options.json;
+        settings.diff = options.diff && mode != PassMode::kFind;
+        settings.diffLines = options.diffLines;
         settings.log = !options.logPath.empty();
         settings.entryName = entry.name;
         settings.jobs =
