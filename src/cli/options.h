@@ -7,7 +7,7 @@
 
 namespace zentrask::cli {
 
-enum class Command { kFind, kReplace, kRun, kDump, kWmf };
+enum class Command { kFind, kReplace, kRun, kDump, kWmf, kUndo };
 
 /// Whether the progress bar is drawn: by default only when standard error is a terminal.
 enum class ProgressMode { kAuto, kOn, kOff };
@@ -34,6 +34,7 @@ struct BatchOptions {
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
     std::string backupSuffix;  ///< empty: no backup
+    std::string journalPath;   ///< replace, run: the journal to write; empty: none
     std::string logPath;       ///< empty: no log
     bool json = false;
     bool quiet = false;          ///< nothing on standard output and no closing count
@@ -43,7 +44,7 @@ struct BatchOptions {
     ProgressMode progress = ProgressMode::kAuto;
     unsigned jobs = 0;  ///< 0: one per processor
 
-    // dump, wmf
+    // dump, wmf, undo
     std::string inputPath;
     std::string outputPath;  ///< empty: standard output
     int integerSize = 4;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "engine/rewrite_record.h"
 #include "platform/files.h"
 
 namespace zentrask::engine {
@@ -114,9 +115,11 @@ struct ScanResult {
 /// occurrence, overlapping ones included. Replace: occurrences never overlap; the bytes of the
 /// file pass to output with each handled hit replaced by the chosen bytes (output may be null:
 /// nothing is written and writeFailed is set at the first hit). Fails only when the file
-/// cannot be read; a find text that is empty finds nothing.
+/// cannot be read; a find text that is empty finds nothing. A replace scan that runs to its end
+/// gives digest (when not null) every byte of the file and every replaced hit.
 [[nodiscard]] Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options,
-                                          HitSink& sink, ByteOutput* output);
+                                          HitSink& sink, ByteOutput* output,
+                                          RewriteDigest* digest = nullptr);
 
 /// What became of one file of a replace run (see ReplaceInFile).
 struct FileOutcome {
@@ -159,9 +162,12 @@ struct FileOutcome {
 /// backupPath, when not empty: before the first byte is written, the old bytes are kept there
 /// (WriteBackup); when that fails the scan still counts every hit, and the file is left as
 /// it was (kBackupFailed).
+/// observer, when not null, is told of the rewrite right before the rename; when it fails,
+/// the file is left as it was (kCommitFailed with its error).
 [[nodiscard]] FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
                                         const ScanOptions& options, HitSink& sink,
                                         const std::string& workFolder,
-                                        const std::string& backupPath = std::string());
+                                        const std::string& backupPath = std::string(),
+                                        RewriteObserver* observer = nullptr);
 
 }  // namespace zentrask::engine
