@@ -17,6 +17,7 @@
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
 #include "engine/hit_report.h"
+#include "engine/replace_in_file.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

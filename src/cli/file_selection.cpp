@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "cli/stop_signal.h"
-#include "core/app_state.h"
+#include "core/run_control.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
 #include "listing/list_directory.h"
@@ -52,17 +52,18 @@ int64_t LineSize(const std::string& line) {
     return size;
 }
 
-class Collector : public listing::ListingClient {
+class Collector : public listing::ListingClient, public core::RunControl {
   public:
-    Collector(core::AppState& state, const WalkRules& rules, FileFeed& feed,
+    Collector(const WalkRules& rules, FileFeed& feed,
               const std::function<void(const ListedFile&)>& onFile)
-        : m_state(state), m_rules(rules), m_feed(feed), m_onFile(onFile) {
+        : m_rules(rules), m_feed(feed), m_onFile(onFile) {
         for (const std::string& path : rules.ownFiles) {
             m_sameFiles.LeaveOut(path);
         }
     }
 
     void AddLine(const std::string& line, const std::string& realPath) override {
+        ++m_matched;
         std::string name = RealRelativeName(line, realPath);
         if (IsExcluded(name, m_rules.excludes) || IsBackup(realPath)) {
             return;
@@ -79,14 +80,12 @@ class Collector : public listing::ListingClient {
             HandOver();
         }
     }
-    void ProcessEvents() override {
-        if (StopRequested()) {
-            m_state.cancelRequested = true;
-        }
+    bool KeepGoing() override {
         // A walk through many entries that match little still hands on what it found.
         if (!m_pending.empty() && ++m_entriesSinceFound >= kEntriesPerHandOver) {
             HandOver();
         }
+        return !StopRequested();
     }
     // Leaving the busy state ends the walk, however it ends.
     void SetBusy(bool busy) override {
@@ -96,6 +95,8 @@ class Collector : public listing::ListingClient {
     }
 
     [[nodiscard]] size_t count() const { return m_count; }
+    /// The files the pattern matched, those left out included.
+    [[nodiscard]] size_t matched() const { return m_matched; }
 
   private:
     // A folder's files come one after another in byte order, so NAME is listed before
@@ -131,7 +132,6 @@ class Collector : public listing::ListingClient {
         m_entriesSinceFound = 0;
     }
 
-    core::AppState& m_state;
     const WalkRules& m_rules;
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
@@ -141,11 +141,24 @@ class Collector : public listing::ListingClient {
     std::unordered_set<std::string> m_namesInFolder;
     int m_entriesSinceFound = 0;
     size_t m_count = 0;
+    size_t m_matched = 0;
 };
+
+// Patterns from other tools that SPEC does not take, named where they explain an empty listing.
+std::string ForeignSyntaxHint(const std::string& spec) {
+    std::string hint;
+    if (spec.find(';') != std::string::npos) {
+        hint += " (\";\" does not separate patterns in SPEC)";
+    }
+    if (spec.find("**") != std::string::npos) {
+        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders)";
+    }
+    return hint;
+}
 
 Error PathError(const std::string& path, int code) {
     Error error = platform::SystemError(code);
-    error.message = path + ": " + error.message;
+    error.message = path + ": " + error.message + ForeignSyntaxHint(path);
     return error;
 }
 
@@ -249,10 +262,11 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
-    core::AppState state;
-    Collector collector(state, rules, feed, hooks.onFile);
+    Collector collector(rules, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
+    options.entryRules.hidden = rules.hidden;
+    options.entryRules.namedTaken = true;
     bool anyUnreadable = false;
     options.onUnreadable = [&](const std::string& realPath, const Error& error) {
         anyUnreadable = true;
@@ -265,7 +279,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             return IsExcluded(RealRelativeName(shown, realPath), rules.excludes);
         };
     }
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);
+    const listing::WalkEnd end =
+        listing::ListDirectory(selection.spec, options, collector, collector);
     feed.Close();
 
     WalkOutcome outcome;
@@ -276,15 +291,21 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
         outcome.error = Error{0, spec +
                                      ": the listing ended early: a file vanished while it "
                                      "was listed"};
-    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0 &&
-               listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
-        // A name without wildcards that lists nothing is a file that is not there: say why.
-        const std::string path = platform::ResolveCaseInsensitive(selection.spec);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            outcome.error = PathError(spec, errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            outcome.error = PathError(spec, EINVAL);
+    } else if (end == listing::WalkEnd::kFinished && collector.count() == 0) {
+        if (listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
+            // A name without wildcards that lists nothing is a file that is not there: say why.
+            const std::string path = platform::ResolveCaseInsensitive(selection.spec);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                outcome.error = PathError(spec, errno);
+            } else if (!S_ISREG(st.st_mode)) {
+                outcome.error = PathError(spec, EINVAL);
+            }
+        } else if (collector.matched() == 0) {
+            outcome.nothingListed = spec + ": no file matches" + ForeignSyntaxHint(spec);
+        } else {
+            outcome.nothingListed = spec + ": every file that matches is left out by " +
+                                    "--exclude or the run's own files";
         }
     }
     return outcome;

@@ -64,13 +64,16 @@ class FileFeed {
 [[nodiscard]] bool IsExcluded(const std::string& relativeName,
                               const std::vector<std::string>& globs);
 
-/// SPEC normalised as the Dir command does it. Fails when it names no folder that exists.
+/// SPEC normalised as the Dir command does it. Fails when it names no folder that exists (the
+/// message then says what in SPEC is not its syntax).
 [[nodiscard]] Result<listing::DirSelection> PrepareSelection(const std::string& spec);
 
 struct WalkOutcome {
     bool stopped = false;        ///< a stop request ended the walk
     bool incomplete = false;     ///< some folders could not be read (each one was reported)
     std::optional<Error> error;  ///< the walk failed, or a single file named is not there
+    /// Why a pattern listed no file at all (no error: the run found nothing to look at).
+    std::optional<std::string> nothingListed;
 };
 
 /// What the walk tells its caller as it goes, from the walk's own thread.
@@ -83,6 +86,7 @@ struct WalkHooks {
 /// What a walk lists and what it leaves out.
 struct WalkRules {
     bool includeSubdirs = false;
+    bool hidden = false;                ///< hidden files and folders are listed and entered too
     std::vector<std::string> excludes;  ///< see IsExcluded
     /// The run's own files (its script, its log): left out wherever they lie in the tree.
     std::vector<std::string> ownFiles;

@@ -25,6 +25,10 @@ see --count), -s is --subdirs (grep -s hides errors, rg -s matches case), -n is 
 (grep -n and rg -n number lines). -r and --recursive are -s; there is no -R.
 SPEC is a folder, a pattern such as "dir/*.txt", or a single file; a name that exists as
 written is that one alone (letter case is folded only where nothing has the exact name).
+Hidden names (beginning with ".") are left out of walks unless --hidden is given, as in rg; a
+hidden file named as SPEC is searched. A SPEC that lists no file says so on standard error: a
+path that does not exist is an error (status 2), a pattern that matches nothing ends with
+status 1. SPEC takes one pattern: ";" separates nothing and "**" is no syntax of it.
 A file under two names (through symbolic links) is worked on once, under its first name; the
 run's own script and log are left out, and with --backup so is each NAME+SUFFIX whose NAME is
 in the run (a second run overwrites the first run's backups, as sed -i.bak does).
@@ -70,6 +74,9 @@ CLI::Validator NotEmpty(const char* what) {
 void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
     command.add_flag("-s,-r,--subdirs,--recursive", options.includeSubdirs,
                      "Include subdirectories");
+    command.add_flag("--hidden", options.hidden,
+                     "Take in hidden files and folders (names beginning with \".\") in walks, "
+                     "as rg --hidden does; a hidden file named as SPEC is always searched");
     // Both are read after parsing, in the order given: the later one holds.
     command.add_flag_callback(
         "-i,--ignore-case", [] {},

@@ -165,6 +165,7 @@ int RunSearchCommand(const BatchOptions& options) {
 
     WalkRules rules;
     rules.includeSubdirs = options.includeSubdirs;
+    rules.hidden = options.hidden;
     rules.excludes = options.excludes;
     for (const std::string* own : {&options.scriptPath, &options.logPath, &options.journalPath}) {
         if (!own->empty()) {
@@ -266,6 +267,9 @@ int RunSearchCommand(const BatchOptions& options) {
     if (walk.error) {
         out.Error(walk.error->message);
         failed = true;
+    }
+    if (walk.nothingListed) {
+        out.Error(*walk.nothingListed);
     }
     failed = failed || walk.incomplete;
     totals.stopped = totals.stopped || walk.stopped;

@@ -43,11 +43,9 @@ struct AppState {
     int16_t logMask = 0;
     std::string editorName;
     std::string iniPath;
-    std::string replacementSpec;
     int16_t lastUserNumber = 0;
 
     // Runs of the engine.
-    bool cancelRequested = false;
     std::string lastFind;
     int64_t lengthDelta = 0;
 

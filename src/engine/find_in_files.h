@@ -1,5 +1,5 @@
 // One run of the batch find and replace over the chosen files of the file list, and the
-// interfaces through which it shows its progress and is cancelled.
+// interface through which it shows its progress.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,8 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/result.h"
+#include "core/run_control.h"
+#include "engine/replace_in_file.h"
 #include "engine/scan.h"
 #include "platform/files.h"
 
@@ -66,22 +68,6 @@ class RunDisplay {
     virtual void SetFileLine(size_t index, std::string_view line) = 0;
 };
 
-/// The busy state of the window and the processing of waiting events.
-class RunControl {
-  public:
-    virtual ~RunControl() = default;
-    /// Enables or disables the controls of the busy state (Cancel only is enabled while
-    /// busy). The engine clears AppState::cancelRequested itself when it enters the state.
-    virtual void SetBusy(bool busy) = 0;
-    /// Lets waiting events run; a press of Cancel sets AppState::cancelRequested here.
-    virtual void ProcessEvents() = 0;
-};
-
-/// Enters (clearing AppState::cancelRequested) or leaves the busy state; leaving it keeps
-/// the flag, so that whoever started the operation sees that it was cancelled. For the
-/// engine's runs and the file listing alike.
-void SetBusy(bool busy, core::AppState& state, RunControl& control);
-
 /// How a run ended.
 struct RunSummary {
     enum class Outcome {
@@ -111,13 +97,6 @@ struct RunSummary {
                                                           std::string_view replaceText,
                                                           bool convertAngleCodes, bool wildcards);
 
-/// Opens an existing file for binary access. On failure, when reportErrors is set, shows
-/// "Error opening ", shownPath (path when empty), ":", CR LF and the system's error text.
-/// A missing file and a folder fail.
-[[nodiscard]] Result<platform::File> OpenBinaryChecked(
-    const std::string& path, bool reportErrors, core::Dialogs& dialogs,
-    platform::File::Access access = platform::File::Access::kRead, std::string_view shownPath = {});
-
 /// The engine of the main window: one per application, so that it can refuse a run started
 /// while another is in progress (the viewer's find can try that while a run lets events run).
 class Engine {
@@ -128,12 +107,14 @@ class Engine {
     /// order); a chosen line whose path leads to the same real path as an earlier one (a link
     /// to it) is that file again and is passed over, its line left unmarked, as are the
     /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
-    /// AppState::lastFind, lengthDelta and cancelRequested; logs as
-    /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
+    /// AppState::lastFind and lengthDelta; logs as AppState::logMask says to AppState::logPath;
+    /// asks and reports through the Dialogs. Busy from its start to its end; at each event point
+    /// it asks control.KeepGoing(), and a false answer, or Cancel in the replace question, ends
+    /// the run after the hit at hand (kCancelled).
     /// A call made while a run is in progress changes nothing but the status text, which
     /// says that it was refused. A replace whose texts do not fit (WildcardMismatch) is
     /// refused with that message before any file is touched (kRefused).
-    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control);
+    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, core::RunControl& control);
 
     [[nodiscard]] bool running() const { return m_running; }
 

@@ -1,4 +1,6 @@
 // Puts the rewritten bytes of one file in place of the old ones, or leaves the file as it was.
+#include "engine/replace_in_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scan.h"
 #include "platform/error.h"
 
 namespace zentrask::engine {

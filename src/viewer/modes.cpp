@@ -3,8 +3,8 @@
 
 #include "core/app_state.h"
 #include "core/number_reader.h"
-#include "engine/find_in_files.h"
 #include "platform/files.h"
+#include "viewer/file_open.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -17,7 +17,7 @@ constexpr int16_t kMinimumWidth = 4;
 
 bool LooksBinary(const std::string& path, core::Dialogs& dialogs) {
     const Result<platform::File> file =
-        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
+        OpenShowingError(path, platform::File::Access::kRead, dialogs);
     if (!file)
         return false;
     Result<std::string> head = file->ReadStringAt(0, kDetectBytes);

@@ -7,9 +7,9 @@
 #include "core/byte_notation.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
-#include "engine/find_in_files.h"
 #include "platform/files.h"
 #include "platform/locale_encoding.h"
+#include "viewer/file_open.h"
 #include "viewer/page_format.h"
 #include "viewer/text_page.h"
 
@@ -122,7 +122,7 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
         state.viewPageSize = kFallbackPageSize;
     start = std::max<int64_t>(start, 1);
     const Result<platform::File> file =
-        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
+        OpenShowingError(path, platform::File::Access::kRead, dialogs);
     state.viewStamp.reset();
     if (!file)
         return std::nullopt;

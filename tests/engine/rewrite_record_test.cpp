@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/find_in_files.h"
-#include "engine/scan.h"
+#include "engine/replace_in_file.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::engine {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/find_in_files.h"
-#include "engine/scan.h"
+#include "engine/replace_in_file.h"
 #include "journal/journal_writer.h"
 #include "support/temp_dir.h"
 

@@ -15,9 +15,12 @@ namespace {
 
 using Kind = MenuAction::Kind;
 
-class NoResultsList : public ResultsList {
+// The window's part between the runs: Cancel, once pressed, stays pressed.
+class CancelButton : public core::RunControl {
   public:
-    void Clear() override {}
+    void SetBusy(bool) override {}
+    bool KeepGoing() override { return !pressed; }
+    bool pressed = false;
 };
 
 TEST(SplitEntry, CutsAtTheFirstArrowAndTrims) {
@@ -45,8 +48,7 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
     state.iniPath = dir.WriteFile("script.ini",
                                   "[Replacements]\r\nNoArrow=abc\r\nLeading===>xyz\r\nEmpty=\r\n");
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    const ReplacementMenu menu = LoadReplacements({state, dialogs}, false);
     ASSERT_EQ(menu.items.size(), 7u);
 
     const struct {
@@ -115,15 +117,15 @@ TEST(RunAllEntries, RunsEveryEntryInOrderPassingOverEmptyOnesUntilACancel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core::AppState state;
-        state.cancelRequested = true;
+        CancelButton cancel;
         std::string current = "user0";
         std::vector<std::string> ran;
         const std::vector<std::string> passedOver =
-            RunAllEntries(c.menu, state, current, [&](const FindReplaceTexts& texts) {
+            RunAllEntries(c.menu, state, current, cancel, [&](const FindReplaceTexts& texts) {
                 EXPECT_EQ(texts, (FindReplaceTexts{current, "r"}));
                 ran.push_back(current);
                 if (ran.size() == c.cancelInRun)
-                    state.cancelRequested = true;
+                    cancel.pressed = true;
             });
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(passedOver, c.passedOver);
@@ -140,13 +142,13 @@ TEST(RunAllEntries, RunsPastTheHundredthEntry) {
     core::AppState state;
     state.iniPath = dir.WriteFile("many.ini", file);
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    const ReplacementMenu menu = LoadReplacements({state, dialogs}, false);
     ASSERT_EQ(menu.items.size(), 304u);
     EXPECT_EQ(menu.items[300].caption, "-");
     std::string current;
     std::vector<std::string> finds;
-    EXPECT_TRUE(RunAllEntries(menu, state, current, [&](const FindReplaceTexts& texts) {
+    CancelButton cancel;
+    EXPECT_TRUE(RunAllEntries(menu, state, current, cancel, [&](const FindReplaceTexts& texts) {
                     finds.push_back(texts.find);
                 }).empty());
     ASSERT_EQ(finds.size(), 300u);
