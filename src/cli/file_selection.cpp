@@ -54,9 +54,9 @@ int64_t LineSize(const std::string& line) {
 
 class Collector : public listing::ListingClient, public core::RunControl {
   public:
-    Collector(const WalkRules& rules, FileFeed& feed,
+    Collector(const WalkRules& rules, bool applyGlobs, FileFeed& feed,
               const std::function<void(const ListedFile&)>& onFile)
-        : m_rules(rules), m_feed(feed), m_onFile(onFile) {
+        : m_rules(rules), m_applyGlobs(applyGlobs), m_feed(feed), m_onFile(onFile) {
         for (const std::string& path : rules.ownFiles) {
             m_sameFiles.LeaveOut(path);
         }
@@ -65,7 +65,8 @@ class Collector : public listing::ListingClient, public core::RunControl {
     void AddLine(const std::string& line, const std::string& realPath) override {
         ++m_matched;
         std::string name = RealRelativeName(line, realPath);
-        if (IsExcluded(name, m_rules.excludes) || IsBackup(realPath)) {
+        if (IsExcluded(name, m_rules.excludes) ||
+            (m_applyGlobs && !m_rules.globs.TakesFile(name)) || IsBackup(realPath)) {
             return;
         }
         const std::optional<size_t> sameAs = m_sameFiles.Add(realPath, m_count);
@@ -133,6 +134,7 @@ class Collector : public listing::ListingClient, public core::RunControl {
     }
 
     const WalkRules& m_rules;
+    bool m_applyGlobs;
     FileFeed& m_feed;
     const std::function<void(const ListedFile&)>& m_onFile;
     std::vector<ListedFile> m_pending;
@@ -148,10 +150,10 @@ class Collector : public listing::ListingClient, public core::RunControl {
 std::string ForeignSyntaxHint(const std::string& spec) {
     std::string hint;
     if (spec.find(';') != std::string::npos) {
-        hint += " (\";\" does not separate patterns in SPEC)";
+        hint += " (\";\" does not separate patterns in SPEC: give one -g GLOB for each)";
     }
     if (spec.find("**") != std::string::npos) {
-        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders)";
+        hint += " (\"**\" is no SPEC syntax: -s takes in the subfolders, -g GLOB chooses paths)";
     }
     return hint;
 }
@@ -262,7 +264,10 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
 
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
-    Collector collector(rules, feed, hooks.onFile);
+    const bool namesOneFile =
+        !rules.includeSubdirs &&
+        listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos;
+    Collector collector(rules, !namesOneFile, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
     options.entryRules.hidden = rules.hidden;
@@ -272,11 +277,12 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
         anyUnreadable = true;
         hooks.onUnreadable(realPath, error);
     };
-    if (!rules.excludes.empty()) {
+    if (!rules.excludes.empty() || !rules.globs.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
         options.skipFolder = [&rules](const std::string& relDir, const std::string& realPath) {
             const std::string shown = relDir.substr(0, relDir.size() - 1);
-            return IsExcluded(RealRelativeName(shown, realPath), rules.excludes);
+            const std::string name = RealRelativeName(shown, realPath);
+            return IsExcluded(name, rules.excludes) || !rules.globs.EntersFolder(name);
         };
     }
     const listing::WalkEnd end =
@@ -305,7 +311,7 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             outcome.nothingListed = spec + ": no file matches" + ForeignSyntaxHint(spec);
         } else {
             outcome.nothingListed = spec + ": every file that matches is left out by " +
-                                    "--exclude or the run's own files";
+                                    "--exclude, -g or the run's own files";
         }
     }
     return outcome;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/path_globs.h"
 #include "core/result.h"
 #include "listing/dir_command.h"
 
@@ -88,6 +89,9 @@ struct WalkRules {
     bool includeSubdirs = false;
     bool hidden = false;                ///< hidden files and folders are listed and entered too
     std::vector<std::string> excludes;  ///< see IsExcluded
+    /// -g: the files to work on and the folders to enter. A single file named as SPEC is
+    /// worked on whatever they say, as rg searches a file named to it.
+    PathGlobs globs;
     /// The run's own files (its script, its log): left out wherever they lie in the tree.
     std::vector<std::string> ownFiles;
     /// In a run that makes backups, their suffix: a file NAME+SUFFIX whose NAME is also listed

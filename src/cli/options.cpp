@@ -28,7 +28,12 @@ written is that one alone (letter case is folded only where nothing has the exac
 Hidden names (beginning with ".") are left out of walks unless --hidden is given, as in rg; a
 hidden file named as SPEC is searched. A SPEC that lists no file says so on standard error: a
 path that does not exist is an error (status 2), a pattern that matches nothing ends with
-status 1. SPEC takes one pattern: ";" separates nothing and "**" is no syntax of it.
+status 1. SPEC takes one pattern: ";" separates nothing and "**" is no syntax of it; -g takes
+rg's globs (those of .gitignore files) over the paths relative to the listed folder: "*.txt"
+matches a name at any depth, "sub/*.txt" and "/a.txt" from the listed folder, "**/" any
+folders, "{c,h}" either text, "dir/" folders only, "!GLOB" leaves out; letters match exactly.
+When any -g takes files in, the others are left out; folders are entered unless a "!" glob
+matches them; the last -g that matches a path decides. A file named as SPEC is always taken.
 A file under two names (through symbolic links) is worked on once, under its first name; the
 run's own script and log are left out, and with --backup so is each NAME+SUFFIX whose NAME is
 in the run (a second run overwrites the first run's backups, as sed -i.bak does).
@@ -111,6 +116,13 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         .add_option("--exclude", options.excludes,
                     "Leave out files and folders whose name or relative path matches GLOB "
                     "(repeatable)")
+        ->type_name("GLOB")
+        ->allow_extra_args(false);
+    command
+        .add_option("-g,--glob", options.globs,
+                    "Work on the files whose relative path matches GLOB, and with !GLOB leave "
+                    "out what matches, as rg -g does (repeatable; the last glob that matches "
+                    "decides)")
         ->type_name("GLOB")
         ->allow_extra_args(false);
     command.add_option("--log", options.logPath, "Append the log lines of finds and replaces")

@@ -34,9 +34,10 @@ struct BatchOptions {
     bool keepMtime = false;   ///< rewritten files keep their modification time
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
-    std::string backupSuffix;  ///< empty: no backup
-    std::string journalPath;   ///< replace, run: the journal to write; empty: none
-    std::string logPath;       ///< empty: no log
+    std::vector<std::string> globs;  ///< -g, in the order given
+    std::string backupSuffix;        ///< empty: no backup
+    std::string journalPath;         ///< replace, run: the journal to write; empty: none
+    std::string logPath;             ///< empty: no log
     bool json = false;
     bool quiet = false;          ///< nothing on standard output and no closing count
     bool stats = false;          ///< the closing count on standard error

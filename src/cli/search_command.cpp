@@ -136,21 +136,6 @@ int RunSearchCommand(const BatchOptions& options) {
         return kExitError;
     }
 
-    // Made before any file is touched: a run that cannot record its rewrites does none.
-    std::unique_ptr<journal::JournalWriter> journal;
-    if (mode == PassMode::kReplace && !options.journalPath.empty()) {
-        auto created = journal::JournalWriter::Create(
-            options.journalPath,
-            "zentrask-batch " + std::string(options.command == Command::kRun ? "run" : "replace") +
-                " over " + options.spec);
-        if (!created) {
-            out.Error("cannot create the journal " + options.journalPath + ": " +
-                      created.error().message);
-            return kExitError;
-        }
-        journal = std::move(created.value());
-    }
-
     Totals totals;
     totals.rewrites = mode == PassMode::kReplace;
     totals.dryRun = mode == PassMode::kDryRun;
@@ -167,6 +152,12 @@ int RunSearchCommand(const BatchOptions& options) {
     rules.includeSubdirs = options.includeSubdirs;
     rules.hidden = options.hidden;
     rules.excludes = options.excludes;
+    Result<PathGlobs> globs = PathGlobs::Parse(options.globs);
+    if (!globs) {
+        out.Error(globs.error().message);
+        return kExitError;
+    }
+    rules.globs = std::move(globs).value();
     for (const std::string* own : {&options.scriptPath, &options.logPath, &options.journalPath}) {
         if (!own->empty()) {
             rules.ownFiles.push_back(*own);
@@ -176,6 +167,21 @@ int RunSearchCommand(const BatchOptions& options) {
         rules.backupSuffix = options.backupSuffix;
     }
     rules.readSizes = progress != nullptr;
+
+    // Made before any file is touched: a run that cannot record its rewrites does none.
+    std::unique_ptr<journal::JournalWriter> journal;
+    if (mode == PassMode::kReplace && !options.journalPath.empty()) {
+        auto created = journal::JournalWriter::Create(
+            options.journalPath,
+            "zentrask-batch " + std::string(options.command == Command::kRun ? "run" : "replace") +
+                " over " + options.spec);
+        if (!created) {
+            out.Error("cannot create the journal " + options.journalPath + ": " +
+                      created.error().message);
+            return kExitError;
+        }
+        journal = std::move(created.value());
+    }
 
     // The first pass searches the files while the walk is still listing the later ones.
     FileFeed feed;

@@ -92,19 +92,78 @@ TEST(BatchSpecListsNothing, EachReasonIsSaid) {
                   1,
                   "",
                   "zentrask-batch: *.txt;*.dat: no file matches (\";\" does not separate "
-                  "patterns in SPEC)\n"},
+                  "patterns in SPEC: give one -g GLOB for each)\n"},
                  {"a double star",
                   {"find", "notes/**/*.txt", "needle"},
                   2,
                   "",
                   "zentrask-batch: notes/**/*.txt: No such file or directory (\"**\" is no "
-                  "SPEC syntax: -s takes in the subfolders)\n"},
+                  "SPEC syntax: -s takes in the subfolders, -g GLOB chooses paths)\n"},
                  {"every match excluded",
                   {"find", "--exclude", "c.txt", "*.txt", "needle"},
                   1,
                   "",
-                  "zentrask-batch: *.txt: every file that matches is left out by --exclude or "
-                  "the run's own files\n"},
+                  "zentrask-batch: *.txt: every file that matches is left out by --exclude, -g "
+                  "or the run's own files\n"},
+             });
+}
+
+TEST(BatchGlob, GlobsChooseFilesAndFoldersAsInRg) {
+    TempDir dir;
+    for (const char* name :
+         {"t/a.txt", "t/b.dat", "t/sub/c.txt", "t/sub/d.txt", "t/build/e.txt", "t/.h/f.txt"}) {
+        dir.WriteFile(name, "needle");
+    }
+    const auto Lines = [](std::vector<std::string> names) {
+        std::string out;
+        for (const std::string& name : names) {
+            out += name + "\t000000001\n";
+        }
+        return out;
+    };
+    RunCases(dir.path(),
+             {
+                 {"names at any depth",
+                  {"find", "-s", "-g", "*.txt", "t", "needle"},
+                  0,
+                  Lines({"a.txt", "build/e.txt", "sub/c.txt", "sub/d.txt"}),
+                  ""},
+                 {"a folder left out",
+                  {"find", "-s", "-g", "*.txt", "--glob", "!build", "t", "needle"},
+                  0,
+                  Lines({"a.txt", "sub/c.txt", "sub/d.txt"}),
+                  ""},
+                 {"a path below a folder",
+                  {"find", "-s", "-g", "sub/**", "t", "needle"},
+                  0,
+                  Lines({"sub/c.txt", "sub/d.txt"}),
+                  ""},
+                 {"the last glob decides",
+                  {"find", "-s", "-g", "*.txt", "-g", "!sub/*", "-g", "sub/d.txt", "t", "needle"},
+                  0,
+                  Lines({"a.txt", "build/e.txt", "sub/d.txt"}),
+                  ""},
+                 {"with the pattern of SPEC",
+                  {"find", "-s", "-g", "!sub/c.txt", "t/*.txt", "needle"},
+                  0,
+                  Lines({"a.txt", "build/e.txt", "sub/d.txt"}),
+                  ""},
+                 {"a file named as SPEC",
+                  {"find", "-g", "*.dat", "t/a.txt", "needle"},
+                  0,
+                  Lines({"a.txt"}),
+                  ""},
+                 {"nothing taken",
+                  {"find", "-s", "-g", "*.zz", "t", "needle"},
+                  1,
+                  "",
+                  "zentrask-batch: t: every file that matches is left out by --exclude, -g or the "
+                  "run's own files\n"},
+                 {"a glob that cannot be read",
+                  {"find", "-s", "-g", "*.[ch", "t", "needle"},
+                  2,
+                  "",
+                  "zentrask-batch: the glob '*.[ch' cannot be read: an unclosed \"[\"\n"},
              });
 }
 
