@@ -43,7 +43,8 @@ relative to the listed folder. In NAME and in the paths of error and log lines, 
 written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that are not UTF-8
 and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
 the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
-way, every byte from 0x80 on as \xNN. --count prints NAME<TAB>HITS and -l NAME alone, once
+way, every byte from 0x80 on as \xNN; each hit has "offset" (0-based), "length" and the
+matched bytes as "matched_hex", and in a replace the bytes written as "replacement_hex". --count prints NAME<TAB>HITS and -l NAME alone, once
 a file, in place of the hit lines. Standard error: errors, one per line, and with --stats (or
 after Ctrl+C) a closing count; the JSON summary always has the counts. The progress bar appears after a
 quarter of a second, fits the terminal's width and shows the time left once the walk has ended;
@@ -60,6 +61,21 @@ file that holds its old version already is done. Standard output: "restored NAME
 file restored, or a line saying that there was nothing to undo. Standard error: each file left
 alone (changed since the run, or gone) with the reason.
 Exit status: 0 every file holds its old version, 2 some file was left alone or an error.)";
+
+// The notes of replace and run on --diff.
+constexpr const char* kDiffFooter = R"(
+--diff (with -n, or in a real run) shows two rows per hit in place of its hit line:
+NAME<TAB>POSITION<TAB>old<TAB>BEFORE<TAB>BYTES<TAB>AFTER and the same with new, BYTES being the
+matched bytes (new: the bytes written for them) and BEFORE and AFTER up to 8 bytes around
+them, each in the log's display cells ("  A  ", "<0D> "); each pair shows its own hit's change.
+Then, for a file that looks like text (no zero byte in its first 1000 bytes), the unified diff
+of its changed lines as diff -u and git print it: "--- a/NAME", "+++ b/NAME", hunks
+"@@ -a,b +c,d @@" with 3 lines of context, lines split after each LF (a CR stays in its line)
+and written as the file has them, cut after 50 lines of context and change (--diff-lines N)
+with "[diff cut after 50 lines: M more left out]". A file that looks binary gets "Binary files
+a/NAME and b/NAME differ". With several entries or -e pairs, each pass shows its own changes
+(in a dry run every pass starts from the files as they are). With --json, --diff adds an
+object {"type":"diff", file, file_bytes, binary, hunks, lines_left_out} after each file's hits.)";
 
 // The notes of dump and wmf, which take no FIND.
 constexpr const char* kFileFooter = R"(
@@ -100,6 +116,14 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         command.add_flag("--keep-mtime", options.keepMtime,
                          "A rewritten file keeps its modification time (make and rsync's quick "
                          "check then miss the change)");
+        command.add_flag("--diff", options.diff,
+                         "In place of the hit lines, each hit's old and new bytes and each text "
+                         "file's unified diff (see below)");
+        command
+            .add_option("--diff-lines", options.diffLines,
+                        "Cut each file's unified diff after N lines (default 50; implies --diff)")
+            ->type_name("N")
+            ->check(CLI::NonNegativeNumber.description(""));
         command
             .add_option("--backup", options.backupSuffix,
                         "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
@@ -284,7 +308,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* replace =
         app.add_subcommand("replace", "Replace every hit of FIND by REPLACE in the files of SPEC");
-    replace->footer(kSearchFooter);
+    replace->footer(std::string(kSearchFooter) + kDiffFooter);
     AddSearchOptions(*replace, options, true);
     replace
         ->add_option("-e", options.pairs,
@@ -301,7 +325,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* run = app.add_subcommand(
         "run", "Run every entry of an INI replacement script over the files of SPEC, in order");
-    run->footer(kSearchFooter);
+    run->footer(std::string(kSearchFooter) + kDiffFooter);
     AddSearchOptions(*run, options, true);
     run->add_flag("--find-only", options.findOnly, "Find the entries' texts, replace nothing");
     run->add_option("SCRIPT", options.scriptPath, "The replacement script (.ini)")->required();
@@ -353,6 +377,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                     options.matchCase = false;
                 } else if (given->check_lname("match-case")) {
                     options.matchCase = true;
+                } else if (given->check_lname("diff-lines")) {
+                    options.diff = true;
                 }
             }
         }
@@ -379,6 +405,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (listings > 1) {
         std::fputs("zentrask-batch: --json, --count and --files-with-hits exclude each other\n",
                    stderr);
+        return {std::nullopt, kExitError};
+    }
+    if (options.diff &&
+        (options.quiet || options.countPerFile || options.filesWithHits || options.findOnly)) {
+        std::fputs(
+            "zentrask-batch: --diff shows the changes in place of the hit lines: it does not go "
+            "with -q, --count, --files-with-hits or --find-only\n",
+            stderr);
         return {std::nullopt, kExitError};
     }
     if (find->parsed()) {

@@ -1,6 +1,7 @@
 // The command line of zentrask-batch: its subcommands, options and help text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct BatchOptions {
     std::string journalPath;         ///< replace, run: the journal to write; empty: none
     std::string logPath;             ///< empty: no log
     bool json = false;
+    bool diff = false;           ///< each hit's old and new rows and each file's unified diff
+    int64_t diffLines = 50;      ///< the most lines of a file's unified diff
     bool quiet = false;          ///< nothing on standard output and no closing count
     bool stats = false;          ///< the closing count on standard error
     bool countPerFile = false;   ///< NAME<TAB>HITS per file in place of the hit lines
