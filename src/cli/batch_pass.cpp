@@ -191,9 +191,7 @@ class FileReporter : public engine::HitSink {
 
 // Where the old bytes of a file are kept in this pass; empty: nowhere. A file that an earlier
 // pass of the command rewrote already has its backup of the bytes the command started from.
-std::string BackupPath(size_t index, const ListedFile& file, const PassSettings& settings) {
-    const std::vector<char>* flags = settings.rewrittenBefore;
-    const bool rewrittenBefore = flags != nullptr && index < flags->size() && (*flags)[index] != 0;
+std::string BackupPath(const ListedFile& file, const PassSettings& settings, bool rewrittenBefore) {
     if (settings.backupSuffix.empty() || rewrittenBefore) {
         return std::string();
     }
@@ -201,7 +199,7 @@ std::string BackupPath(size_t index, const ListedFile& file, const PassSettings&
 }
 
 FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
-                       OrderedOutput& ordered, ProgressMeter* progress) {
+                       bool rewrittenBefore, OrderedOutput& ordered, ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
     if (file.sameAs) {
@@ -245,7 +243,7 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     // in the middle of it would leave the file neither old nor new.
     struct stat before {};
     const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
-    const std::string backup = BackupPath(index, file, settings);
+    const std::string backup = BackupPath(file, settings, rewrittenBefore);
     const engine::FileOutcome outcome =
         engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
     record.hits = outcome.scan.hits;
@@ -322,12 +320,37 @@ std::string PassLogHeader(const PassSettings& settings) {
     return header;
 }
 
-PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels& out,
-                   ProgressMeter* progress) {
+void FileTally::Add(size_t index, const FileRecord& record) {
+    if (m_flags.size() <= index) {
+        m_flags.resize(index + 1, 0);
+    }
+    uint8_t& flags = m_flags[index];
+    flags |= (record.searched ? kSearched : 0) | (record.hits > 0 ? kHits : 0) |
+             (record.rewritten ? kRewritten : 0) | (record.splitLinks ? kSplitLinks : 0) |
+             (record.sameAs ? kSameAs : 0);
+    m_totalHits += record.hits;
+    if (m_perFileHits && record.hits > 0) {
+        if (m_hits.size() <= index) {
+            m_hits.resize(index + 1, 0);
+        }
+        m_hits[index] += record.hits;
+    }
+    if (!record.skipReason.empty()) {
+        m_skipReasons.try_emplace(index, record.skipReason);
+    }
+    m_anyFailed = m_anyFailed || record.failed;
+}
+
+const std::string* FileTally::skipReason(size_t index) const {
+    const auto found = m_skipReasons.find(index);
+    return found != m_skipReasons.end() ? &found->second : nullptr;
+}
+
+PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tally,
+                   OutputChannels& out, ProgressMeter* progress) {
     OrderedOutput ordered(
         [&out](Stream stream, std::string_view text) { out.Write(stream, text); });
-    std::mutex recordsMutex;
-    std::vector<FileRecord> records;
+    std::mutex tallyMutex;
     const unsigned workers = std::max(settings.jobs, 1u);
     feed.Rewind(workers);
     auto work = [&] {
@@ -337,13 +360,16 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels&
                 return;
             }
             const size_t index = claim->index;
-            FileRecord record = ProcessFile(index, *claim->file, settings, ordered, progress);
+            bool rewrittenBefore = false;
+            if (!settings.backupSuffix.empty()) {
+                std::lock_guard lock(tallyMutex);
+                rewrittenBefore = tally.rewritten(index);
+            }
+            const FileRecord record =
+                ProcessFile(index, claim->file, settings, rewrittenBefore, ordered, progress);
             {
-                std::lock_guard lock(recordsMutex);
-                if (records.size() <= index) {
-                    records.resize(index + 1);
-                }
-                records[index] = std::move(record);
+                std::lock_guard lock(tallyMutex);
+                tally.Add(index, record);
             }
             ordered.Finish(index);
         }
@@ -362,8 +388,6 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels&
         }
     }
     PassResult result;
-    result.files = std::move(records);
-    result.files.resize(feed.size());
     result.stopped = StopRequested();
     return result;
 }

@@ -96,8 +96,7 @@ class Walk {
                     return WalkEnd::kFailed;
                 length = *read;
             }
-            m_client.AddLine(FileLineText(relDir, entry.name, length),
-                             platform::JoinPath(realFolder, entry.name));
+            m_client.AddFile(FoundFile{relDir, realFolder, entry.name, length, entry.isLink});
         }
         if (!m_includeSubs)
             return WalkEnd::kFinished;
@@ -144,6 +143,11 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 }
 
 }  // namespace
+
+void ListingClient::AddFile(const FoundFile& file) {
+    AddLine(FileLineText(file.relDir, file.name, file.length),
+            platform::JoinPath(file.realFolder, file.name));
+}
 
 WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
                       core::RunControl& control) {

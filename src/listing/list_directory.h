@@ -1,6 +1,7 @@
 // The directory walk that fills the file list, optionally through every subdirectory.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,14 +12,31 @@
 
 namespace zentrask::listing {
 
+/// One file as the walk finds it, before it is made into a line.
+struct FoundFile {
+    std::string_view relDir;      ///< its folder as the lines show it ("sub/", or empty)
+    std::string_view realFolder;  ///< the real path of its folder
+    std::string_view name;        ///< its name in that folder, in the letter case on disk
+    int64_t length = 0;           ///< 0 when the walk reads no lengths
+    /// The entry is a symbolic link: its real path is not its folder's followed by its name.
+    bool isLink = false;
+};
+
 /// What the walk needs from whoever shows its lines: the main window, the batch program or a
 /// test's recorder.
 class ListingClient {
   public:
     virtual ~ListingClient() = default;
+    /// Each file the walk finds; by default made into its line for AddLine. A client that keeps
+    /// many files takes them here, without the line's text and a full path for each.
+    virtual void AddFile(const FoundFile& file);
     /// One file line (FileLineText) and the real path of the file it stands for; keep the path
-    /// with the line, so the line opens its own file whatever the case of its shown name.
-    virtual void AddLine(const std::string& line, const std::string& realPath) = 0;
+    /// with the line, so the line opens its own file whatever the case of its shown name. Not
+    /// called for a client that takes its files in AddFile.
+    virtual void AddLine(const std::string& line, const std::string& realPath) {
+        (void)line;
+        (void)realPath;
+    }
 };
 
 struct ListingOptions {

@@ -16,7 +16,7 @@
 namespace zentrask::platform {
 namespace {
 
-enum class Kind { kSkip, kFile, kDirectory };
+enum class Kind { kSkip, kFile, kLinkToFile, kDirectory, kLinkToDirectory };
 
 // What the listing makes of one entry. By the window's rules a link counts as what it points to
 // when that is a file, and a link to a folder is left out, so a walk of subfolders can never run
@@ -40,9 +40,9 @@ Kind KindOf(DIR* dir, const dirent& entry, EntryRules::Links links) {
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0) {
             if (S_ISREG(st.st_mode))
-                return Kind::kFile;
+                return Kind::kLinkToFile;
             if (S_ISDIR(st.st_mode) && links == EntryRules::Links::kAll)
-                return Kind::kDirectory;
+                return Kind::kLinkToDirectory;
         }
     }
     return Kind::kSkip;
@@ -115,11 +115,14 @@ Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern, Entr
                                             ? EntryRules::Links::kToFiles
                                             : rules.links;
         const Kind kind = KindOf(dir, *entry, links);
-        const bool wanted = kind == Kind::kDirectory
+        const bool directory = kind == Kind::kDirectory || kind == Kind::kLinkToDirectory;
+        const bool wanted = directory
                                 ? kinds != EntryKinds::kFilesOnly && (matches || allDirectories)
-                                : kind == Kind::kFile && matches;
+                                : kind != Kind::kSkip && matches;
         if (wanted)
-            entries.push_back(DirEntry{std::string(name), kind == Kind::kDirectory});
+            entries.push_back(
+                DirEntry{std::string(name), directory,
+                         kind == Kind::kLinkToFile || kind == Kind::kLinkToDirectory});
     }
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });

@@ -13,6 +13,9 @@ namespace zentrask::platform {
 struct DirEntry {
     std::string name;  ///< as the file system holds it (real letter case)
     bool isDirectory = false;
+    /// A symbolic link (to a file, or to a folder where the rules take those). A name that is
+    /// no link is its own real name below its folder, with no need to resolve it.
+    bool isLink = false;
 };
 
 enum class EntryKinds {

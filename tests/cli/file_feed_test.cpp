@@ -14,11 +14,16 @@
 namespace zentrask::cli {
 namespace {
 
-std::vector<ListedFile> Files(size_t first, size_t count) {
-    std::vector<ListedFile> files;
+// Names in byte order, as a walk lists a folder's files.
+std::string Name(size_t index) {
+    std::string digits = std::to_string(index);
+    return "f" + std::string(6 - digits.size(), '0') + digits;
+}
+
+std::vector<FileFeed::NewFile> Files(size_t folder, size_t first, size_t count) {
+    std::vector<FileFeed::NewFile> files;
     for (size_t index = first; index < first + count; ++index) {
-        files.push_back({"f" + std::to_string(index), "/walked/f" + std::to_string(index),
-                         static_cast<int64_t>(index), std::nullopt});
+        files.push_back({folder, Name(index), static_cast<int64_t>(index), std::nullopt});
     }
     return files;
 }
@@ -46,11 +51,12 @@ TEST(FileFeed, EveryRoundHandsOutEachFileOnceInListingOrderWhileTheWalkGoesOn) {
     FileFeed feed;
     feed.Rewind(kWorkers);
     std::thread walk([&feed] {
+        const size_t folder = feed.AddFolder("sub/", "/walked/sub");
         // Batches of every size, up to well past what wakes a waiting worker at once.
         size_t added = 0;
         for (size_t batch = 1; added < kFiles; batch = batch * 3 % 97 + 1) {
             const size_t count = std::min(batch, kFiles - added);
-            std::vector<ListedFile> files = Files(added, count);
+            std::vector<FileFeed::NewFile> files = Files(folder, added, count);
             feed.Add(files);
             added += count;
         }
@@ -72,14 +78,17 @@ TEST(FileFeed, EveryRoundHandsOutEachFileOnceInListingOrderWhileTheWalkGoesOn) {
                 if (i > 0) {
                     EXPECT_LT(worker[i - 1].index, claim.index);
                 }
-                // The file a claim points to stays put while the listing grows behind it.
-                EXPECT_EQ(claim.file, feed.At(claim.index));
-                EXPECT_EQ(claim.file->name, "f" + std::to_string(claim.index));
+                EXPECT_EQ(claim.file.name, "sub/" + Name(claim.index));
+                EXPECT_EQ(claim.file.path, "/walked/sub/" + Name(claim.index));
+                EXPECT_EQ(claim.file.size, static_cast<int64_t>(claim.index));
+                const std::optional<ListedFile> kept = feed.At(claim.index);
+                ASSERT_TRUE(kept);
+                EXPECT_EQ(kept->path, claim.file.path);
             }
         }
         EXPECT_EQ(times, std::vector<int>(kFiles, 1));
     }
-    EXPECT_EQ(feed.At(kFiles), nullptr);
+    EXPECT_EQ(feed.At(kFiles), std::nullopt);
 }
 
 TEST(FileFeed, WorkersThatAllWaitGetTheFileTheWalkAddsWithoutWaitingForItsEnd) {
@@ -95,7 +104,7 @@ TEST(FileFeed, WorkersThatAllWaitGetTheFileTheWalkAddsWithoutWaitingForItsEnd) {
             // A moment for the workers to start waiting; a worker that comes later finds the
             // file there, which passes too.
             std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
-            std::vector<ListedFile> one = Files(0, 1);
+            std::vector<FileFeed::NewFile> one = Files(feed.AddFolder("", "/walked"), 0, 1);
             feed.Add(one);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             std::optional<size_t> served;
