@@ -36,7 +36,7 @@ std::string Shown(const std::string& name) {
 // Reports one file: collects its hit lines and log lines and hands them on in pieces.
 class FileReporter : public engine::HitSink {
   public:
-    FileReporter(size_t index, const ListedFile& file, const PassSettings& settings,
+    FileReporter(size_t index, const listing::FileRecord& file, const PassSettings& settings,
                  OrderedOutput& ordered, ProgressMeter* progress)
         : m_index(index),
           m_file(file),
@@ -49,10 +49,10 @@ class FileReporter : public engine::HitSink {
             if (m_settings.json) {
                 std::string fromHit(hit.matched);
                 fromHit.append(hit.after);
-                m_text[0] +=
-                    HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName);
+                m_text[0] += HitJson(m_file.relativeName, hit.position, fromHit, hit.before,
+                                     m_settings.entryName);
             } else {
-                engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
+                engine::AppendResultsLine(m_text[0], Shown(m_file.relativeName), hit.position);
                 m_text[0] += '\n';
             }
         }
@@ -106,7 +106,8 @@ class FileReporter : public engine::HitSink {
     void LogHit(const engine::Hit& hit) {
         std::string fromHit(hit.matched);
         fromHit.append(hit.after);
-        m_text[1] += engine::LogLine(engine::kLogFoundLabel, m_file.path, hit.position, fromHit);
+        m_text[1] +=
+            engine::LogLine(engine::kLogFoundLabel, m_file.realPath, hit.position, fromHit);
         const engine::ScanOptions& scan = m_settings.scan;
         if (m_settings.mode != PassMode::kReplace) {
             return;
@@ -119,7 +120,7 @@ class FileReporter : public engine::HitSink {
         if (changes) {
             written.append(hit.after);
             m_text[1] +=
-                engine::LogLine(engine::kLogReplacedLabel, m_file.path, hit.position, written);
+                engine::LogLine(engine::kLogReplacedLabel, m_file.realPath, hit.position, written);
         }
     }
 
@@ -138,7 +139,7 @@ class FileReporter : public engine::HitSink {
     }
 
     size_t m_index;
-    const ListedFile& m_file;
+    const listing::FileRecord& m_file;
     const PassSettings& m_settings;
     OrderedOutput& m_ordered;
     ProgressMeter* m_progress;
@@ -148,16 +149,17 @@ class FileReporter : public engine::HitSink {
 
 // Where the old bytes of a file are kept in this pass; empty: nowhere. A file that an earlier
 // pass of the command rewrote already has its backup of the bytes the command started from.
-std::string BackupPath(size_t index, const ListedFile& file, const PassSettings& settings) {
+std::string BackupPath(size_t index, const listing::FileRecord& file,
+                       const PassSettings& settings) {
     const std::vector<char>* flags = settings.rewrittenBefore;
     const bool rewrittenBefore = flags != nullptr && index < flags->size() && (*flags)[index] != 0;
     if (settings.backupSuffix.empty() || rewrittenBefore) {
         return std::string();
     }
-    return file.path + settings.backupSuffix;
+    return file.realPath + settings.backupSuffix;
 }
 
-FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
+FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const PassSettings& settings,
                        OrderedOutput& ordered, ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
@@ -166,10 +168,12 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         reporter.Done(0);
         return record;
     }
-    Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
+    Result<platform::File> opened =
+        platform::File::Open(file.realPath, platform::File::Access::kRead);
     if (!opened) {
         record.skipReason = "cannot open: " + opened.error().message;
-        reporter.Fail(record, "cannot open " + Shown(file.path) + ": " + opened.error().message);
+        reporter.Fail(record,
+                      "cannot open " + Shown(file.realPath) + ": " + opened.error().message);
         reporter.Done(0);
         return record;
     }
@@ -192,7 +196,7 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         if (!scanned) {
             record.skipReason = "cannot read: " + scanned.error().message;
             reporter.Fail(record,
-                          "cannot read " + Shown(file.path) + ": " + scanned.error().message);
+                          "cannot read " + Shown(file.realPath) + ": " + scanned.error().message);
         } else {
             record.hits = scanned->hits;
         }
@@ -205,17 +209,18 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     struct stat before {};
     const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
     const std::string backup = BackupPath(index, file, settings);
-    const engine::FileOutcome outcome =
-        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
+    const engine::FileOutcome outcome = engine::ReplaceInFile(*opened, file.realPath, settings.scan,
+                                                              reporter, std::string(), backup);
     record.hits = outcome.scan.hits;
     for (const std::string& note : outcome.notes) {
-        reporter.Note(Shown(file.path) + ": " + note);
+        reporter.Note(Shown(file.realPath) + ": " + note);
     }
     using Kind = engine::FileOutcome::Kind;
     switch (outcome.kind) {
         case Kind::kReadFailed:
             record.skipReason = "cannot read: " + outcome.error.message;
-            reporter.Fail(record, "cannot read " + Shown(file.path) + ": " + outcome.error.message);
+            reporter.Fail(record,
+                          "cannot read " + Shown(file.realPath) + ": " + outcome.error.message);
             break;
         case Kind::kNoHits:
             break;
@@ -223,13 +228,14 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             record.rewritten = true;
             record.splitLinks = outcome.splitLinks;
             if (outcome.splitLinks) {
-                reporter.Note(Shown(file.path) + " had other hard links: they keep the old bytes");
+                reporter.Note(Shown(file.realPath) +
+                              " had other hard links: they keep the old bytes");
             }
             if (keepMtime) {
                 const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-                if (::utimensat(AT_FDCWD, file.path.c_str(), times, 0) != 0) {
+                if (::utimensat(AT_FDCWD, file.realPath.c_str(), times, 0) != 0) {
                     reporter.Fail(record, "cannot keep the modification time of " +
-                                              Shown(file.path) + ": " +
+                                              Shown(file.realPath) + ": " +
                                               platform::SystemError(errno).message);
                 }
             }
@@ -238,14 +244,14 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             record.skipReason = "stopped";
             // Its hits have been listed: say that they were not replaced.
             if (outcome.scan.hits > 0) {
-                reporter.Note(Shown(file.path) +
+                reporter.Note(Shown(file.realPath) +
                               ": not rewritten, the run was stopped (its hits are as they were)");
             }
             break;
         case Kind::kBackupFailed:
             record.skipReason =
                 "cannot keep the old bytes as " + Shown(backup) + ": " + outcome.error.message;
-            reporter.Fail(record, "cannot keep the old bytes of " + Shown(file.path) + " as " +
+            reporter.Fail(record, "cannot keep the old bytes of " + Shown(file.realPath) + " as " +
                                       Shown(backup) + ": " + outcome.error.message +
                                       "; the file was not rewritten");
             break;
@@ -253,14 +259,14 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
             record.skipReason = "length check failed";
             reporter.Fail(
                 record,
-                "Cannot replace! ERROR in file lengths for " + Shown(file.path) +
+                "Cannot replace! ERROR in file lengths for " + Shown(file.realPath) +
                     (outcome.error.message.empty() ? std::string() : ": " + outcome.error.message));
             break;
         case Kind::kNotWritable:
         case Kind::kCommitFailed:
             record.skipReason = "cannot rewrite: " + outcome.error.message;
             reporter.Fail(record,
-                          "cannot rewrite " + Shown(file.path) + ": " + outcome.error.message);
+                          "cannot rewrite " + Shown(file.realPath) + ": " + outcome.error.message);
             break;
     }
     reporter.Done(outcome.scan.fileLength);

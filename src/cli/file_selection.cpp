@@ -21,57 +21,24 @@
 namespace zentrask::cli {
 namespace {
 
-// The line's TAB before the length: the last one, as a file name may hold TABs of its own.
-size_t LengthTab(const std::string& line) {
-    return line.rfind('\t');
-}
-
-// The listing shows file names in lower case, and the window takes a line's name up to its
-// first TAB, trimmed; the batch program names files as they are on disk, TABs, blanks and
-// all. The real path ends in the relative name in its real case (the case-insensitive
-// resolution keeps every length), so the real name is the tail of the real path as long as
-// the line's text before its length.
-std::string RealRelativeName(const std::string& line, const std::string& realPath) {
-    const std::string shown = line.substr(0, LengthTab(line));
-    if (realPath.size() >= shown.size()) {
-        std::string tail = realPath.substr(realPath.size() - shown.size());
-        if (core::LowerCaseAscii(tail) == core::LowerCaseAscii(shown)) {
-            return tail;
-        }
-    }
-    return shown;
-}
-
-int64_t LineSize(const std::string& line) {
-    const size_t tab = LengthTab(line);
-    int64_t size = 0;
-    for (size_t i = tab == std::string::npos ? line.size() : tab + 1;
-         i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        size = size * 10 + (line[i] - '0');
-    }
-    return size;
-}
-
 class Collector : public listing::ListingClient {
   public:
     Collector(core::AppState& state, const WalkRules& rules, FileFeed& feed,
-              const std::function<void(const ListedFile&)>& onFile)
+              const std::function<void(const listing::FileRecord&)>& onFile)
         : m_state(state), m_rules(rules), m_feed(feed), m_onFile(onFile) {
         for (const std::string& path : rules.ownFiles) {
             m_sameFiles.LeaveOut(path);
         }
     }
 
-    void AddLine(const std::string& line, const std::string& realPath) override {
-        std::string name = RealRelativeName(line, realPath);
-        if (IsExcluded(name, m_rules.excludes) || IsBackup(realPath)) {
+    void AddFile(listing::FileRecord file) override {
+        if (IsExcluded(file.relativeName, m_rules.excludes) || IsBackup(file.realPath)) {
             return;
         }
-        const std::optional<size_t> sameAs = m_sameFiles.Add(realPath, m_count);
-        if (sameAs == platform::SameFileIndex::kLeftOut) {
+        file.sameAs = m_sameFiles.Add(file.realPath, m_count);
+        if (file.sameAs == platform::SameFileIndex::kLeftOut) {
             return;
         }
-        ListedFile file{std::move(name), realPath, LineSize(line), sameAs};
         m_onFile(file);
         m_pending.push_back(std::move(file));
         ++m_count;
@@ -134,8 +101,8 @@ class Collector : public listing::ListingClient {
     core::AppState& m_state;
     const WalkRules& m_rules;
     FileFeed& m_feed;
-    const std::function<void(const ListedFile&)>& m_onFile;
-    std::vector<ListedFile> m_pending;
+    const std::function<void(const listing::FileRecord&)>& m_onFile;
+    std::vector<listing::FileRecord> m_pending;
     platform::SameFileIndex m_sameFiles;
     std::string m_folder;
     std::unordered_set<std::string> m_namesInFolder;
@@ -156,11 +123,11 @@ Error PathError(const std::string& path, int code) {
 // awake take the files on their own.
 constexpr size_t kFilesPerWakeUp = 64;
 
-void FileFeed::Add(std::vector<ListedFile>& files) {
+void FileFeed::Add(std::vector<listing::FileRecord>& files) {
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        for (ListedFile& file : files) {
+        for (listing::FileRecord& file : files) {
             m_files.push_back(std::move(file));
         }
         const size_t waitingFiles = m_files.size() - m_taken;
@@ -197,7 +164,7 @@ void FileFeed::Rewind(size_t workers) {
     m_workers = workers;
 }
 
-const ListedFile* FileFeed::At(size_t index) {
+const listing::FileRecord* FileFeed::At(size_t index) {
     std::lock_guard lock(m_mutex);
     return index < m_files.size() ? &m_files[index] : nullptr;
 }
@@ -260,9 +227,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     };
     if (!rules.excludes.empty()) {
         // A folder that is left out leaves out every file in it: it is not read at all.
-        options.skipFolder = [&rules](const std::string& relDir, const std::string& realPath) {
-            const std::string shown = relDir.substr(0, relDir.size() - 1);
-            return IsExcluded(RealRelativeName(shown, realPath), rules.excludes);
+        options.skipFolder = [&rules](const std::string& relDir, const std::string&) {
+            return IsExcluded(relDir.substr(0, relDir.size() - 1), rules.excludes);
         };
     }
     const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, state, collector);

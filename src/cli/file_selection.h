@@ -13,17 +13,9 @@
 
 #include "core/result.h"
 #include "listing/dir_command.h"
+#include "listing/file_record.h"
 
 namespace zentrask::cli {
-
-struct ListedFile {
-    std::string name;  ///< relative to the listed folder, in the letter case on disk
-    std::string path;  ///< the file on disk
-    int64_t size = 0;  ///< as the listing read it
-    /// The index of the earlier file of the listing that this name leads to (through a
-    /// symbolic link): the same file, worked on once under that earlier name.
-    std::optional<size_t> sameAs;
-};
 
 /// The listing as it grows: the walk adds files, the workers take them one after another in
 /// listing order, waiting for the walk where it has not got that far yet.
@@ -31,11 +23,11 @@ class FileFeed {
   public:
     struct Claim {
         size_t index = 0;
-        const ListedFile* file = nullptr;  ///< stays where it is while the feed lives
+        const listing::FileRecord* file = nullptr;  ///< stays where it is while the feed lives
     };
 
     /// Adds the files (moved out of files) in their order.
-    void Add(std::vector<ListedFile>& files);
+    void Add(std::vector<listing::FileRecord>& files);
     /// Ends the listing: no file is added after it.
     void Close();
     /// Takes the next file nobody has taken in this round; waits while the walk is behind.
@@ -45,14 +37,14 @@ class FileFeed {
     /// workers.
     void Rewind(size_t workers);
     /// The file at index once the listing is closed; nullptr past its end.
-    [[nodiscard]] const ListedFile* At(size_t index);
+    [[nodiscard]] const listing::FileRecord* At(size_t index);
     /// The files listed so far (all of them once closed).
     [[nodiscard]] size_t size();
 
   private:
     std::mutex m_mutex;
     std::condition_variable m_grown;
-    std::deque<ListedFile> m_files;
+    std::deque<listing::FileRecord> m_files;
     size_t m_taken = 0;
     size_t m_waiting = 0;
     size_t m_workers = 1;
@@ -75,7 +67,7 @@ struct WalkOutcome {
 
 /// What the walk tells its caller as it goes, from the walk's own thread.
 struct WalkHooks {
-    std::function<void(const ListedFile&)> onFile;  ///< each file added to the feed
+    std::function<void(const listing::FileRecord&)> onFile;  ///< each file added to the feed
     /// Each folder that could not be read, with the reason; the walk goes on without it.
     std::function<void(const std::string& folder, const Error& error)> onUnreadable;
 };

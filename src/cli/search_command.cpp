@@ -165,7 +165,7 @@ int RunSearchCommand(const BatchOptions& options) {
     WalkOutcome walk;
     std::thread walker([&] {
         WalkHooks hooks;
-        hooks.onFile = [&](const ListedFile& file) {
+        hooks.onFile = [&](const listing::FileRecord& file) {
             if (progress) {
                 progress->AddFile(file.size * static_cast<int64_t>(entries.size()));
             }
@@ -258,14 +258,15 @@ int RunSearchCommand(const BatchOptions& options) {
         totals.filesSearched += file.searched ? 1 : 0;
         totals.filesWithHits += file.hits > 0 ? 1 : 0;
         totals.filesRewritten += file.rewritten ? 1 : 0;
-        const ListedFile* listed = feed.At(i);
-        const std::string name = listed != nullptr ? listed->name : std::string();
+        const listing::FileRecord* listed = feed.At(i);
+        const std::string name = listed != nullptr ? listed->relativeName : std::string();
         if (!file.skipReason.empty()) {
             totals.skipped.push_back({name, file.skipReason});
         }
         if (file.sameAs) {
-            const ListedFile* earlier = feed.At(*file.sameAs);
-            totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
+            const listing::FileRecord* earlier = feed.At(*file.sameAs);
+            totals.sameFiles.push_back(
+                {name, earlier != nullptr ? earlier->relativeName : std::string()});
         }
         if (file.splitLinks) {
             totals.splitLinks.push_back(name);

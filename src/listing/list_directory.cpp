@@ -7,7 +7,6 @@
 
 #include "core/app_state.h"
 #include "core/text_helpers.h"
-#include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
@@ -70,15 +69,19 @@ class Walk {
                 continue;
             if (CancelSeen())
                 return WalkEnd::kCancelled;
-            int64_t length = 0;
+            FileRecord record;
+            record.relativeName = relDir + entry.name;
+            record.realPath = platform::JoinPath(realFolder, entry.name);
             if (m_readLengths) {
-                const auto read = folder->FileLength(entry.name);
-                if (!read)
+                const auto facts = folder->Facts(entry.name);
+                if (!facts)
                     return WalkEnd::kFailed;
-                length = *read;
+                record.size = facts->length;
+                record.device = facts->device;
+                record.inode = facts->inode;
+                record.links = facts->links;
             }
-            m_client.AddLine(FileLineText(relDir, entry.name, length),
-                             platform::JoinPath(realFolder, entry.name));
+            m_client.AddFile(std::move(record));
         }
         if (!m_includeSubs)
             return WalkEnd::kFinished;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "listing/file_record.h"
 
 namespace zentrask::core {
 struct AppState;
@@ -18,9 +19,8 @@ namespace zentrask::listing {
 class ListingClient {
   public:
     virtual ~ListingClient() = default;
-    /// One file line (FileLineText) and the real path of the file it stands for; keep the path
-    /// with the line, so the line opens its own file whatever the case of its shown name.
-    virtual void AddLine(const std::string& line, const std::string& realPath) = 0;
+    /// One listed file; its line (FileLineText) is made from the record by whoever shows it.
+    virtual void AddFile(FileRecord record) = 0;
     /// Lets waiting window events run; a press of Cancel sets AppState::cancelRequested.
     virtual void ProcessEvents() = 0;
     /// Enters or leaves the window's busy state.
@@ -34,7 +34,8 @@ struct ListingOptions {
     /// real letter case below the caption) and its real path; true leaves it and everything in
     /// it out of the walk, unread. Unset: every subdirectory is entered.
     std::function<bool(const std::string& relDir, const std::string& realPath)> skipFolder = {};
-    /// False: the lines carry the length 0 and a file is known by its folder entry alone, for
+    /// False: the records carry the length 0 and no identity, and a file is known by its folder
+    /// entry alone, for
     /// a caller that learns each length when it opens the file (a vanished file is then its
     /// caller's to report; it does not end the walk).
     bool readLengths = true;
@@ -54,7 +55,7 @@ enum class WalkEnd {
     kFailed,
 };
 
-/// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
+/// Lists the files that match spec (DirSelection::spec) through client.AddFile, in the order
 /// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
 /// subdirectory depth first, with the file spec's pattern applied at every depth. Hidden entries
 /// (names beginning with ".") are neither listed nor entered, and links to directories are not
