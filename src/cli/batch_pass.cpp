@@ -16,6 +16,7 @@
 #include "cli/progress_meter.h"
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
+#include "cli/unified_diff.h"
 #include "engine/hit_report.h"
 #include "engine/replace_in_file.h"
 #include "platform/error.h"
@@ -33,10 +34,17 @@ std::string Shown(const std::string& name) {
     return engine::EscapedName(name, engine::NameBytes::kText);
 }
 
+// The viewer's rule for a file that is not text: a zero byte near its start.
+bool LooksBinary(const platform::File& file) {
+    constexpr size_t kSniffBytes = 1000;
+    Result<std::string> head = file.ReadStringAt(0, kSniffBytes);
+    return head && head->find('\0') != std::string::npos;
+}
+
 // Reports one file: collects its hit lines and log lines and hands them on in pieces.
 class FileReporter : public engine::HitSink {
   public:
-    FileReporter(size_t index, const listing::FileRecord& file, const PassSettings& settings,
+    FileReporter(size_t index, const ListedFile& file, const PassSettings& settings,
                  OrderedOutput& ordered, ProgressMeter* progress)
         : m_index(index),
           m_file(file),
@@ -46,13 +54,25 @@ class FileReporter : public engine::HitSink {
 
     engine::HitAction OnHit(const engine::Hit& hit) override {
         if (!m_settings.quiet) {
+            const bool replaces = m_settings.mode != PassMode::kFind;
+            const std::string replacement =
+                replaces && (m_settings.json || m_settings.diff)
+                    ? engine::ReplacementFor(m_settings.scan, hit.matched)
+                    : std::string();
+            if (m_settings.diff && replacement != hit.matched) {
+                m_changes.push_back({hit.position - 1, std::string(hit.matched), replacement});
+            }
             if (m_settings.json) {
                 std::string fromHit(hit.matched);
                 fromHit.append(hit.after);
-                m_text[0] += HitJson(m_file.relativeName, hit.position, fromHit, hit.before,
-                                     m_settings.entryName);
+                m_text[0] +=
+                    HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName,
+                            hit.matched, replaces ? &replacement : nullptr);
+            } else if (m_settings.diff) {
+                m_text[0] += ChangeRows(Shown(m_file.name), hit.position, hit.before, hit.matched,
+                                        replacement, hit.after);
             } else {
-                engine::AppendResultsLine(m_text[0], Shown(m_file.relativeName), hit.position);
+                engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
                 m_text[0] += '\n';
             }
         }
@@ -96,6 +116,28 @@ class FileReporter : public engine::HitSink {
         Advance(std::max(length, m_file.size));
     }
 
+    /// Puts out the unified diff of the changes listed, old being the file as it was scanned.
+    void ShowDiff(const platform::File& old) {
+        if (m_changes.empty()) {
+            return;
+        }
+        const std::string name = Shown(m_file.name);
+        if (LooksBinary(old)) {
+            m_text[0] += m_settings.json ? DiffJson(m_file.name, nullptr) : BinaryDiffLine(name);
+        } else {
+            Result<UnifiedDiff> diff = DiffOfChanges(
+                [&old](int64_t offset, size_t count) { return old.ReadStringAt(offset, count); },
+                m_changes, m_settings.diffLines);
+            if (!diff) {
+                Note("no diff of " + name + ": " + diff.error().message);
+                return;
+            }
+            m_text[0] += m_settings.json ? DiffJson(m_file.name, &*diff)
+                                         : DiffText(name, *diff, m_settings.diffLines);
+        }
+        m_changes.clear();
+    }
+
     /// Writes a note about this file on standard error.
     void Note(const std::string& text) {
         HandOn();
@@ -106,8 +148,7 @@ class FileReporter : public engine::HitSink {
     void LogHit(const engine::Hit& hit) {
         std::string fromHit(hit.matched);
         fromHit.append(hit.after);
-        m_text[1] +=
-            engine::LogLine(engine::kLogFoundLabel, m_file.realPath, hit.position, fromHit);
+        m_text[1] += engine::LogLine(engine::kLogFoundLabel, m_file.path, hit.position, fromHit);
         const engine::ScanOptions& scan = m_settings.scan;
         if (m_settings.mode != PassMode::kReplace) {
             return;
@@ -120,7 +161,7 @@ class FileReporter : public engine::HitSink {
         if (changes) {
             written.append(hit.after);
             m_text[1] +=
-                engine::LogLine(engine::kLogReplacedLabel, m_file.realPath, hit.position, written);
+                engine::LogLine(engine::kLogReplacedLabel, m_file.path, hit.position, written);
         }
     }
 
@@ -139,28 +180,26 @@ class FileReporter : public engine::HitSink {
     }
 
     size_t m_index;
-    const listing::FileRecord& m_file;
+    const ListedFile& m_file;
     const PassSettings& m_settings;
     OrderedOutput& m_ordered;
     ProgressMeter* m_progress;
-    std::string m_text[2];  ///< hit lines, log lines
+    std::string m_text[2];              ///< hit lines, log lines
+    std::vector<ByteChange> m_changes;  ///< with diff: the hits that change bytes
     int64_t m_done = 0;
 };
 
 // Where the old bytes of a file are kept in this pass; empty: nowhere. A file that an earlier
 // pass of the command rewrote already has its backup of the bytes the command started from.
-std::string BackupPath(size_t index, const listing::FileRecord& file,
-                       const PassSettings& settings) {
-    const std::vector<char>* flags = settings.rewrittenBefore;
-    const bool rewrittenBefore = flags != nullptr && index < flags->size() && (*flags)[index] != 0;
+std::string BackupPath(const ListedFile& file, const PassSettings& settings, bool rewrittenBefore) {
     if (settings.backupSuffix.empty() || rewrittenBefore) {
         return std::string();
     }
-    return file.realPath + settings.backupSuffix;
+    return file.path + settings.backupSuffix;
 }
 
-FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const PassSettings& settings,
-                       OrderedOutput& ordered, ProgressMeter* progress) {
+FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
+                       bool rewrittenBefore, OrderedOutput& ordered, ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
     if (file.sameAs) {
@@ -168,24 +207,17 @@ FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const Pass
         reporter.Done(0);
         return record;
     }
-    Result<platform::File> opened =
-        platform::File::Open(file.realPath, platform::File::Access::kRead);
+    Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
     if (!opened) {
         record.skipReason = "cannot open: " + opened.error().message;
-        reporter.Fail(record,
-                      "cannot open " + Shown(file.realPath) + ": " + opened.error().message);
+        reporter.Fail(record, "cannot open " + Shown(file.path) + ": " + opened.error().message);
         reporter.Done(0);
         return record;
     }
-    if (settings.skipBinary) {
-        // The viewer's rule for a file that is not text: a zero byte near its start.
-        constexpr size_t kSniffBytes = 1000;
-        Result<std::string> head = opened->ReadStringAt(0, kSniffBytes);
-        if (head && head->find('\0') != std::string::npos) {
-            record.skipReason = "looks binary";
-            reporter.Done(0);
-            return record;
-        }
+    if (settings.skipBinary && LooksBinary(*opened)) {
+        record.skipReason = "looks binary";
+        reporter.Done(0);
+        return record;
     }
     record.searched = true;
 
@@ -196,9 +228,12 @@ FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const Pass
         if (!scanned) {
             record.skipReason = "cannot read: " + scanned.error().message;
             reporter.Fail(record,
-                          "cannot read " + Shown(file.realPath) + ": " + scanned.error().message);
+                          "cannot read " + Shown(file.path) + ": " + scanned.error().message);
         } else {
             record.hits = scanned->hits;
+            if (!scanned->stopped) {
+                reporter.ShowDiff(*opened);
+            }
         }
         reporter.Done(scanned ? scanned->fileLength : 0);
         return record;
@@ -208,34 +243,34 @@ FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const Pass
     // in the middle of it would leave the file neither old nor new.
     struct stat before {};
     const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
-    const std::string backup = BackupPath(index, file, settings);
-    const engine::FileOutcome outcome = engine::ReplaceInFile(*opened, file.realPath, settings.scan,
-                                                              reporter, std::string(), backup);
+    const std::string backup = BackupPath(file, settings, rewrittenBefore);
+    const engine::FileOutcome outcome =
+        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
     record.hits = outcome.scan.hits;
     for (const std::string& note : outcome.notes) {
-        reporter.Note(Shown(file.realPath) + ": " + note);
+        reporter.Note(Shown(file.path) + ": " + note);
     }
     using Kind = engine::FileOutcome::Kind;
     switch (outcome.kind) {
         case Kind::kReadFailed:
             record.skipReason = "cannot read: " + outcome.error.message;
-            reporter.Fail(record,
-                          "cannot read " + Shown(file.realPath) + ": " + outcome.error.message);
+            reporter.Fail(record, "cannot read " + Shown(file.path) + ": " + outcome.error.message);
             break;
         case Kind::kNoHits:
             break;
         case Kind::kRewritten:
             record.rewritten = true;
             record.splitLinks = outcome.splitLinks;
+            // The old file is still open: its bytes are the ones the hits were found in.
+            reporter.ShowDiff(*opened);
             if (outcome.splitLinks) {
-                reporter.Note(Shown(file.realPath) +
-                              " had other hard links: they keep the old bytes");
+                reporter.Note(Shown(file.path) + " had other hard links: they keep the old bytes");
             }
             if (keepMtime) {
                 const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-                if (::utimensat(AT_FDCWD, file.realPath.c_str(), times, 0) != 0) {
+                if (::utimensat(AT_FDCWD, file.path.c_str(), times, 0) != 0) {
                     reporter.Fail(record, "cannot keep the modification time of " +
-                                              Shown(file.realPath) + ": " +
+                                              Shown(file.path) + ": " +
                                               platform::SystemError(errno).message);
                 }
             }
@@ -244,14 +279,14 @@ FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const Pass
             record.skipReason = "stopped";
             // Its hits have been listed: say that they were not replaced.
             if (outcome.scan.hits > 0) {
-                reporter.Note(Shown(file.realPath) +
+                reporter.Note(Shown(file.path) +
                               ": not rewritten, the run was stopped (its hits are as they were)");
             }
             break;
         case Kind::kBackupFailed:
             record.skipReason =
                 "cannot keep the old bytes as " + Shown(backup) + ": " + outcome.error.message;
-            reporter.Fail(record, "cannot keep the old bytes of " + Shown(file.realPath) + " as " +
+            reporter.Fail(record, "cannot keep the old bytes of " + Shown(file.path) + " as " +
                                       Shown(backup) + ": " + outcome.error.message +
                                       "; the file was not rewritten");
             break;
@@ -259,14 +294,14 @@ FileRecord ProcessFile(size_t index, const listing::FileRecord& file, const Pass
             record.skipReason = "length check failed";
             reporter.Fail(
                 record,
-                "Cannot replace! ERROR in file lengths for " + Shown(file.realPath) +
+                "Cannot replace! ERROR in file lengths for " + Shown(file.path) +
                     (outcome.error.message.empty() ? std::string() : ": " + outcome.error.message));
             break;
         case Kind::kNotWritable:
         case Kind::kCommitFailed:
             record.skipReason = "cannot rewrite: " + outcome.error.message;
             reporter.Fail(record,
-                          "cannot rewrite " + Shown(file.realPath) + ": " + outcome.error.message);
+                          "cannot rewrite " + Shown(file.path) + ": " + outcome.error.message);
             break;
     }
     reporter.Done(outcome.scan.fileLength);
@@ -285,12 +320,37 @@ std::string PassLogHeader(const PassSettings& settings) {
     return header;
 }
 
-PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels& out,
-                   ProgressMeter* progress) {
+void FileTally::Add(size_t index, const FileRecord& record) {
+    if (m_flags.size() <= index) {
+        m_flags.resize(index + 1, 0);
+    }
+    uint8_t& flags = m_flags[index];
+    flags |= (record.searched ? kSearched : 0) | (record.hits > 0 ? kHits : 0) |
+             (record.rewritten ? kRewritten : 0) | (record.splitLinks ? kSplitLinks : 0) |
+             (record.sameAs ? kSameAs : 0);
+    m_totalHits += record.hits;
+    if (m_perFileHits && record.hits > 0) {
+        if (m_hits.size() <= index) {
+            m_hits.resize(index + 1, 0);
+        }
+        m_hits[index] += record.hits;
+    }
+    if (!record.skipReason.empty()) {
+        m_skipReasons.try_emplace(index, record.skipReason);
+    }
+    m_anyFailed = m_anyFailed || record.failed;
+}
+
+const std::string* FileTally::skipReason(size_t index) const {
+    const auto found = m_skipReasons.find(index);
+    return found != m_skipReasons.end() ? &found->second : nullptr;
+}
+
+PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tally,
+                   OutputChannels& out, ProgressMeter* progress) {
     OrderedOutput ordered(
         [&out](Stream stream, std::string_view text) { out.Write(stream, text); });
-    std::mutex recordsMutex;
-    std::vector<FileRecord> records;
+    std::mutex tallyMutex;
     const unsigned workers = std::max(settings.jobs, 1u);
     feed.Rewind(workers);
     auto work = [&] {
@@ -300,13 +360,16 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels&
                 return;
             }
             const size_t index = claim->index;
-            FileRecord record = ProcessFile(index, *claim->file, settings, ordered, progress);
+            bool rewrittenBefore = false;
+            if (!settings.backupSuffix.empty()) {
+                std::lock_guard lock(tallyMutex);
+                rewrittenBefore = tally.rewritten(index);
+            }
+            const FileRecord record =
+                ProcessFile(index, claim->file, settings, rewrittenBefore, ordered, progress);
             {
-                std::lock_guard lock(recordsMutex);
-                if (records.size() <= index) {
-                    records.resize(index + 1);
-                }
-                records[index] = std::move(record);
+                std::lock_guard lock(tallyMutex);
+                tally.Add(index, record);
             }
             ordered.Finish(index);
         }
@@ -325,8 +388,6 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels&
         }
     }
     PassResult result;
-    result.files = std::move(records);
-    result.files.resize(feed.size());
     result.stopped = StopRequested();
     return result;
 }

@@ -46,7 +46,6 @@ struct AppState {
     int16_t lastUserNumber = 0;
 
     // Runs of the engine.
-    bool cancelRequested = false;
     std::string lastFind;
     int64_t lengthDelta = 0;
 

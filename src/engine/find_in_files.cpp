@@ -36,7 +36,9 @@ class WindowSink : public HitSink {
         core::AppState& state;
         core::Dialogs& dialogs;
         RunDisplay& display;
-        RunControl& control;
+        core::RunControl& control;
+        /// The run ends at its next look: Cancel in the question, or the control said so.
+        bool& stopped;
         RunLog& log;
         const ScanOptions& options;
         bool ask;
@@ -93,7 +95,7 @@ class WindowSink : public HitSink {
     bool AfterHit(int64_t hitsSoFar) override {
         if (m_eventsDue)
             LetEventsRun(hitsSoFar);
-        return !m_s.state.cancelRequested;
+        return !m_s.stopped;
     }
 
     bool OnProgress(int64_t hitsSoFar, int64_t bytesSearched) override {
@@ -101,7 +103,7 @@ class WindowSink : public HitSink {
         m_bytesSearched = bytesSearched;
         if (m_s.eventInterval.count() > 0 && Due())
             LetEventsRun(hitsSoFar);
-        return !m_s.state.cancelRequested;
+        return !m_s.stopped;
     }
 
     bool OnEnd(int64_t hits) override {
@@ -109,7 +111,7 @@ class WindowSink : public HitSink {
         m_bytesSearched = m_fileLength;
         m_scanned = true;
         LetEventsRun(hits);
-        return !m_s.state.cancelRequested;
+        return !m_s.stopped;
     }
 
   private:
@@ -138,7 +140,7 @@ class WindowSink : public HitSink {
             case core::Answer::kOk:
                 break;
         }
-        m_s.state.cancelRequested = true;
+        m_s.stopped = true;
         return HitAction::kStop;
     }
 
@@ -161,7 +163,8 @@ class WindowSink : public HitSink {
         } else {
             m_s.display.SetStatus(std::to_string(hits), false);
         }
-        m_s.control.ProcessEvents();
+        if (!m_s.control.KeepGoing())
+            m_s.stopped = true;
         m_s.lastEvents = m_s.clock();
     }
 
@@ -193,12 +196,6 @@ std::string RewriteNotes(int splitFiles, int filesWithNotes) {
 }
 
 }  // namespace
-
-void SetBusy(bool busy, core::AppState& state, RunControl& control) {
-    if (busy)
-        state.cancelRequested = false;
-    control.SetBusy(busy);
-}
 
 ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText, bool matchCase,
                             bool replaceMode, bool convertAngleCodes, bool wildcards) {
@@ -244,7 +241,8 @@ std::optional<std::string> WildcardMismatch(std::string_view findText, std::stri
            ": each wildcard of the replace text writes the byte of a wildcard of the find text";
 }
 
-RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control) {
+RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
+                               core::RunControl& control) {
     RunSummary summary;
     if (m_running) {
         display.SetStatus(kRunRefused, true);
@@ -269,7 +267,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         explicit RunningFlag(bool& f) : flag(f) { flag = true; }
         ~RunningFlag() { flag = false; }
     } running(m_running);
-    SetBusy(true, m_state, control);
+    control.SetBusy(true);
     m_state.lastFind = inputs.findText;
 
     ScanOptions options =
@@ -300,19 +298,14 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     progress.started = m_clock();
     Clock::time_point lastEvents = progress.started;
     summary.standingAnswer = inputs.standingAnswer;
-    const WindowSink::Setup setup{m_state,
-                                  m_dialogs,
-                                  display,
-                                  control,
-                                  log,
-                                  options,
-                                  inputs.ask,
-                                  m_eventInterval,
-                                  summary.resultLines,
-                                  lastEvents,
-                                  summary.standingAnswer,
-                                  m_clock,
-                                  progress};
+    bool stopped = false;
+    const WindowSink::Setup setup{m_state,         m_dialogs,
+                                  display,         control,
+                                  stopped,         log,
+                                  options,         inputs.ask,
+                                  m_eventInterval, summary.resultLines,
+                                  lastEvents,      summary.standingAnswer,
+                                  m_clock,         progress};
     for (size_t index = 0; index < inputs.files.size(); ++index) {
         const FileItem& item = inputs.files[index];
         if (anySelected && !item.selected)
@@ -354,8 +347,8 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         }
         summary.hits += outcome.scan.hits;
         m_state.lengthDelta = outcome.scan.lengthDelta;
-        if (m_state.cancelRequested) {
-            SetBusy(false, m_state, control);
+        if (stopped) {
+            control.SetBusy(false);
             summary.outcome = RunSummary::Outcome::kCancelled;
             return summary;
         }
@@ -399,7 +392,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     }
     display.SetStatus(FinalStatus(summary.resultLines) + RewriteNotes(splitFiles, filesWithNotes),
                       false);
-    SetBusy(false, m_state, control);
+    control.SetBusy(false);
     summary.outcome = RunSummary::Outcome::kCompleted;
     return summary;
 }

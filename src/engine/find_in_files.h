@@ -1,5 +1,5 @@
 // One run of the batch find and replace over the chosen files of the file list, and the
-// interfaces through which it shows its progress and is cancelled.
+// interface through which it shows its progress.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/result.h"
+#include "core/run_control.h"
 #include "engine/replace_in_file.h"
 #include "engine/scan.h"
 #include "platform/files.h"
@@ -65,22 +66,6 @@ class RunDisplay {
     virtual void MarkReplaced(size_t index, int64_t newLength) = 0;
 };
 
-/// The busy state of the window and the processing of waiting events.
-class RunControl {
-  public:
-    virtual ~RunControl() = default;
-    /// Enables or disables the controls of the busy state (Cancel only is enabled while
-    /// busy). The engine clears AppState::cancelRequested itself when it enters the state.
-    virtual void SetBusy(bool busy) = 0;
-    /// Lets waiting events run; a press of Cancel sets AppState::cancelRequested here.
-    virtual void ProcessEvents() = 0;
-};
-
-/// Enters (clearing AppState::cancelRequested) or leaves the busy state; leaving it keeps
-/// the flag, so that whoever started the operation sees that it was cancelled. For the
-/// engine's runs and the file listing alike.
-void SetBusy(bool busy, core::AppState& state, RunControl& control);
-
 /// How a run ended.
 struct RunSummary {
     enum class Outcome {
@@ -120,12 +105,14 @@ class Engine {
     /// order); a chosen line whose path leads to the same real path as an earlier one (a link
     /// to it) is that file again and is passed over, its line left unmarked, as are the
     /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
-    /// AppState::lastFind, lengthDelta and cancelRequested; logs as
-    /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
+    /// AppState::lastFind and lengthDelta; logs as AppState::logMask says to AppState::logPath;
+    /// asks and reports through the Dialogs. Busy from its start to its end; at each event point
+    /// it asks control.KeepGoing(), and a false answer, or Cancel in the replace question, ends
+    /// the run after the hit at hand (kCancelled).
     /// A call made while a run is in progress changes nothing but the status text, which
     /// says that it was refused. A replace whose texts do not fit (WildcardMismatch) is
     /// refused with that message before any file is touched (kRefused).
-    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control);
+    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, core::RunControl& control);
 
     [[nodiscard]] bool running() const { return m_running; }
 

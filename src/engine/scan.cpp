@@ -333,10 +333,8 @@ Result<ScanResult> Scanner::RunOnCandidates(ParallelCandidates& candidates) {
 }
 
 Result<ScanResult> Scanner::Run() {
-    auto length = m_file.Length();
-    if (!length)
-        return length.error();
-    m_length = *length;
+    // The length fstat gave at the open: one call fewer for each file of a large tree.
+    m_length = m_file.openedLength();
     m_result.fileLength = m_length;
     if (m_n == 0)
         return m_result;

@@ -2,29 +2,40 @@
 // batch program know of it, with no display text to read back.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zentrask::listing {
 
-struct FileRecord {
-    /// Relative to the directory caption: the folders as the walk entered them (each in its
-    /// letter case on disk below the listed folder), then the file's name in its letter case.
-    std::string relativeName;
-    /// The file on disk.
-    std::string realPath;
-    /// As the walk read it; 0 when it read no lengths.
-    int64_t size = 0;
-    /// The file as the system knows it, read with its length (0 when the walk read none):
-    /// which file a name stood for when it was listed, and how many names it has.
+/// One file as the walk finds it, valid during the call that hands it on.
+struct FoundFile {
+    std::string_view relDir;      ///< its folder as the lines show it ("sub/", or empty)
+    std::string_view realFolder;  ///< the real path of its folder
+    std::string_view name;        ///< its name in that folder, in the letter case on disk
+    int64_t length = 0;           ///< 0 when the walk reads no lengths
+    /// The file as the system knows it, read with its length (0 when the walk reads none):
+    /// which file the name stood for when it was listed, and how many names it has.
     uint64_t device = 0;
     uint64_t inode = 0;
     uint64_t links = 0;
-    /// The index of the earlier record of the listing that this name leads to (through a
-    /// symbolic link): the same file, worked on once under that earlier name.
-    std::optional<size_t> sameAs;
+    /// The entry is a symbolic link: its real path is not its folder's followed by its name.
+    bool isLink = false;
 };
+
+/// A listed file kept: the record of a FoundFile.
+struct FileRecord {
+    /// Relative to the directory caption: its folder as the lines show it, then its name in
+    /// its letter case on disk.
+    std::string relativeName;
+    std::string realPath;  ///< the file on disk
+    int64_t size = 0;      ///< as the walk read it; 0 when it read no lengths
+    uint64_t device = 0;   ///< as FoundFile has them
+    uint64_t inode = 0;
+    uint64_t links = 0;
+};
+
+/// The record of a file as the walk found it.
+[[nodiscard]] FileRecord RecordOf(const FoundFile& file);
 
 }  // namespace zentrask::listing

@@ -216,7 +216,9 @@ void SyncFolder(const std::string& folder) {
 
 Result<File> File::Open(const std::string& path, Access access) {
     const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
-    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below.
+    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below. On a
+    // regular file the flag does nothing, so it is left set: clearing it would cost a call for
+    // each file of a large tree.
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
         return LastSystemError();
@@ -226,19 +228,19 @@ Result<File> File::Open(const std::string& path, Access access) {
         return LastSystemError();
     if (!S_ISREG(st.st_mode))
         return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    // The status flags are the ones opened with: no need to ask for them first.
-    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return LastSystemError();
+    file.m_openedLength = static_cast<int64_t>(st.st_size);
     return file;
 }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_openedLength(other.m_openedLength) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_openedLength = other.m_openedLength;
     }
     return *this;
 }

@@ -330,7 +330,7 @@ void Form1::Text3_GotFocus() {
 
 void Form1::SetBusy(bool busy) {
     if (busy) {
-        m_state.cancelRequested = false;
+        m_cancelled = false;
         // The first event point of the operation shows the busy state at once.
         m_lastEvents = {};
     }
@@ -473,7 +473,7 @@ void Form1::cmd_Click(int index) {
             DirCommand();
             break;
         case 3:
-            m_state.cancelRequested = true;
+            m_cancelled = true;
             break;
         default:
             break;
@@ -502,7 +502,11 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
                                 file.record.realPath, selected[static_cast<size_t>(row)]});
     }
     inputs.standingAnswer = m_standingAnswer;
-    m_standingAnswer = m_engine.FindInFiles(inputs, *this, *this).standingAnswer;
+    const engine::RunSummary summary = m_engine.FindInFiles(inputs, *this, *this);
+    m_standingAnswer = summary.standingAnswer;
+    if (summary.outcome == engine::RunSummary::Outcome::kCancelled) {
+        m_cancelled = true;  // Cancel in the replace question
+    }
 }
 
 void Form1::Text1_KeyPress(int keyAscii) {
@@ -543,7 +547,7 @@ void Form1::DirCommand() {
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
     m_listingStatus = m_statusText;
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, m_state, *this);
+    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, *this, *this);
     m_listing = false;
     ShowListedLines();
     if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
@@ -575,9 +579,10 @@ std::optional<std::string> Form1::NothingListedStatus(const std::string& spec,
     return m_dirCaption + ": no file matches " + pattern;
 }
 
-void Form1::AddFile(listing::FileRecord record) {
+void Form1::AddFile(const listing::FoundFile& file) {
     // Shown at the next event point: one sorted insertion per line would make a long
     // listing quadratic.
+    listing::FileRecord record = listing::RecordOf(file);
     std::string line = listing::FileLineText(record);
     m_listedLines.push_back({std::move(line), std::move(record)});
 }
@@ -595,9 +600,10 @@ void Form1::ShowListedLines() {
     m_listingStatus = m_statusText;
 }
 
-void Form1::ProcessEvents() {
-    if (std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
-        return;
+bool Form1::KeepGoing() {
+    // Between the runs of a run-all the window is idle: no other command may start there.
+    if (!m_busy || std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
+        return !m_cancelled;
     }
     if (m_listing) {
         ShowListedLines();
@@ -605,6 +611,7 @@ void Form1::ProcessEvents() {
     ShowStatus(false);
     QCoreApplication::processEvents();
     m_lastEvents = std::chrono::steady_clock::now();
+    return !m_cancelled;
 }
 
 void Form1::chkIncludeSubs_Click() {
@@ -801,7 +808,6 @@ void Form1::mnuRep_Click(size_t index) {
             break;
         }
         case replsets::MenuAction::Kind::kRecall:
-            m_state.cancelRequested = false;
             if (FillBoxes(action.name, action.texts)) {
                 m_currentEntryName = action.name;
                 // An entry keeps the meaning it was stored with.
@@ -815,8 +821,10 @@ void Form1::mnuRep_Click(size_t index) {
             }
             m_standingAnswer = engine::StandingAnswer::kNone;
             m_runningAll = true;
+            // A Cancel of an earlier command does not stop this one before its first run.
+            m_cancelled = false;
             const std::vector<std::string> passedOver =
-                replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
+                replsets::RunAllEntries(m_menu, m_state, m_currentEntryName, *this,
                                         [this, &action](const replsets::FindReplaceTexts& texts) {
                                             if (FillBoxes(m_currentEntryName, texts)) {
                                                 cmd_Click(action.command);
@@ -877,7 +885,7 @@ void Form1::EndProgram() {
     // The other windows go without their unload handling: the viewer stores nothing and
     // brings nothing to the front.
     m_ending = true;
-    m_state.cancelRequested = true;
+    m_cancelled = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {
             window->hide();

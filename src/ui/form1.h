@@ -45,9 +45,9 @@ inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
 inline constexpr std::string_view kVersion = "2.0h";
 
 class Form1 : public QMainWindow,
+              public core::RunControl,
               private listing::ListingClient,
               private engine::RunDisplay,
-              private engine::RunControl,
               private ViewerHost {
     Q_OBJECT
   public:
@@ -70,9 +70,12 @@ class Form1 : public QMainWindow,
     /// ran within the same second of the clock.
     void SelectAllText(TextBox* box);
 
-    /// Enables the window's controls when idle; when busy only Cancel (and Help), and clears
-    /// the cancel request.
+    /// Enables the window's controls when idle; when busy only Cancel (and Help). Entering the
+    /// busy state forgets an earlier Cancel; leaving it keeps one, so that a run-all stops.
     void SetBusy(bool busy) override;
+    /// While busy, lets waiting events run (at most once an event interval); false once Cancel
+    /// has been pressed, the replace question cancelled, or the program is ending.
+    [[nodiscard]] bool KeepGoing() override;
 
     /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
     /// replaced; tests step it by hand).
@@ -179,9 +182,8 @@ class Form1 : public QMainWindow,
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
 
-    // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
-    void AddFile(listing::FileRecord record) override;
-    void ProcessEvents() override;
+    // listing::ListingClient
+    void AddFile(const listing::FoundFile& file) override;
     // engine::RunDisplay
     void ClearResults() override;
     void AddResult(size_t fileIndex, int64_t position) override;
@@ -219,6 +221,9 @@ class Form1 : public QMainWindow,
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
     std::string m_dirCaption;
     bool m_busy = false;
+    /// The operation in progress, or the last one, was cancelled; what it is part of (a
+    /// run-all) stops too.
+    bool m_cancelled = false;
     std::chrono::milliseconds m_eventInterval{50};
     std::chrono::steady_clock::time_point m_lastEvents;  ///< events last ran at an event point
     std::chrono::steady_clock::time_point m_lastStatus;  ///< the status label last changed

@@ -118,7 +118,7 @@ class EngineRunTest : public ::testing::Test {
 
     TempDir dir;
     core::AppState state;
-    Recorder recorder{state};
+    Recorder recorder;
     engine::Engine engine{state, recorder};
     engine::RunInputs inputs;
 };
@@ -189,7 +189,6 @@ TEST_F(EngineRunTest, CancelInTheQuestionListsTheHitAndStopsTheRun) {
     EXPECT_EQ(ReadFileBytes(dir.Join("b.txt")), "x");
     EXPECT_TRUE(Entries("status!:" + dir.Join("b.txt")).empty());
     EXPECT_TRUE(Entries("fileline:").empty());
-    EXPECT_TRUE(state.cancelRequested);
     EXPECT_EQ(recorder.transcript.back(), "busy:0");
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "work"}));
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
@@ -15,10 +14,8 @@
 
 namespace zentrask::testing {
 
-class Recorder : public engine::RunDisplay, public engine::RunControl, public core::Dialogs {
+class Recorder : public engine::RunDisplay, public core::RunControl, public core::Dialogs {
   public:
-    explicit Recorder(core::AppState& state) : m_state(state) {}
-
     void ClearResults() override { Record("clear"); }
     /// Recorded as the window shows it: the results line of the file's name.
     void AddResult(size_t fileIndex, int64_t position) override {
@@ -37,14 +34,15 @@ class Recorder : public engine::RunDisplay, public engine::RunControl, public co
         Record("fileline:" + std::to_string(index) + ":" + listing::FileLineText(record, true));
     }
     void SetBusy(bool busy) override { Record(busy ? "busy:1" : "busy:0"); }
-    void ProcessEvents() override {
+    bool KeepGoing() override {
         if (duringEvents) {
             auto action = std::move(duringEvents);
             duringEvents = nullptr;
             action();
         }
-        if (Events())
-            m_state.cancelRequested = true;
+        // A pressed Cancel stays pressed.
+        cancelled = Events() || cancelled;
+        return !cancelled;
     }
 
     core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon icon,
@@ -73,11 +71,11 @@ class Recorder : public engine::RunDisplay, public engine::RunControl, public co
     std::vector<size_t> resultFiles;  ///< the file index of each results line, in order
     std::deque<core::Answer> answers;
     int cancelAtEvents = -1;  ///< Cancel is pressed during this events call (1-based)
+    bool cancelled = false;   ///< Cancel has been pressed
     /// Called during the next events call (to start a second run from inside a run).
     std::function<void()> duringEvents;
 
   private:
-    core::AppState& m_state;
     int m_eventCalls = 0;
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/run_control.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
 #include "listing/file_line.h"
@@ -24,25 +24,24 @@ namespace zentrask::listing {
 namespace {
 
 // Stands for the main window: records what the walk shows and when it asks for events.
-class Recorder : public ListingClient {
+class Recorder : public ListingClient, public core::RunControl {
   public:
-    explicit Recorder(core::AppState& state) : m_state(state) {}
-
-    void AddFile(FileRecord record) override {
+    void AddFile(const FoundFile& file) override {
         if (!m_busy)
             ++outsideBusy;
+        FileRecord record = RecordOf(file);
         lines.push_back(FileLineText(record));
         paths.push_back(record.realPath);
         records.push_back(std::move(record));
     }
-    void ProcessEvents() override {
+    bool KeepGoing() override {
         if (!m_busy)
             ++outsideBusy;
         ++events;
-        if (events == cancelAtEvent)
-            m_state.cancelRequested = true;
+        cancelled = cancelled || events == cancelAtEvent;
         if (onEvent)
             onEvent(events);
+        return !cancelled;
     }
     void SetBusy(bool busy) override {
         m_busy = busy;
@@ -55,11 +54,11 @@ class Recorder : public ListingClient {
     std::vector<bool> busyCalls;
     int events = 0;
     int outsideBusy = 0;
-    int cancelAtEvent = 0;  ///< the "Cancel" press comes with this call of ProcessEvents
+    int cancelAtEvent = 0;  ///< the "Cancel" press comes with this call of KeepGoing
+    bool cancelled = false;
     std::function<void(int)> onEvent;
 
   private:
-    core::AppState& m_state;
     bool m_busy = false;
 };
 
@@ -68,7 +67,7 @@ class ListDirectoryTest : public ::testing::Test {
     // The Dir command as the window runs it: normalise the file box, then walk.
     WalkEnd Dir(const std::string& text1, bool includeSubs) {
         const DirSelection s = PrepareDirCommand(text1, m_tmp.path());
-        return ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_state, m_recorder);
+        return ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_recorder, m_recorder);
     }
 
     void ExpectBusyOnce() const {
@@ -77,8 +76,7 @@ class ListDirectoryTest : public ::testing::Test {
     }
 
     testing::TempDir m_tmp;
-    core::AppState m_state;
-    Recorder m_recorder{m_state};
+    Recorder m_recorder;
 };
 
 TEST_F(ListDirectoryTest, ListsMatchingFilesOfTheFolderOnly) {
@@ -201,7 +199,7 @@ TEST_F(ListDirectoryTest, SpecWithoutFolderListsTheCurrentDirectory) {
     {
         const testing::CurrentDirectoryScope here(m_tmp.Join("Here"));
         // The label set from the same spec by the Dir command's rule.
-        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_state, m_recorder);
+        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_recorder, m_recorder);
     }
 
     EXPECT_EQ(end, WalkEnd::kFinished);
@@ -227,7 +225,7 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
         unreadable.emplace_back(realPath, error.code);
     };
 
-    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kIncomplete);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kIncomplete);
 
     EXPECT_EQ(m_recorder.lines,
               (std::vector<std::string>{"a.txt\t00000001", "Later/b.txt\t00000001"}));
@@ -238,7 +236,7 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
     // Nothing at all could be read: the walk failed.
     unreadable.clear();
     const DirSelection inside = PrepareDirCommand(deep.firstTooLong() + "/*.txt", m_tmp.path());
-    EXPECT_EQ(ListDirectory(inside.spec, options, m_state, m_recorder), WalkEnd::kFailed);
+    EXPECT_EQ(ListDirectory(inside.spec, options, m_recorder, m_recorder), WalkEnd::kFailed);
     EXPECT_EQ(unreadable.size(), 1u);
 }
 
@@ -333,7 +331,7 @@ TEST_F(ListDirectoryTest, WithoutLengthsAFileIsKnownByItsEntryAlone) {
     options.readLengths = false;
 
     // The caller learns of the vanished file when it opens it; the walk goes on.
-    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kFinished);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kFinished);
 
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000000", "b.txt\t00000000"}));
     EXPECT_EQ(m_recorder.paths.back(), b);
@@ -353,7 +351,7 @@ TEST_F(ListDirectoryTest, FoldersTheCallerLeavesOutAreNotRead) {
         return core::LowerCaseAscii(relDir).ends_with("old/");
     };
 
-    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kFinished);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kFinished);
 
     EXPECT_EQ(m_recorder.lines,
               (std::vector<std::string>{"a.txt\t00000001", "keep/k.txt\t00000001"}));
@@ -382,10 +380,9 @@ class ListDirectoryCancelTest : public ListDirectoryTest {
 };
 
 TEST_F(ListDirectoryCancelTest, CancelEndsTheWholeWalkAndKeepsTheLinesSoFar) {
-    core::AppState fullState;
-    Recorder full(fullState);
+    Recorder full;
     const DirSelection s = PrepareDirCommand(m_tmp.Join("Tree/*.txt"), m_tmp.path());
-    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, fullState, full), WalkEnd::kFinished);
+    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, full, full), WalkEnd::kFinished);
     ASSERT_EQ(full.lines.size(), 512u);
 
     m_recorder.cancelAtEvent = 300;
@@ -396,14 +393,6 @@ TEST_F(ListDirectoryCancelTest, CancelEndsTheWholeWalkAndKeepsTheLinesSoFar) {
     ASSERT_LT(m_recorder.lines.size(), full.lines.size());
     EXPECT_TRUE(std::equal(m_recorder.lines.begin(), m_recorder.lines.end(), full.lines.begin()));
     ExpectBusyOnce();
-    EXPECT_TRUE(m_state.cancelRequested);  // leaving the busy state keeps it for the caller
-}
-
-TEST_F(ListDirectoryCancelTest, AnEarlierCancelDoesNotStopANewWalk) {
-    m_state.cancelRequested = true;
-    EXPECT_EQ(Dir(m_tmp.Join("Tree/*.txt"), true), WalkEnd::kFinished);
-    EXPECT_EQ(m_recorder.lines.size(), 512u);
-    EXPECT_FALSE(m_state.cancelRequested);
 }
 
 }  // namespace

@@ -29,10 +29,10 @@ class NoDisplay : public engine::RunDisplay {
     void MarkReplaced(size_t, int64_t) override {}
 };
 
-class NoControl : public engine::RunControl {
+class NoControl : public core::RunControl {
   public:
     void SetBusy(bool) override {}
-    void ProcessEvents() override {}
+    bool KeepGoing() override { return true; }
 };
 
 }  // namespace

@@ -15,6 +15,14 @@ namespace {
 
 using Kind = MenuAction::Kind;
 
+// The window's part between the runs: Cancel, once pressed, stays pressed.
+class CancelButton : public core::RunControl {
+  public:
+    void SetBusy(bool) override {}
+    bool KeepGoing() override { return !pressed; }
+    bool pressed = false;
+};
+
 TEST(SplitEntry, CutsAtTheFirstArrowAndTrims) {
     const struct {
         std::string_view entry;
@@ -109,15 +117,15 @@ TEST(RunAllEntries, RunsEveryEntryInOrderPassingOverEmptyOnesUntilACancel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core::AppState state;
-        state.cancelRequested = true;
+        CancelButton cancel;
         std::string current = "user0";
         std::vector<std::string> ran;
         const std::vector<std::string> passedOver =
-            RunAllEntries(c.menu, state, current, [&](const FindReplaceTexts& texts) {
+            RunAllEntries(c.menu, state, current, cancel, [&](const FindReplaceTexts& texts) {
                 EXPECT_EQ(texts, (FindReplaceTexts{current, "r"}));
                 ran.push_back(current);
                 if (ran.size() == c.cancelInRun)
-                    state.cancelRequested = true;
+                    cancel.pressed = true;
             });
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(passedOver, c.passedOver);
@@ -139,7 +147,8 @@ TEST(RunAllEntries, RunsPastTheHundredthEntry) {
     EXPECT_EQ(menu.items[300].caption, "-");
     std::string current;
     std::vector<std::string> finds;
-    EXPECT_TRUE(RunAllEntries(menu, state, current, [&](const FindReplaceTexts& texts) {
+    CancelButton cancel;
+    EXPECT_TRUE(RunAllEntries(menu, state, current, cancel, [&](const FindReplaceTexts& texts) {
                     finds.push_back(texts.find);
                 }).empty());
     ASSERT_EQ(finds.size(), 300u);

@@ -266,10 +266,10 @@ void Form1Test::cancelIsTheEscapeButtonAndNothingIsDefault() {
     QVERIFY(!w.cmd(3)->isEnabled());
     w.Text(2)->setFocus();
     QTest::keyClick(w.Text(2), Qt::Key_Escape);
-    QVERIFY(!w.state.cancelRequested);  // a disabled Cancel is not pressed
+    QVERIFY(w.form->KeepGoing());  // a disabled Cancel is not pressed
     w.form->SetBusy(true);
     QTest::keyClick(w.form.get(), Qt::Key_Escape);
-    QVERIFY(w.state.cancelRequested);
+    QVERIFY(!w.form->KeepGoing());
 }
 
 void Form1Test::parsestringforintegerCutsTheText_data() {
@@ -607,13 +607,13 @@ void Form1Test::cancelEndsALongWalk() {
     pump.stop();
     QVERIFY(linesAtCancel >= 25);
     QCOMPARE(w.List1()->count(), linesAtCancel);
-    QVERIFY(w.state.cancelRequested);
+    QVERIFY(!w.form->KeepGoing());
     QVERIFY(!w.BusyTable().contains(false));
     QVERIFY(!w.cmd(3)->isEnabled());
 
     // The next listing clears the request and lists everything.
     w.form->cmd_Click(2);
-    QVERIFY(!w.state.cancelRequested);
+    QVERIFY(w.form->KeepGoing());
     QCOMPARE(w.List1()->count(), 200);
 }
 

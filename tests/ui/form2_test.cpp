@@ -47,7 +47,7 @@ namespace {
 
 /// The main window's part: a results list whose selection opens the viewer at the hit, and
 /// the find of the viewer's Goto run by the real engine over a list of files.
-class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
+class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
   public:
     Host(AppState& state, ScriptedDialogs& dialogs) : m_state(state), m_dialogs(dialogs) {}
 
@@ -112,7 +112,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
     void SetStatus(std::string_view, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
     void SetBusy(bool) override {}
-    void ProcessEvents() override {}
+    bool KeepGoing() override { return true; }
 
     AppState& m_state;
     ScriptedDialogs& m_dialogs;
