@@ -14,7 +14,7 @@ MenuAction DecideMenuAction(const ReplacementMenu& menu, int64_t index,
         action.kind = findBoxText.empty() ? MenuAction::Kind::kFillInFirst : MenuAction::Kind::kNew;
     } else if (item.tag == kTagReplaceAll || item.tag == kTagFindAll) {
         action.kind = MenuAction::Kind::kRunAll;
-        action.command = item.tag == kTagReplaceAll ? kReplaceCommand : kFindAllCommand;
+        action.command = item.tag == kTagReplaceAll ? RunCommand::kReplace : RunCommand::kFindAll;
     } else {
         action.kind = MenuAction::Kind::kRecall;
         action.name = item.caption;

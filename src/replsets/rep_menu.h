@@ -16,8 +16,8 @@ namespace zentrask::replsets {
 inline constexpr std::string_view kFillInFirstMessage =
     "First fill in the 'Find' and 'Replace' boxes";
 
-/// The run command a run-all item drives, as the index of the window's cmd array.
-enum RunCommand : int16_t { kFindAllCommand = 0, kReplaceCommand = 1 };
+/// The run command a run-all item drives.
+enum class RunCommand { kFindAll, kReplace };
 
 struct MenuAction {
     enum class Kind {
@@ -27,10 +27,10 @@ struct MenuAction {
         kRecall,       ///< currentEntryName = name, the boxes = texts; nothing runs
     };
     Kind kind = Kind::kNew;
-    RunCommand command = kFindAllCommand;  ///< for kRunAll
-    std::string name;                      ///< for kRecall
-    FindReplaceTexts texts;                ///< for kRecall
-    bool wildcards = false;                ///< for kRecall: AppState::byteWildcards to set
+    RunCommand command = RunCommand::kFindAll;  ///< for kRunAll
+    std::string name;                           ///< for kRecall
+    FindReplaceTexts texts;                     ///< for kRecall
+    bool wildcards = false;                     ///< for kRecall: AppState::byteWildcards to set
 };
 
 /// Decides what item index of menu does. An index outside the menu reads as an empty tag.

@@ -116,11 +116,11 @@ void Form1::BuildControls() {
     m_text1->setText(QStringLiteral("*.*"));
     Place(m_text1, 1125, 270, 4000, 285);
 
-    static constexpr std::array<const char*, 4> kCaptions = {"Find All", "Replace", "Dir",
-                                                             "Cancel"};
-    static constexpr std::array<std::array<int, 2>, 4> kPositions = {
+    static constexpr std::array<const char*, kCommandButtons> kCaptions = {"Find All", "Replace",
+                                                                           "Dir", "Cancel"};
+    static constexpr std::array<std::array<int, 2>, kCommandButtons> kPositions = {
         {{5355, 960}, {5355, 1410}, {5355, 270}, {5355, 1860}}};
-    for (int index = 0; index < 4; ++index) {
+    for (int index = 0; index < kCommandButtons; ++index) {
         // Members of a control array share its name and tell themselves apart by index.
         QPushButton* button = Named<QPushButton>(client, "cmd");
         button->setProperty("index", index);
@@ -132,9 +132,9 @@ void Form1::BuildControls() {
         connect(button, &QPushButton::clicked, this, [this, index] { cmd_Click(index); });
         m_cmd[index] = button;
     }
-    m_cmd[3]->setEnabled(false);
+    m_cmd[kCancelButton]->setEnabled(false);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, m_cmd[3], &QPushButton::click);
+    connect(escape, &QShortcut::activated, m_cmd[kCancelButton], &QPushButton::click);
 
     m_chkIncludeSubs = Named<QCheckBox>(client, "chkIncludeSubs");
     m_chkIncludeSubs->setText(QStringLiteral("Include Subdirectories"));
@@ -261,9 +261,18 @@ void Form1::BuildMenus() {
 }
 
 void Form1::SetTabOrder() {
-    const std::array<QWidget*, 12> order = {m_text1,   m_text2,  m_text3,  m_cmd[0],
-                                            m_cmd[1],  m_cmd[2], m_list1,  m_list2,
-                                            m_chkCase, m_chkAsk, m_cmd[3], m_chkIncludeSubs};
+    const std::array<QWidget*, 12> order = {m_text1,
+                                            m_text2,
+                                            m_text3,
+                                            m_cmd[kFindAllButton],
+                                            m_cmd[kReplaceButton],
+                                            m_cmd[kDirButton],
+                                            m_list1,
+                                            m_list2,
+                                            m_chkCase,
+                                            m_chkAsk,
+                                            m_cmd[kCancelButton],
+                                            m_chkIncludeSubs};
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -295,11 +304,6 @@ void Form1::SetTabStops(QAbstractItemView* list, std::string_view spec) {
     }
     delegate->setTabStops(std::move(stops));
     list->viewport()->update();
-}
-
-std::vector<int> Form1::TabStops(QAbstractItemView* list) const {
-    auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
-    return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
 }
 
 void Form1::SelectAllText(TextBox* box) {
@@ -340,25 +344,25 @@ void Form1::SetBusy(bool busy) {
     // as each is disabled, and each box it passed would select its text and take the second in
     // which the Enter chain selects the next box.
     if (busy) {
-        m_cmd[3]->setEnabled(true);
+        m_cmd[kCancelButton]->setEnabled(true);
         m_focusBeforeBusy = QApplication::focusWidget();
         if (m_focusBeforeBusy != nullptr && m_focusBeforeBusy->window() == this) {
-            m_cmd[3]->setFocus(Qt::OtherFocusReason);
+            m_cmd[kCancelButton]->setFocus(Qt::OtherFocusReason);
         }
     }
     for (QAction* action :
          {m_mnuFile->menuAction(), m_mnuEdit, m_mnuopt->menuAction(), m_mnuRepl->menuAction()}) {
         action->setEnabled(idle);
     }
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{m_cmd[0], m_cmd[1], m_cmd[2], m_list1, m_list2, m_chkCase,
-                                         m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             m_cmd[kFindAllButton], m_cmd[kReplaceButton], m_cmd[kDirButton], m_list1, m_list2,
+             m_chkCase, m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
         widget->setEnabled(idle);
     }
     if (idle) {
         ShowStatus(false);
-        const bool cancelHadFocus = m_cmd[3]->hasFocus();
-        m_cmd[3]->setEnabled(false);
+        const bool cancelHadFocus = m_cmd[kCancelButton]->hasFocus();
+        m_cmd[kCancelButton]->setEnabled(false);
         // Left to itself the focus would pass from the disabled Cancel to the next control, the
         // check box, where a Space meant for a box ticks it and lists again. A text box gets it
         // back without the select-all of its focus event, which would use up the second in
@@ -442,8 +446,8 @@ void Form1::cmd_Click(int index) {
         return;
     }
     switch (index) {
-        case 0:
-        case 1: {
+        case kFindAllButton:
+        case kReplaceButton: {
             const std::optional<replsets::FindReplaceTexts> boxes = Boxes();
             if (!boxes) {
                 return;
@@ -461,13 +465,13 @@ void Form1::cmd_Click(int index) {
             if (m_ending) {
                 return;
             }
-            FindInFiles(boxes->find, index == 1);
+            FindInFiles(boxes->find, index == kReplaceButton);
             break;
         }
-        case 2:
+        case kDirButton:
             DirCommand();
             break;
-        case 3:
+        case kCancelButton:
             m_cancelled = true;
             break;
         default:
@@ -507,21 +511,21 @@ void Form1::Text1_KeyPress(int keyAscii) {
     // The typed spec no longer matches what is listed.
     m_list1->clear();
     if (keyAscii == kEnter) {
-        cmd_Click(2);
+        cmd_Click(kDirButton);
         SelectAllText(m_text2);
     }
 }
 
 void Form1::Text2_KeyPress(int keyAscii) {
     if (keyAscii == kEnter) {
-        cmd_Click(0);
+        cmd_Click(kFindAllButton);
         SelectAllText(m_text3);
     }
 }
 
 void Form1::Text3_KeyPress(int keyAscii) {
     if (keyAscii == kEnter) {
-        cmd_Click(1);
+        cmd_Click(kReplaceButton);
     }
 }
 
@@ -808,20 +812,21 @@ void Form1::mnuRep_Click(size_t index) {
             }
             break;
         case replsets::MenuAction::Kind::kRunAll: {
-            if (action.command == replsets::kReplaceCommand && !AllEntriesFit()) {
+            const bool replace = action.command == replsets::RunCommand::kReplace;
+            if (replace && !AllEntriesFit()) {
                 break;
             }
             m_standingAnswer = engine::StandingAnswer::kNone;
             m_runningAll = true;
             // A Cancel of an earlier command does not stop this one before its first run.
             m_cancelled = false;
-            const std::vector<std::string> passedOver =
-                replsets::RunAllEntries(m_menu, m_state, m_currentEntryName, *this,
-                                        [this, &action](const replsets::FindReplaceTexts& texts) {
-                                            if (FillBoxes(m_currentEntryName, texts)) {
-                                                cmd_Click(action.command);
-                                            }
-                                        });
+            const std::vector<std::string> passedOver = replsets::RunAllEntries(
+                m_menu, m_state, m_currentEntryName, *this,
+                [this, replace](const replsets::FindReplaceTexts& texts) {
+                    if (FillBoxes(m_currentEntryName, texts)) {
+                        cmd_Click(replace ? kReplaceButton : kFindAllButton);
+                    }
+                });
             m_runningAll = false;
             m_mnuWildcards->setChecked(m_state.byteWildcards);
             if (!passedOver.empty()) {

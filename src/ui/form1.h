@@ -44,6 +44,15 @@ class TextBox;
 inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
 inline constexpr std::string_view kVersion = "2.0h";
 
+/// The buttons of the control array cmd, by their index.
+enum CommandButton : int {
+    kFindAllButton = 0,
+    kReplaceButton = 1,
+    kDirButton = 2,
+    kCancelButton = 3,
+};
+inline constexpr int kCommandButtons = 4;
+
 class Form1 : public QMainWindow,
               public core::RunControl,
               private listing::ListingClient,
@@ -63,8 +72,6 @@ class Form1 : public QMainWindow,
     /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
     /// A number out of the 16-bit range leaves the list's stops as they were.
     void SetTabStops(QAbstractItemView* list, std::string_view spec);
-    /// The list's tab stops in dialog units.
-    [[nodiscard]] std::vector<int> TabStops(QAbstractItemView* list) const;
 
     /// Selects the box's first 1000 characters and gives it the focus, unless the last call
     /// ran within the same second of the clock.
@@ -80,6 +87,10 @@ class Form1 : public QMainWindow,
     /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
     /// replaced; tests step it by hand).
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    /// The clock that times a run's progress (steady_clock::now unless replaced; tests step it).
+    void setRunClock(std::function<engine::Engine::Clock::time_point()> clock) {
+        m_engine.SetClock(std::move(clock));
+    }
 
     /// How long the window's event points (of a listing and of a run) wait at least between
     /// two runs of the waiting events, of the file list's new lines and of the status label's
@@ -99,8 +110,8 @@ class Form1 : public QMainWindow,
     /// The desktop services the window opens files and starts the editor through: the
     /// desktop's own unless replaced (tests record the calls). shell outlives the window.
     void setShellServices(ShellServices& shell) { m_shell = &shell; }
-    /// Hands path to the desktop's "open" action; kShowMaximized asks for a maximised window.
-    void ShellOpen(const std::string& path, int16_t showCode);
+    /// Hands path to the desktop's "open" action.
+    void ShellOpen(const std::string& path);
     /// The start-up: defaults, work folder and log, tab stops, the Replacements menu, then the
     /// command-line start with argument (everything after the program's name) or the Dir
     /// command. No step's failure stops it.
@@ -109,8 +120,6 @@ class Form1 : public QMainWindow,
     /// A find-only or replace run over the file list with the window's other inputs.
     void FindInFiles(const std::string& findText, bool replaceMode);
 
-    /// The engine all runs go through, the viewer's find included.
-    [[nodiscard]] engine::Engine& engine() { return m_engine; }
     /// The tag of mnuRepl: the name of the entry last chosen or stored.
     [[nodiscard]] const std::string& currentEntryName() const { return m_currentEntryName; }
     /// The work folder made ready by the start-up; empty when it could not be.
@@ -257,7 +266,7 @@ class Form1 : public QMainWindow,
     TextBox* m_text1 = nullptr;
     TextBox* m_text2 = nullptr;
     TextBox* m_text3 = nullptr;
-    std::array<QPushButton*, 4> m_cmd{};
+    std::array<QPushButton*, kCommandButtons> m_cmd{};
     QCheckBox* m_chkIncludeSubs = nullptr;
     QCheckBox* m_chkCase = nullptr;
     QCheckBox* m_chkAsk = nullptr;

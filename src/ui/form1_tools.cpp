@@ -49,8 +49,8 @@ void StartEditor(const core::AppState& state, core::Dialogs& dialogs, ShellServi
 
 }  // namespace
 
-void Form1::ShellOpen(const std::string& path, int16_t showCode) {
-    m_shell->ShellOpen(path, showCode);
+void Form1::ShellOpen(const std::string& path) {
+    m_shell->ShellOpen(path);
 }
 
 void Form1::mnuopt_Click() {
@@ -86,7 +86,7 @@ void Form1::mnuOptLog_Click(int index) {
 }
 
 void Form1::mnuOptViewLog_Click() {
-    ShellOpen(m_state.logPath, kShowMaximized);
+    ShellOpen(m_state.logPath);
 }
 
 void Form1::mnuoptKillLog_Click() {
@@ -143,7 +143,7 @@ void Form1::mnuDumpInt4_Click() {
     const std::string outPath = platform::DumpFilePath(m_workFolder, m_dumpCounter);
     if (!dumps::AskAndDumpIntegers(m_dialogs, inPath, outPath))
         return;
-    ShellOpen(outPath, kShowMaximized);
+    ShellOpen(outPath);
 }
 
 }  // namespace zentrask::ui

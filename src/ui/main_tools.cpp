@@ -1,6 +1,7 @@
 // The texts and command lines behind the main window's Options, edit entries and Help.
 #include "ui/main_tools.h"
 
+#include "core/app_state.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 
@@ -37,9 +38,9 @@ std::string HelpText() {
 int16_t LogBit(int index) {
     switch (index) {
         case 0:
-            return 1;
+            return core::kLogFinds;
         case 1:
-            return 2;
+            return core::kLogReplaces;
         default:
             return 0;
     }

@@ -113,7 +113,7 @@ bool PageHasEdits(const core::AppState& state, std::string_view text) {
 }
 
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
-                    int16_t hexState, bool ask, const std::string& workFolder) {
+                    HexState hexState, bool ask, const std::string& workFolder) {
     const bool binary = IsBinaryMode(state);
     std::string page = PageBytes(state, text);
     if (page.empty() || page == state.viewLoaded)

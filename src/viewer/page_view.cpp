@@ -117,7 +117,7 @@ std::string RangeLabel(int64_t viewStart, int64_t viewLength) {
 
 std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,
                                     const std::string& path, int64_t& start, int16_t width,
-                                    int16_t mode, int16_t hexState) {
+                                    int16_t mode, HexState hexState) {
     if (state.viewPageSize == 0)
         state.viewPageSize = kFallbackPageSize;
     start = std::max<int64_t>(start, 1);
@@ -144,7 +144,7 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
 }
 
 PageView ShowPage(core::AppState& state, core::Dialogs& dialogs, double heightTwips,
-                  int16_t hexState) {
+                  HexState hexState) {
     const int16_t mode = state.viewMode;
     state.viewPageSize = PageSize(heightTwips, state.viewWidth, mode);
     PageView view;

@@ -56,7 +56,7 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
         int16_t index;
         std::string_view findBox;
         Kind kind;
-        RunCommand command = kFindAllCommand;
+        RunCommand command = RunCommand::kFindAll;
         std::string recalled = {};
         FindReplaceTexts texts = {};
     } cases[] = {
@@ -66,8 +66,8 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
         {"empty value with empty Find box", 2, "", Kind::kFillInFirst},
         {"New", 4, "typed", Kind::kNew},
         {"New with empty Find box", 4, "", Kind::kFillInFirst},
-        {"Replace All", 5, "", Kind::kRunAll, kReplaceCommand},
-        {"Find All", 6, "", Kind::kRunAll, kFindAllCommand},
+        {"Replace All", 5, "", Kind::kRunAll, RunCommand::kReplace},
+        {"Find All", 6, "", Kind::kRunAll, RunCommand::kFindAll},
         {"missing item", 200, "typed", Kind::kNew},
     };
     for (const auto& c : cases) {

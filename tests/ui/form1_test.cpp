@@ -319,13 +319,13 @@ void Form1Test::setTabStopsTakesTwentyOneNumbers() {
         }
     }
     w.form->SetTabStops(list, spec);
-    QCOMPARE(w.form->TabStops(list), first21);
+    QCOMPARE(zentrask::testing::TabStopsOf(list), first21);
 
     w.form->SetTabStops(list, "180,190,200");
-    QCOMPARE(w.form->TabStops(list), std::vector<int>({180, 190, 200}));
+    QCOMPARE(zentrask::testing::TabStopsOf(list), std::vector<int>({180, 190, 200}));
     // A number out of range ends the operation: the stops stay as they were.
     w.form->SetTabStops(list, "10,99999");
-    QCOMPARE(w.form->TabStops(list), std::vector<int>({180, 190, 200}));
+    QCOMPARE(zentrask::testing::TabStopsOf(list), std::vector<int>({180, 190, 200}));
 }
 
 void Form1Test::tabJumpsToTheSizeColumn() {

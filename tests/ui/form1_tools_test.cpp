@@ -212,7 +212,7 @@ void Form1ToolsTest::viewLogOpensTheLogMaximised() {
     Window w;
     w.Open("mnuopt");
     w.Action("mnuOptViewLog")->trigger();
-    const std::vector<RecordingShell::Opened> expected = {{w.state.logPath, 3}};
+    const std::vector<std::string> expected = {w.state.logPath};
     QVERIFY(w.shell.opened() == expected);
     QVERIFY(w.dialogs.calls().empty());
 }
@@ -506,7 +506,7 @@ void Form1ToolsTest::dumpWritesTheTable() {
     QCOMPARE(calls[1].text, std::string("How many columns of integers?"));
     QCOMPARE(calls[1].defaultText, std::string("1"));
     QCOMPARE(w.dialogs.messages(), std::vector<std::string>{"File " + out + " was created."});
-    const std::vector<RecordingShell::Opened> expected = {{out, 3}};
+    const std::vector<std::string> expected = {out};
     QVERIFY(w.shell.opened() == expected);
 }
 
@@ -569,7 +569,7 @@ void Form1ToolsTest::dumpOfAMissingFileReportsAndStillOpens() {
              w.dialogs.messages()[0].c_str());
     QVERIFY(!std::filesystem::exists(w.DumpPath(1)));
     // The shell is asked all the same: an older file of that name may open.
-    const std::vector<RecordingShell::Opened> expected = {{w.DumpPath(1), 3}};
+    const std::vector<std::string> expected = {w.DumpPath(1)};
     QVERIFY(w.shell.opened() == expected);
 }
 

@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "ui/file_list_view.h"
 #include "ui/form1.h"
+#include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
 
 namespace zentrask::testing {
@@ -33,6 +34,12 @@ T* FindNamed(const QObject* window, const char* name) {
         qFatal("no child %s", name);
     }
     return child;
+}
+
+/// The tab stops (dialog units) that the list's lines are laid out by.
+inline std::vector<int> TabStopsOf(const QAbstractItemView* list) {
+    const auto* delegate = qobject_cast<const ui::TabStopDelegate*>(list->itemDelegate());
+    return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
 }
 
 /// The folders a started program touches, all temporary: its replacement file (iniName below
