@@ -49,6 +49,7 @@ struct AppState {
 
     // Runs of the engine.
     std::string lastFind;
+    bool lastFindWildcards = false;  ///< lastFind was searched with byte wildcards
     int64_t lengthDelta = 0;
 
     // File viewer.
