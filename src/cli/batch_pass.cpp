@@ -244,8 +244,8 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     struct stat before {};
     const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
     const std::string backup = BackupPath(file, settings, rewrittenBefore);
-    const engine::FileOutcome outcome =
-        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
+    const engine::FileOutcome outcome = engine::ReplaceInFile(
+        *opened, file.path, settings.scan, reporter, std::string(), backup, settings.journal);
     record.hits = outcome.scan.hits;
     for (const std::string& note : outcome.notes) {
         reporter.Note(Shown(file.path) + ": " + note);
