@@ -1,7 +1,10 @@
 // The listing handed to the workers while the walk is still adding to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "cli/file_selection.h"
+#include "cli/stop_signal.h"
+#include "support/temp_dir.h"
 
 namespace zentrask::cli {
 namespace {
@@ -28,14 +33,23 @@ std::vector<FileFeed::NewFile> Files(size_t folder, size_t first, size_t count) 
     return files;
 }
 
-// Claims of one round, one list per worker.
-std::vector<std::vector<FileFeed::Claim>> ClaimAll(FileFeed& feed, size_t workers) {
+// Claims of one round, one list per worker, taken one at a time or up to most at once.
+std::vector<std::vector<FileFeed::Claim>> ClaimAll(FileFeed& feed, size_t workers,
+                                                   size_t most = 1) {
     std::vector<std::vector<FileFeed::Claim>> claims(workers);
     std::vector<std::thread> threads;
     for (size_t worker = 0; worker < workers; ++worker) {
-        threads.emplace_back([&feed, &mine = claims[worker]] {
-            while (const std::optional<FileFeed::Claim> claim = feed.Next()) {
-                mine.push_back(*claim);
+        threads.emplace_back([&feed, most, &mine = claims[worker]] {
+            if (most == 1) {
+                while (const std::optional<FileFeed::Claim> claim = feed.Next()) {
+                    mine.push_back(*claim);
+                }
+                return;
+            }
+            for (std::vector<FileFeed::Claim> few = feed.NextFew(most); !few.empty();
+                 few = feed.NextFew(most)) {
+                EXPECT_LE(few.size(), most);
+                mine.insert(mine.end(), few.begin(), few.end());
             }
         });
     }
@@ -67,7 +81,7 @@ TEST(FileFeed, EveryRoundHandsOutEachFileOnceInListingOrderWhileTheWalkGoesOn) {
     ASSERT_EQ(feed.size(), kFiles);
 
     feed.Rewind(kWorkers);
-    auto secondRound = ClaimAll(feed, kWorkers);
+    auto secondRound = ClaimAll(feed, kWorkers, 7);
     for (const auto* round : {&firstRound, &secondRound}) {
         std::vector<int> times(kFiles, 0);
         for (const std::vector<FileFeed::Claim>& worker : *round) {
@@ -129,6 +143,51 @@ TEST(FileFeed, WorkersThatAllWaitGetTheFileTheWalkAddsWithoutWaitingForItsEnd) {
             }
         }
     }
+}
+
+TEST(WalkSelection, AStopMidWayClosesTheFeedOnTheWholeBeginningOfTheListing) {
+    zentrask::testing::TempDir dir;
+    for (size_t index = 0; index < 300; ++index) {
+        dir.WriteFile("d" + std::to_string(index % 3) + "/" + Name(index), "x");
+    }
+    WalkRules rules;
+    rules.includeSubdirs = true;
+    auto walk = [&dir, &rules](FileFeed& feed, size_t stopAfter) {
+        const std::string spec = dir.path();
+        Result<listing::DirSelection> selection = PrepareSelection(spec);
+        size_t seen = 0;
+        WalkHooks hooks{[&seen, stopAfter](int64_t) {
+                            if (++seen == stopAfter) {
+                                RequestStop();
+                            }
+                        },
+                        [](const std::string&, const Error&) {}};
+        const WalkOutcome outcome = WalkSelection(*selection, spec, rules, feed, hooks);
+        std::vector<std::string> names;
+        feed.Rewind(1);
+        while (const std::optional<FileFeed::Claim> claim = feed.Next()) {
+            names.push_back(claim->file.name);
+        }
+        EXPECT_EQ(names.size(), seen) << "a file reported as added is not in the feed";
+        return std::pair{outcome, names};
+    };
+    FileFeed whole;
+    const auto [finished, allNames] = walk(whole, 0);
+    ASSERT_FALSE(finished.stopped);
+    ASSERT_EQ(allNames.size(), 300u);
+
+    // A stop is asked for the whole process, so the stopped walk runs in a child of its own.
+    auto stoppedWalkKeepsTheBeginning = [&] {
+        FileFeed feed;
+        const auto [stopped, names] = walk(feed, 40);
+        const bool prefix = std::equal(names.begin(), names.end(), allNames.begin());
+        std::fprintf(stderr, "stopped %d, %zu files, the listing's first ones: %d\n",
+                     stopped.stopped, names.size(), prefix);
+        return stopped.stopped && names.size() >= 40 && names.size() < 300 && prefix &&
+               !::testing::Test::HasFailure();
+    };
+    EXPECT_EXIT(std::exit(stoppedWalkKeepsTheBeginning() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace
