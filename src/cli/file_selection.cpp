@@ -363,6 +363,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
     options.entryRules.hidden = rules.hidden;
+    options.entryRules.links =
+        rules.followLinks ? platform::EntryRules::Links::kAll : platform::EntryRules::Links::kNone;
     options.entryRules.namedTaken = true;
     bool anyUnreadable = false;
     options.onUnreadable = [&](const std::string& realPath, const Error& error) {

@@ -131,7 +131,11 @@ struct WalkHooks {
 /// What a walk lists and what it leaves out.
 struct WalkRules {
     bool includeSubdirs = false;
-    bool hidden = false;                ///< hidden files and folders are listed and entered too
+    bool hidden = false;  ///< hidden files and folders are listed and entered too
+    /// Symbolic links are followed, to files and folders (each folder entered once, so a
+    /// link back up the tree ends); otherwise a walk leaves every link out, and only a file
+    /// named as SPEC is taken through its link.
+    bool followLinks = false;
     std::vector<std::string> excludes;  ///< see IsExcluded
     /// -g: the files to work on and the folders to enter. A single file named as SPEC is
     /// worked on whatever they say, as rg searches a file named to it.

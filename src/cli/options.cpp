@@ -34,6 +34,9 @@ matches a name at any depth, "sub/*.txt" and "/a.txt" from the listed folder, "*
 folders, "{c,h}" either text, "dir/" folders only, "!GLOB" leaves out; letters match exactly.
 When any -g takes files in, the others are left out; folders are entered unless a "!" glob
 matches them; the last -g that matches a path decides. A file named as SPEC is always taken.
+Walks leave symbolic links out unless -L is given, as in rg; with -L each folder is entered
+once, so a link back up the tree ends. A link named as SPEC is edited through: its target is
+rewritten and the link stays a link.
 A file under two names (through symbolic links) is worked on once, under its first name; the
 run's own script and log are left out, and with --backup so is each NAME+SUFFIX whose NAME is
 in the run (a second run overwrites the first run's backups, as sed -i.bak does).
@@ -89,6 +92,9 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
     command.add_flag("--hidden", options.hidden,
                      "Take in hidden files and folders (names beginning with \".\") in walks, "
                      "as rg --hidden does; a hidden file named as SPEC is always searched");
+    command.add_flag("-L,--follow", options.followLinks,
+                     "Follow symbolic links in walks, to files and folders, as rg -L does (each "
+                     "folder is entered once, so a loop ends)");
     // Both are read after parsing, in the order given: the later one holds.
     command.add_flag_callback(
         "-i,--ignore-case", [] {},

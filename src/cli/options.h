@@ -26,8 +26,9 @@ struct BatchOptions {
     std::vector<std::string> pairs;
     std::string scriptPath;  ///< run: the INI replacement script
     bool includeSubdirs = false;
-    bool hidden = false;    ///< walks take in hidden files and folders
-    bool matchCase = true;  ///< false: typed letters a-z match A-Z
+    bool hidden = false;       ///< walks take in hidden files and folders
+    bool followLinks = false;  ///< walks follow symbolic links
+    bool matchCase = true;     ///< false: typed letters a-z match A-Z
     bool angleCodes = true;
     bool wildcards = false;  ///< find, replace: "%??" and its kin are byte wildcards
     bool dryRun = false;

@@ -150,6 +150,7 @@ int RunSearchCommand(const BatchOptions& options) {
     WalkRules rules;
     rules.includeSubdirs = options.includeSubdirs;
     rules.hidden = options.hidden;
+    rules.followLinks = options.followLinks;
     rules.excludes = options.excludes;
     Result<PathGlobs> globs = PathGlobs::Parse(options.globs);
     if (!globs) {

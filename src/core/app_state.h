@@ -47,6 +47,7 @@ struct AppState {
     int16_t lastUserNumber = 0;
     /// The find text of the last run, as typed: the default of the viewer's find.
     std::string lastFind;
+    bool lastFindWildcards = false;  ///< lastFind was searched with byte wildcards
 };
 
 }  // namespace zentrask::core

@@ -283,6 +283,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
     } running(m_running);
     control.SetBusy(true);
     m_state.lastFind = inputs.findText;
+    m_state.lastFindWildcards = inputs.wildcards;
 
     ScanOptions options =
         MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,

@@ -110,13 +110,13 @@ class Engine {
     /// order); a chosen line whose path leads to the same real path as an earlier one (a link
     /// to it) is that file again and is passed over, its line left unmarked, as are the
     /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
-    /// AppState::lastFind; logs as AppState::logMask says to AppState::logPath;
-    /// asks and reports through the Dialogs. Busy from its start to its end; at each event point
-    /// it asks control.KeepGoing(), and a false answer, or Cancel in the replace question, ends
-    /// the run after the hit at hand (kCancelled).
-    /// A call made while a run is in progress changes nothing but the status text, which
-    /// says that it was refused. A replace whose texts do not fit (WildcardMismatch) is
-    /// refused with that message before any file is touched (kRefused).
+    /// AppState::lastFind and lastFindWildcards; logs as AppState::logMask says to
+    /// AppState::logPath; asks and reports through the Dialogs. Busy from its start to its end; at
+    /// each event point it asks control.KeepGoing(), and a false answer, or Cancel in the replace
+    /// question, ends the run after the hit at hand (kCancelled). A call made while a run is in
+    /// progress changes nothing but the status text, which says that it was refused. A replace
+    /// whose texts do not fit (WildcardMismatch) is refused with that message before any file is
+    /// touched (kRefused).
     RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, core::RunControl& control);
 
     [[nodiscard]] bool running() const { return m_running; }

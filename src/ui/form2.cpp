@@ -234,7 +234,12 @@ void Form2::OpenAtHit() {
 }
 
 void Form2::MarkHit() {
-    const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
+    // The hit is as long as the run's find text was with the run's option, whatever the
+    // option is now: "%??" is one byte with wildcards, three without.
+    const std::string find =
+        m_state.lastFindWildcards
+            ? core::DecodeTypedPattern(m_state.lastFind, m_state.convertAngleCodes).bytes
+            : core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
     const int64_t length = std::max<int64_t>(static_cast<int64_t>(find.size()), 1);
     MarkBytes(m_view.foundOffset, length);
     m_hitMark = {m_view.foundOffset, length};

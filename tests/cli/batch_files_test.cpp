@@ -37,7 +37,7 @@ TEST(BatchSameFile, AFileUnderTwoNamesIsRewrittenOnceAndHardLinksEach) {
         std::filesystem::create_symlink("../t/h1.txt", dir.Join("t/v.txt"));
 
         const BatchRun run =
-            RunBatch({"replace", "--stats", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
+            RunBatch({"replace", "-L", "--stats", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadFileBytes(target), "a\r\nb\r\n");
         EXPECT_EQ(ReadFileBytes(outside), "a\r\nb\r\n");

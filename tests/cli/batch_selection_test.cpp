@@ -167,5 +167,58 @@ TEST(BatchGlob, GlobsChooseFilesAndFoldersAsInRg) {
              });
 }
 
+TEST(BatchLinks, WalksFollowLinksOnlyWithFollowAndALoopEnds) {
+    TempDir dir;
+    dir.WriteFile("t/real.txt", "needle");
+    std::filesystem::create_symlink("real.txt", dir.Join("t/link.txt"));
+    dir.WriteFile("t/d/own.txt", "needle");
+    std::filesystem::create_symlink("../real.txt", dir.Join("t/d/l2.txt"));
+    std::filesystem::create_symlink("..", dir.Join("t/d/up"));
+    std::filesystem::create_symlink("d", dir.Join("t/ld"));
+    std::filesystem::create_symlink("gone.txt", dir.Join("t/dangling.txt"));
+    const auto SameFile = [](const std::string& later) {
+        return "zentrask-batch: " + later +
+               " leads to the same file as link.txt: worked on once, under the earlier name\n";
+    };
+    RunCases(
+        dir.path(),
+        {
+            {"a walk leaves links out",
+             {"find", "-s", "t", "needle"},
+             0,
+             "real.txt\t000000001\nd/own.txt\t000000001\n",
+             ""},
+            {"a pattern is a walk", {"find", "t/*.txt", "needle"}, 0, "real.txt\t000000001\n", ""},
+            {"-L follows them, each folder once",
+             {"find", "-s", "-L", "t", "needle"},
+             0,
+             "link.txt\t000000001\nd/own.txt\t000000001\n",
+             SameFile("real.txt") + SameFile("d/l2.txt")},
+            {"a link named as SPEC",
+             {"find", "t/link.txt", "needle"},
+             0,
+             "link.txt\t000000001\n",
+             ""},
+            {"a dangling link named as SPEC",
+             {"find", "t/dangling.txt", "needle"},
+             2,
+             "",
+             "zentrask-batch: t/dangling.txt: No such file or directory\n"},
+        });
+}
+
+TEST(BatchLinks, ALinkNamedIsEditedThroughAndStaysALink) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("data/real.txt", "a needle");
+    const std::string link = dir.Join("link.txt");
+    std::filesystem::create_symlink("data/real.txt", link);
+
+    const BatchRun run = RunBatch(BatchCall{{"replace", "link.txt", "needle", "pin"}, dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "data/real.txt");
+    EXPECT_EQ(ReadFileBytes(target), "a pin");
+}
+
 }  // namespace
 }  // namespace zentrask::testing
