@@ -244,8 +244,8 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     struct stat before {};
     const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
     const std::string backup = BackupPath(file, settings, rewrittenBefore);
-    const engine::FileOutcome outcome =
-        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
+    const engine::FileOutcome outcome = engine::ReplaceInFile(
+        *opened, file.path, settings.scan, reporter, std::string(), backup, settings.journal);
     record.hits = outcome.scan.hits;
     for (const std::string& note : outcome.notes) {
         reporter.Note(Shown(file.path) + ": " + note);
@@ -353,25 +353,39 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tall
     std::mutex tallyMutex;
     const unsigned workers = std::max(settings.jobs, 1u);
     feed.Rewind(workers);
+    // Each worker takes a few files at a time and tells of them together: the feed, the tally
+    // and the output are shared, and taking their locks for each small file of a large tree
+    // would keep the workers waiting on one another.
+    constexpr size_t kFilesPerClaim = 16;
     auto work = [&] {
+        std::vector<FileRecord> records;
         while (!StopRequested()) {
-            const std::optional<FileFeed::Claim> claim = feed.Next();
-            if (!claim) {
+            const std::vector<FileFeed::Claim> claims = feed.NextFew(kFilesPerClaim);
+            if (claims.empty()) {
                 return;
             }
-            const size_t index = claim->index;
-            bool rewrittenBefore = false;
+            std::vector<char> rewrittenBefore(claims.size(), 0);
             if (!settings.backupSuffix.empty()) {
                 std::lock_guard lock(tallyMutex);
-                rewrittenBefore = tally.rewritten(index);
+                for (size_t i = 0; i < claims.size(); ++i) {
+                    rewrittenBefore[i] = tally.rewritten(claims[i].index) ? 1 : 0;
+                }
             }
-            const FileRecord record =
-                ProcessFile(index, claim->file, settings, rewrittenBefore, ordered, progress);
-            {
-                std::lock_guard lock(tallyMutex);
-                tally.Add(index, record);
+            records.clear();
+            for (size_t i = 0; i < claims.size(); ++i) {
+                const size_t index = claims[i].index;
+                // After a stop the rest are left alone, but their places in the output are
+                // given up, so that nothing held behind them waits for them.
+                if (records.size() == i && !StopRequested()) {
+                    records.push_back(ProcessFile(index, claims[i].file, settings,
+                                                  rewrittenBefore[i] != 0, ordered, progress));
+                }
+                ordered.Finish(index);
             }
-            ordered.Finish(index);
+            std::lock_guard lock(tallyMutex);
+            for (size_t i = 0; i < records.size(); ++i) {
+                tally.Add(claims[i].index, records[i]);
+            }
         }
     };
 

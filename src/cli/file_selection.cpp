@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_set>
 
@@ -247,15 +248,29 @@ void FileFeed::Close() {
 }
 
 std::optional<FileFeed::Claim> FileFeed::Next() {
+    std::vector<Claim> claims = NextFew(1);
+    if (claims.empty()) {
+        return std::nullopt;
+    }
+    return std::move(claims.front());
+}
+
+std::vector<FileFeed::Claim> FileFeed::NextFew(size_t most) {
+    std::vector<Claim> claims;
     std::unique_lock lock(m_mutex);
     ++m_waiting;
     m_grown.wait(lock, [&] { return m_taken < m_files.size() || m_closed; });
     --m_waiting;
-    if (m_taken >= m_files.size()) {
-        return std::nullopt;
+    // A share of what waits, so that the files go round all the workers while the walk is
+    // ahead; one at a time where it is not.
+    const size_t waiting = m_files.size() - m_taken;
+    const size_t count = std::min({most, waiting, std::max<size_t>(1, waiting / (2 * m_workers))});
+    claims.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t index = m_taken++;
+        claims.push_back(Claim{index, FileLocked(index)});
     }
-    const size_t index = m_taken++;
-    return Claim{index, FileLocked(index)};
+    return claims;
 }
 
 void FileFeed::Rewind(size_t workers) {

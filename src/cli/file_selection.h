@@ -61,6 +61,9 @@ class FileFeed {
     /// Takes the next file nobody has taken in this round; waits while the walk is behind.
     /// nullopt when every file of the closed listing has been taken.
     [[nodiscard]] std::optional<Claim> Next();
+    /// Next for up to most files that follow one another, fewer where the other workers would
+    /// be left waiting; empty when every file of the closed listing has been taken.
+    [[nodiscard]] std::vector<Claim> NextFew(size_t most);
     /// Starts a round of Next over the files (again for a script's next entry) by that many
     /// workers.
     void Rewind(size_t workers);

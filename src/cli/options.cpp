@@ -56,6 +56,15 @@ Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be op
 rewritten, or some folder could not be read; the others are still processed), 130 stopped by
 Ctrl+C (every file holds either its old or its new bytes).)";
 
+// The notes of undo.
+constexpr const char* kUndoFooter = R"(
+Each file that holds exactly what the run wrote (its SHA-256 in the journal) gets its old
+version back through a new file renamed over it, keeping owner, permissions and attributes; a
+file that holds its old version already is done. Standard output: "restored NAME" for each
+file restored, or a line saying that there was nothing to undo. Standard error: each file left
+alone (changed since the run, or gone) with the reason.
+Exit status: 0 every file holds its old version, 2 some file was left alone or an error.)";
+
 // The notes of replace and run on --diff.
 constexpr const char* kDiffFooter = R"(
 --diff (with -n, or in a real run) shows two rows per hit in place of its hit line:
@@ -126,6 +135,12 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
                         "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
             ->type_name("SUFFIX")
             ->check(NotEmpty("SUFFIX"));
+        command
+            .add_option("--journal", options.journalPath,
+                        "Record every rewrite in FILE, a new file (mode 0600), so that "
+                        "\"zentrask-batch undo FILE\" can put the old versions back")
+            ->type_name("FILE")
+            ->check(NotEmpty("FILE"));
     }
     command
         .add_option("--exclude", options.excludes,
@@ -259,7 +274,8 @@ std::string UnknownWordHint(const CLI::App& app, int argc, const char* const* ar
         if (!near.empty()) {
             hint += "; did you mean '" + near + "'?";
         }
-        if (command->get_name() != "dump" && command->get_name() != "wmf") {
+        if (command->get_name() != "dump" && command->get_name() != "wmf" &&
+            command->get_name() != "undo") {
             hint += near.empty() ? "." : "";
             hint +=
                 " A FIND or REPLACE that begins with \"-\" goes after \"--\" (find -- SPEC "
@@ -282,6 +298,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   zentrask-batch run     [options] SCRIPT.ini SPEC
   zentrask-batch dump    [--size 2|4] [--columns N] FILE [OUT]
   zentrask-batch wmf     FILE
+  zentrask-batch undo    JOURNAL
 
 "zentrask-batch COMMAND --help" names the options of each command.)",
                  "zentrask-batch"};
@@ -335,6 +352,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App* wmf = app.add_subcommand("wmf", "List the metafile records of FILE");
     wmf->footer(kFileFooter);
     wmf->add_option("FILE", options.inputPath, "The Windows Metafile")->required();
+
+    CLI::App* undo = app.add_subcommand(
+        "undo", "Put back the old versions of the files a replace --journal run rewrote");
+    undo->footer(kUndoFooter);
+    undo->add_option("JOURNAL", options.inputPath, "The journal of the run")->required();
 
     try {
         app.parse(argc, argv);
@@ -407,6 +429,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         options.command = Command::kRun;
     } else if (dump->parsed()) {
         options.command = Command::kDump;
+    } else if (undo->parsed()) {
+        options.command = Command::kUndo;
     } else {
         options.command = Command::kWmf;
     }

@@ -8,7 +8,7 @@
 
 namespace zentrask::cli {
 
-enum class Command { kFind, kReplace, kRun, kDump, kWmf };
+enum class Command { kFind, kReplace, kRun, kDump, kWmf, kUndo };
 
 /// Whether the progress bar is drawn: by default only when standard error is a terminal.
 enum class ProgressMode { kAuto, kOn, kOff };
@@ -38,6 +38,7 @@ struct BatchOptions {
     std::vector<std::string> excludes;
     std::vector<std::string> globs;  ///< -g, in the order given
     std::string backupSuffix;        ///< empty: no backup
+    std::string journalPath;         ///< replace, run: the journal to write; empty: none
     std::string logPath;             ///< empty: no log
     bool json = false;
     bool diff = false;           ///< each hit's old and new rows and each file's unified diff
@@ -49,7 +50,7 @@ struct BatchOptions {
     ProgressMode progress = ProgressMode::kAuto;
     unsigned jobs = 0;  ///< 0: one per processor
 
-    // dump, wmf
+    // dump, wmf, undo
     std::string inputPath;
     std::string outputPath;  ///< empty: standard output
     int integerSize = 4;

@@ -19,6 +19,7 @@
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
+#include "journal/journal_writer.h"
 #include "platform/directory.h"
 #include "replsets/replacement_store.h"
 
@@ -158,7 +159,7 @@ int RunSearchCommand(const BatchOptions& options) {
         return kExitError;
     }
     rules.globs = std::move(globs).value();
-    for (const std::string* own : {&options.scriptPath, &options.logPath}) {
+    for (const std::string* own : {&options.scriptPath, &options.logPath, &options.journalPath}) {
         if (!own->empty()) {
             rules.ownFiles.push_back(*own);
         }
@@ -167,6 +168,21 @@ int RunSearchCommand(const BatchOptions& options) {
         rules.backupSuffix = options.backupSuffix;
     }
     rules.readSizes = progress != nullptr;
+
+    // Made before any file is touched: a run that cannot record its rewrites does none.
+    std::unique_ptr<journal::JournalWriter> journal;
+    if (mode == PassMode::kReplace && !options.journalPath.empty()) {
+        auto created = journal::JournalWriter::Create(
+            options.journalPath,
+            "zentrask-batch " + std::string(options.command == Command::kRun ? "run" : "replace") +
+                " over " + options.spec);
+        if (!created) {
+            out.Error("cannot create the journal " + options.journalPath + ": " +
+                      created.error().message);
+            return kExitError;
+        }
+        journal = std::move(created.value());
+    }
 
     // The first pass searches the files while the walk is still listing the later ones.
     FileFeed feed;
@@ -208,6 +224,7 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.quiet = options.quiet || options.countPerFile || options.filesWithHits;
         settings.skipBinary = options.skipBinary;
         settings.keepMtime = options.keepMtime;
+        settings.journal = journal.get();
         // Whether a file has a hit is all that a quiet find or a list of names needs; a count
         // or a log needs every hit.
         if (mode == PassMode::kFind && !options.stats && options.logPath.empty()) {

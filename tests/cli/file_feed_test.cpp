@@ -28,14 +28,23 @@ std::vector<FileFeed::NewFile> Files(size_t folder, size_t first, size_t count) 
     return files;
 }
 
-// Claims of one round, one list per worker.
-std::vector<std::vector<FileFeed::Claim>> ClaimAll(FileFeed& feed, size_t workers) {
+// Claims of one round, one list per worker, taken one at a time or up to most at once.
+std::vector<std::vector<FileFeed::Claim>> ClaimAll(FileFeed& feed, size_t workers,
+                                                   size_t most = 1) {
     std::vector<std::vector<FileFeed::Claim>> claims(workers);
     std::vector<std::thread> threads;
     for (size_t worker = 0; worker < workers; ++worker) {
-        threads.emplace_back([&feed, &mine = claims[worker]] {
-            while (const std::optional<FileFeed::Claim> claim = feed.Next()) {
-                mine.push_back(*claim);
+        threads.emplace_back([&feed, most, &mine = claims[worker]] {
+            if (most == 1) {
+                while (const std::optional<FileFeed::Claim> claim = feed.Next()) {
+                    mine.push_back(*claim);
+                }
+                return;
+            }
+            for (std::vector<FileFeed::Claim> few = feed.NextFew(most); !few.empty();
+                 few = feed.NextFew(most)) {
+                EXPECT_LE(few.size(), most);
+                mine.insert(mine.end(), few.begin(), few.end());
             }
         });
     }
@@ -67,7 +76,7 @@ TEST(FileFeed, EveryRoundHandsOutEachFileOnceInListingOrderWhileTheWalkGoesOn) {
     ASSERT_EQ(feed.size(), kFiles);
 
     feed.Rewind(kWorkers);
-    auto secondRound = ClaimAll(feed, kWorkers);
+    auto secondRound = ClaimAll(feed, kWorkers, 7);
     for (const auto* round : {&firstRound, &secondRound}) {
         std::vector<int> times(kFiles, 0);
         for (const std::vector<FileFeed::Claim>& worker : *round) {
