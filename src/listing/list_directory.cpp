@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/text_helpers.h"
-#include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
@@ -89,14 +88,21 @@ class Walk {
                 continue;
             if (CancelSeen())
                 return WalkEnd::kCancelled;
-            int64_t length = 0;
+            FoundFile found;
+            found.relDir = relDir;
+            found.realFolder = realFolder;
+            found.name = entry.name;
+            found.isLink = entry.isLink;
             if (m_readLengths) {
-                const auto read = folder->FileLength(entry.name);
-                if (!read)
+                const auto facts = folder->Facts(entry.name);
+                if (!facts)
                     return WalkEnd::kFailed;
-                length = *read;
+                found.length = facts->length;
+                found.device = facts->device;
+                found.inode = facts->inode;
+                found.links = facts->links;
             }
-            m_client.AddFile(FoundFile{relDir, realFolder, entry.name, length, entry.isLink});
+            m_client.AddFile(found);
         }
         if (!m_includeSubs)
             return WalkEnd::kFinished;
@@ -143,11 +149,6 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 }
 
 }  // namespace
-
-void ListingClient::AddFile(const FoundFile& file) {
-    AddLine(FileLineText(file.relDir, file.name, file.length),
-            platform::JoinPath(file.realFolder, file.name));
-}
 
 WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
                       core::RunControl& control) {
