@@ -26,10 +26,14 @@ struct PassSettings {
     bool quiet = false;        ///< no hit lines
     bool skipBinary = false;   ///< leave out files with a zero byte in their first 1000 bytes
     bool keepMtime = false;    ///< a rewritten file keeps its modification time
+    /// replace: told of each rewrite before its rename (the journal); null: nobody
+    engine::RewriteObserver* journal = nullptr;
     /// A find that needs to know only whether there is a hit: the first hit of a file ends
     /// that file, or the first hit of the pass ends the whole command (a stop request).
     enum class FirstHit { kGoOn, kEndsFile, kEndsCommand } firstHit = FirstHit::kGoOn;
-    bool json = false;  ///< hits as JSON objects
+    bool json = false;
+    /// Hit lines name each file as it is, followed by a zero byte in place of the TAB (-0).
+    bool rawNames = false;  ///< hits as JSON objects
     /// A replace or dry run: each hit as its old and new rows, and each file's unified diff
     /// of at most diffLines lines (files that look binary: a line that says so).
     bool diff = false;

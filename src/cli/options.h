@@ -8,7 +8,7 @@
 
 namespace zentrask::cli {
 
-enum class Command { kFind, kReplace, kRun, kDump, kWmf };
+enum class Command { kFind, kReplace, kRun, kDump, kWmf, kUndo };
 
 /// Whether the progress bar is drawn: by default only when standard error is a terminal.
 enum class ProgressMode { kAuto, kOn, kOff };
@@ -36,8 +36,12 @@ struct BatchOptions {
     bool keepMtime = false;   ///< rewritten files keep their modification time
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
+    std::string filesFrom;  ///< the list of names to work on in place of SPEC ("-": standard input)
+    bool nulNames = false;  ///< -0: the list's names and the output's end in a zero byte
+    bool paths = false;     ///< names from the current folder, not from the listed folder
     std::vector<std::string> globs;  ///< -g, in the order given
     std::string backupSuffix;        ///< empty: no backup
+    std::string journalPath;         ///< replace, run: the journal to write; empty: none
     std::string logPath;             ///< empty: no log
     bool json = false;
     bool diff = false;           ///< each hit's old and new rows and each file's unified diff
@@ -49,7 +53,7 @@ struct BatchOptions {
     ProgressMode progress = ProgressMode::kAuto;
     unsigned jobs = 0;  ///< 0: one per processor
 
-    // dump, wmf
+    // dump, wmf, undo
     std::string inputPath;
     std::string outputPath;  ///< empty: standard output
     int integerSize = 4;

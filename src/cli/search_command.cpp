@@ -11,6 +11,7 @@
 
 #include "cli/batch_pass.h"
 #include "cli/exit_status.h"
+#include "cli/file_list.h"
 #include "cli/file_selection.h"
 #include "cli/output_channels.h"
 #include "cli/progress_meter.h"
@@ -19,6 +20,7 @@
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
+#include "journal/journal_writer.h"
 #include "platform/directory.h"
 #include "replsets/replacement_store.h"
 
@@ -129,10 +131,15 @@ int RunSearchCommand(const BatchOptions& options) {
         }
     }
 
-    Result<listing::DirSelection> selection = PrepareSelection(options.spec);
-    if (!selection) {
-        out.Error(selection.error().message);
-        return kExitError;
+    const bool fromList = !options.filesFrom.empty();
+    std::optional<listing::DirSelection> selection;
+    if (!fromList) {
+        Result<listing::DirSelection> prepared = PrepareSelection(options.spec);
+        if (!prepared) {
+            out.Error(prepared.error().message);
+            return kExitError;
+        }
+        selection = std::move(prepared).value();
     }
 
     Totals totals;
@@ -158,7 +165,7 @@ int RunSearchCommand(const BatchOptions& options) {
         return kExitError;
     }
     rules.globs = std::move(globs).value();
-    for (const std::string* own : {&options.scriptPath, &options.logPath}) {
+    for (const std::string* own : {&options.scriptPath, &options.logPath, &options.journalPath}) {
         if (!own->empty()) {
             rules.ownFiles.push_back(*own);
         }
@@ -172,6 +179,24 @@ int RunSearchCommand(const BatchOptions& options) {
     // A few threads reading folders ahead keep many workers fed; one worker keeps up with the
     // walk alone.
     rules.readAheadThreads = jobs > 1 ? std::min(jobs, 4u) : 0;
+    if (options.paths) {
+        rules.namePrefix = TypedFolder(options.spec, *selection);
+    }
+
+    // Made before any file is touched: a run that cannot record its rewrites does none.
+    std::unique_ptr<journal::JournalWriter> journal;
+    if (mode == PassMode::kReplace && !options.journalPath.empty()) {
+        auto created = journal::JournalWriter::Create(
+            options.journalPath,
+            "zentrask-batch " + std::string(options.command == Command::kRun ? "run" : "replace") +
+                " over " + options.spec);
+        if (!created) {
+            out.Error("cannot create the journal " + options.journalPath + ": " +
+                      created.error().message);
+            return kExitError;
+        }
+        journal = std::move(created.value());
+    }
 
     // The first pass searches the files while the walk is still listing the later ones.
     FileFeed feed;
@@ -187,7 +212,17 @@ int RunSearchCommand(const BatchOptions& options) {
             out.Error("cannot read the folder " +
                       engine::EscapedName(folder, engine::NameBytes::kText) + ": " + error.message);
         };
-        walk = WalkSelection(*selection, options.spec, rules, feed, hooks);
+        if (fromList) {
+            FileListRules listRules{options.nulNames, rules.ownFiles, rules.readSizes};
+            FileListHooks listHooks{
+                hooks.onFile, [&](const std::string& name, const Error& error) {
+                    out.Error("cannot open " + engine::EscapedName(name, engine::NameBytes::kText) +
+                              ": " + error.message);
+                }};
+            walk = FeedFileList(options.filesFrom, listRules, feed, listHooks);
+        } else {
+            walk = WalkSelection(*selection, options.spec, rules, feed, hooks);
+        }
         if (progress) {
             progress->SetTotalKnown();
         }
@@ -213,6 +248,7 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.quiet = options.quiet || options.countPerFile || options.filesWithHits;
         settings.skipBinary = options.skipBinary;
         settings.keepMtime = options.keepMtime;
+        settings.journal = journal.get();
         // Whether a file has a hit is all that a quiet find or a list of names needs; a count
         // or a log needs every hit.
         if (mode == PassMode::kFind && !options.stats && options.logPath.empty()) {
@@ -223,6 +259,7 @@ int RunSearchCommand(const BatchOptions& options) {
             }
         }
         settings.json = options.json;
+        settings.rawNames = options.nulNames;
         settings.diff = options.diff && mode != PassMode::kFind;
         settings.diffLines = options.diffLines;
         settings.log = !options.logPath.empty();
@@ -277,11 +314,16 @@ int RunSearchCommand(const BatchOptions& options) {
             totals.splitLinks.push_back(name);
         }
         if (tally.hasHits(i) && namesWithHits) {
-            std::string line = engine::EscapedName(name, engine::NameBytes::kText);
+            // With -0 a name is written as it is and ends in a zero byte, as grep -Z does.
+            std::string line =
+                options.nulNames ? name : engine::EscapedName(name, engine::NameBytes::kText);
             if (options.countPerFile) {
-                line += '\t' + std::to_string(tally.hits(i));
+                line += options.nulNames ? '\0' : '\t';
+                line += std::to_string(tally.hits(i)) + '\n';
+            } else {
+                line += options.nulNames ? '\0' : '\n';
             }
-            out.Write(Stream::kOut, line + '\n');
+            out.Write(Stream::kOut, line);
         }
     }
     if (options.json && (!options.quiet || options.stats)) {

@@ -50,13 +50,8 @@ class WindowSink : public HitSink {
         const RunProgress& progress;
     };
 
-    WindowSink(const Setup& setup, size_t fileIndex, std::string_view name,
-               std::string_view shownPath, int64_t fileLength)
-        : m_s(setup),
-          m_fileIndex(fileIndex),
-          m_name(name),
-          m_shownPath(shownPath),
-          m_fileLength(fileLength) {}
+    WindowSink(const Setup& setup, size_t fileIndex, std::string_view shownPath, int64_t fileLength)
+        : m_s(setup), m_fileIndex(fileIndex), m_shownPath(shownPath), m_fileLength(fileLength) {}
 
     HitAction OnHit(const Hit& hit) override {
         ++m_hits;
@@ -81,7 +76,7 @@ class WindowSink : public HitSink {
             m_s.log.WriteLogLine(kLogReplacedLabel, m_shownPath, hit.position, m_text);
         }
         if (m_s.resultLines < kMaxResultLines) {
-            m_s.display.AddResult(ResultsLine(m_name, hit.position), m_fileIndex);
+            m_s.display.AddResult(m_fileIndex, hit.position);
             ++m_s.resultLines;
         }
         m_eventsDue = m_s.eventInterval.count() == 0 || asking || Due();
@@ -175,7 +170,6 @@ class WindowSink : public HitSink {
 
     const Setup& m_s;
     size_t m_fileIndex;
-    std::string_view m_name;
     std::string_view m_shownPath;
     int64_t m_fileLength;
     int64_t m_hits = 0;
@@ -185,14 +179,6 @@ class WindowSink : public HitSink {
     std::string m_text;
     std::string m_written;  // the bytes a replaced hit was given
 };
-
-std::string FileLine(std::string_view name, int64_t length) {
-    std::string line(name);
-    line += '\t';
-    line += core::ZeroPadded(length, 8);
-    line += '*';
-    return line;
-}
 
 // What the status label adds after a replace when some rewritten files lost something that
 // the rename could not carry: other hard links (they keep the old bytes), or metadata.
@@ -334,9 +320,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
                 progress.bytesBefore += length;
             }
         } done{progress};
-        std::string rest = item.line;
-        const std::string name = core::PopToken(rest, "\t");
-        const std::string shownPath = inputs.directory + name;
+        const std::string shownPath = inputs.directory + item.name;
         const std::string& path = item.path.empty() ? shownPath : item.path;
         // A later name of a file met before (a link to it) is that file, already done: a
         // second pass would replace in the new bytes again.
@@ -352,7 +336,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
         m_state.lengthDelta = 0;
         const Result<int64_t> length = file->Length();
         done.length = length.ok() ? *length : 0;
-        WindowSink sink(setup, index, name, shownPath, done.length);
+        WindowSink sink(setup, index, shownPath, done.length);
         FileOutcome outcome;
         if (inputs.replaceMode) {
             outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder);
@@ -383,7 +367,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
             case FileOutcome::Kind::kRewritten:
                 ++summary.filesRewritten;
                 splitFiles += outcome.splitLinks ? 1 : 0;
-                display.SetFileLine(index, FileLine(name, outcome.newLength));
+                display.MarkReplaced(index, outcome.newLength);
                 break;
             case FileOutcome::Kind::kLengthMismatch: {
                 std::string text = "Cannot replace! ERROR in file lengths for " + shownPath;
@@ -394,7 +378,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
             }
             case FileOutcome::Kind::kNotWritable:
             case FileOutcome::Kind::kCommitFailed:
-                display.SetFileLine(index, FileLine(name, outcome.newLength));
+                display.MarkReplaced(index, outcome.newLength);
                 m_dialogs.Message(outcome.error.message + " copying " +
                                   (outcome.temporaryPath.empty() ? std::string(kNewFileName)
                                                                  : outcome.temporaryPath) +

@@ -20,13 +20,12 @@
 
 namespace zentrask::engine {
 
-/// One line of the file list.
+/// One file of the file list.
 struct FileItem {
-    /// The line as the list shows it: relative name (lower-cased file name), TAB, 8-digit
-    /// size, and "*" after a replacement.
-    std::string line;
-    /// The path on disk this line stands for (real letter case). Empty: the directory
-    /// caption followed by the name of the line.
+    /// The name that stands for the file in the status, the messages and the log, after the
+    /// directory caption (listing::ResultsName of its listed name).
+    std::string name;
+    /// The file on disk. Empty: the directory caption followed by name.
     std::string path;
     bool selected = false;
 };
@@ -44,7 +43,7 @@ struct RunInputs {
     bool ask = false;             ///< Ask on Replace ticked
     bool wildcards = false;       ///< Byte Wildcards: the texts are decoded as byte patterns
     std::string directory;        ///< the directory caption, ending in a separator
-    std::vector<FileItem> files;  ///< every line of the file list, in list order
+    std::vector<FileItem> files;  ///< every file of the file list, in list order
     /// Where the new file is written when nothing can be created beside a file (the work
     /// folder). Empty: no such fallback.
     std::string workFolder;
@@ -57,15 +56,14 @@ class RunDisplay {
   public:
     virtual ~RunDisplay() = default;
     virtual void ClearResults() = 0;
-    /// Appends a results line (name, TAB, 9-digit position) of the file at fileIndex (an index
-    /// of RunInputs::files), so that the line can be kept with its file's real path: the name
-    /// in the line is only the file line's text up to its first TAB. Never called more than
-    /// 1000 times after ClearResults.
-    virtual void AddResult(std::string_view line, size_t fileIndex) = 0;
+    /// A hit at the 1-based position of the file at fileIndex (an index of RunInputs::files),
+    /// for the results list. Never called more than 1000 times after ClearResults.
+    virtual void AddResult(size_t fileIndex, int64_t position) = 0;
     /// Sets the status label; repaintNow: show it at once, without waiting for events.
     virtual void SetStatus(std::string_view text, bool repaintNow) = 0;
-    /// Replaces the text of the file list's line index (an index of RunInputs::files).
-    virtual void SetFileLine(size_t index, std::string_view line) = 0;
+    /// The file at index (of RunInputs::files) has been replaced, or its replacement was tried
+    /// as far as the copy over it; it is now newLength bytes long.
+    virtual void MarkReplaced(size_t index, int64_t newLength) = 0;
 };
 
 /// How a run ended.

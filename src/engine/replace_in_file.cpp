@@ -223,11 +223,29 @@ const platform::File* LockTheFile(const platform::File& given, const std::string
     }
 }
 
+// Tells the observer of the rewrite about to be renamed over file.
+Result<void> TellObserver(RewriteObserver& observer, RewriteDigest& digest,
+                          const platform::File& file, const std::string& path,
+                          const platform::FileReplacement& replacement) {
+    Rewrite rewrite;
+    rewrite.path = path;
+    auto oldStamp = file.Stamp();
+    if (!oldStamp)
+        return oldStamp.error();
+    auto newStamp = replacement.Stamp();
+    if (!newStamp)
+        return newStamp.error();
+    rewrite.oldFile = *oldStamp;
+    rewrite.newFile = *newStamp;
+    digest.Complete(rewrite);
+    return observer.BeforeRename(rewrite);
+}
+
 }  // namespace
 
 FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
                           const ScanOptions& options, HitSink& sink, const std::string& workFolder,
-                          const std::string& backupPath) {
+                          const std::string& backupPath, RewriteObserver* observer) {
     FileOutcome outcome;
     std::optional<platform::File> reopened;
     const platform::File* locked = LockTheFile(given, path, sink, reopened, outcome);
@@ -239,7 +257,8 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
     auto length = file.Length();
     ReplacementOutput output(file, path, workFolder, backupPath,
                              length && *length >= kBackgroundFrom);
-    auto scan = ScanFile(file, replacing, sink, &output);
+    RewriteDigest digest(replacing.find);
+    auto scan = ScanFile(file, replacing, sink, &output, observer != nullptr ? &digest : nullptr);
     const bool allWritten = output.Finish();
     outcome.notes = std::move(output.notes());
     if (!scan) {
@@ -300,6 +319,13 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
     // The commit checks, just before its rename, that the path still names the file that was
     // read: the new bytes belong to that file and to no other.
     platform::FileReplacement& replacement = *output.replacement();
+    if (observer != nullptr) {
+        if (auto told = TellObserver(*observer, digest, file, path, replacement); !told) {
+            outcome.kind = FileOutcome::Kind::kCommitFailed;
+            outcome.error = told.error();
+            return outcome;
+        }
+    }
     auto committed = replacement.Commit(&file);
     outcome.notes.insert(outcome.notes.end(), replacement.notes().begin(),
                          replacement.notes().end());

@@ -53,9 +53,12 @@ struct FileOutcome {
 /// backupPath, when not empty: before the first byte is written, the old bytes are kept there
 /// (WriteBackup); when that fails the scan still counts every hit, and the file is left as
 /// it was (kBackupFailed).
+/// observer, when not null, is told of the rewrite right before the rename; when it fails,
+/// the file is left as it was (kCommitFailed with its error).
 [[nodiscard]] FileOutcome ReplaceInFile(const platform::File& file, const std::string& path,
                                         const ScanOptions& options, HitSink& sink,
                                         const std::string& workFolder,
-                                        const std::string& backupPath = std::string());
+                                        const std::string& backupPath = std::string(),
+                                        RewriteObserver* observer = nullptr);
 
 }  // namespace zentrask::engine

@@ -22,12 +22,13 @@ constexpr size_t kDirectWrite = size_t{256} << 10;
 class Scanner {
   public:
     Scanner(const platform::File& file, const ScanOptions& options, HitSink& sink,
-            ByteOutput* output)
+            ByteOutput* output, RewriteDigest* digest)
         : m_file(file),
           m_options(options),
           m_needle(options.find, options.matchCase, options.findMasks),
           m_sink(sink),
           m_output(output),
+          m_digest(digest),
           m_n(static_cast<int64_t>(options.find.size())),
           m_window(WindowLength(m_n)) {}
 
@@ -73,6 +74,13 @@ class Scanner {
             FlushOutput();
     }
     void Emit(std::string_view bytes) { Emit(bytes.data(), bytes.size()); }
+    // Tells the digest of the old bytes up to offset that stay as they are (they are in the
+    // buffer: no hit can begin before the bytes that a refill keeps).
+    void Settle(int64_t offset) {
+        if (m_digest != nullptr && offset > m_digest->oldOffset())
+            m_digest->Keep(std::string_view(At(m_digest->oldOffset()),
+                                            static_cast<size_t>(offset - m_digest->oldOffset())));
+    }
     void WriteOut(const char* data, size_t size);
     void FlushOutput();
     void ReplaceRest(const char* begin, const char* end);
@@ -86,6 +94,7 @@ class Scanner {
     Needle m_needle;
     HitSink& m_sink;
     ByteOutput* m_output;
+    RewriteDigest* m_digest;
     const int64_t m_n;
     const int64_t m_window;
 
@@ -107,6 +116,7 @@ class Scanner {
 
 Result<void> Scanner::Refill(int64_t keepFrom) {
     keepFrom = std::clamp(keepFrom, m_bufStart, BufferEnd());
+    Settle(keepFrom);
     if (m_outputStarted && m_copied < keepFrom) {
         if (auto copied = CopyUpTo(keepFrom); !copied)
             return copied;
@@ -183,10 +193,17 @@ void Scanner::ReplaceRest(const char* begin, const char* end) {
     int64_t hits = 0;
     m_needle.ForEachApart(begin, end, [&](const char* p) {
         Emit(copyFrom, static_cast<size_t>(p - copyFrom));
+        const std::string_view matched(p, n);
+        std::string filling;
         if (filled)
-            Emit(ReplacementFor(m_options, std::string_view(p, n)));
-        else
-            Emit(replace, replaceLength);
+            filling = ReplacementFor(m_options, matched);
+        const std::string_view written =
+            filled ? filling : std::string_view(replace, replaceLength);
+        Emit(written);
+        if (m_digest != nullptr) {
+            Settle(m_bufStart + (p - m_buffer.data()));
+            m_digest->Replaced(matched, written);
+        }
         copyFrom = p + n;
         ++hits;
     });
@@ -231,12 +248,20 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
     if (replace) {
         if (auto copied = CopyUpTo(q); !copied)
             return copied.error();
+        const std::string_view matched(At(q), static_cast<size_t>(m_n));
+        std::string filling;
+        if (!m_options.replaceMasks.empty())
+            filling = ReplacementFor(m_options, matched);
+        const std::string_view written =
+            m_options.replaceMasks.empty() ? std::string_view(m_options.replace) : filling;
         if (m_output == nullptr)
             m_result.writeFailed = true;
-        else if (m_options.replaceMasks.empty())
-            Emit(m_options.replace);
         else
-            Emit(ReplacementFor(m_options, std::string_view(At(q), static_cast<size_t>(m_n))));
+            Emit(written);
+        if (m_digest != nullptr) {
+            Settle(q);
+            m_digest->Replaced(matched, written);
+        }
         m_copied = q + m_n;
         m_result.lengthDelta += static_cast<int64_t>(m_options.replace.size()) - m_n;
     }
@@ -249,6 +274,7 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
 }
 
 Result<void> Scanner::Finish() {
+    Settle(m_length);
     if (m_outputStarted) {
         if (auto copied = CopyUpTo(m_length); !copied)
             return copied;
@@ -417,8 +443,8 @@ std::string ReplacementFor(const ScanOptions& options, std::string_view matched)
 }
 
 Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options, HitSink& sink,
-                            ByteOutput* output) {
-    Scanner scanner(file, options, sink, output);
+                            ByteOutput* output, RewriteDigest* digest) {
+    Scanner scanner(file, options, sink, output, digest);
     return scanner.Run();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "engine/rewrite_record.h"
 #include "platform/files.h"
 
 namespace zentrask::engine {
@@ -114,8 +115,10 @@ struct ScanResult {
 /// occurrence, overlapping ones included. Replace: occurrences never overlap; the bytes of the
 /// file pass to output with each handled hit replaced by the chosen bytes (output may be null:
 /// nothing is written and writeFailed is set at the first hit). Fails only when the file
-/// cannot be read; a find text that is empty finds nothing.
+/// cannot be read; a find text that is empty finds nothing. A replace scan that runs to its end
+/// gives digest (when not null) every byte of the file and every replaced hit.
 [[nodiscard]] Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options,
-                                          HitSink& sink, ByteOutput* output);
+                                          HitSink& sink, ByteOutput* output,
+                                          RewriteDigest* digest = nullptr);
 
 }  // namespace zentrask::engine

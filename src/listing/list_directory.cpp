@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/text_helpers.h"
-#include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
@@ -40,7 +39,7 @@ struct FolderJob {
     std::vector<platform::DirEntry> files;
     /// Read ahead with the lengths: one per file. A walk without read-ahead reads each length
     /// as it comes to the file, through the folder kept open meanwhile.
-    std::vector<int64_t> lengths;
+    std::vector<platform::FileFacts> facts;
     std::optional<platform::OpenFolder> open;
     bool lengthFailed = false;  ///< a file vanished before its length was read; files ends there
     size_t entries = 0;         ///< of the enumeration, the subfolders left out included
@@ -188,23 +187,31 @@ class Walk {
             if (CancelSeen())
                 return WalkEnd::kCancelled;
             const platform::DirEntry& entry = job->files[i];
-            int64_t length = 0;
+            FoundFile found;
+            found.relDir = job->relDir;
+            found.realFolder = job->realFolder;
+            found.name = entry.name;
+            found.isLink = entry.isLink;
+            platform::FileFacts facts;
             if (job->open) {
-                const auto read = job->open->FileLength(entry.name);
+                const auto read = job->open->Facts(entry.name);
                 if (!read)
                     return WalkEnd::kFailed;
-                length = *read;
+                facts = *read;
             } else if (m_readLengths) {
-                length = job->lengths[i];
+                facts = job->facts[i];
             }
-            m_client.AddFile(
-                FoundFile{job->relDir, job->realFolder, entry.name, length, entry.isLink});
+            found.length = facts.length;
+            found.device = facts.device;
+            found.inode = facts.inode;
+            found.links = facts.links;
+            m_client.AddFile(found);
         }
         if (job->lengthFailed)
             return WalkEnd::kFailed;
         job->open.reset();
         std::vector<platform::DirEntry>().swap(job->files);
-        std::vector<int64_t>().swap(job->lengths);
+        std::vector<platform::FileFacts>().swap(job->facts);
         if (!m_includeSubs)
             return WalkEnd::kFinished;
         // The event points of the window: once before each entry of the enumeration.
@@ -256,12 +263,12 @@ class Walk {
         for (platform::DirEntry& entry : *entries) {
             if (!entry.isDirectory) {
                 if (m_readLengths && m_ahead.threads() > 0) {
-                    const auto read = folder->FileLength(entry.name);
+                    const auto read = folder->Facts(entry.name);
                     if (!read) {
                         job.lengthFailed = true;
                         return;
                     }
-                    job.lengths.push_back(*read);
+                    job.facts.push_back(*read);
                 }
                 job.files.push_back(std::move(entry));
                 continue;
@@ -315,11 +322,6 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 }
 
 }  // namespace
-
-void ListingClient::AddFile(const FoundFile& file) {
-    AddLine(FileLineText(file.relDir, file.name, file.length),
-            platform::JoinPath(file.realFolder, file.name));
-}
 
 WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
                       core::RunControl& control) {

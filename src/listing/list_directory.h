@@ -8,35 +8,19 @@
 
 #include "core/result.h"
 #include "core/run_control.h"
+#include "listing/file_record.h"
 #include "platform/directory.h"
 
 namespace zentrask::listing {
 
-/// One file as the walk finds it, before it is made into a line.
-struct FoundFile {
-    std::string_view relDir;      ///< its folder as the lines show it ("sub/", or empty)
-    std::string_view realFolder;  ///< the real path of its folder
-    std::string_view name;        ///< its name in that folder, in the letter case on disk
-    int64_t length = 0;           ///< 0 when the walk reads no lengths
-    /// The entry is a symbolic link: its real path is not its folder's followed by its name.
-    bool isLink = false;
-};
-
-/// What the walk needs from whoever shows its lines: the main window, the batch program or a
+/// What the walk needs from whoever keeps its files: the main window, the batch program or a
 /// test's recorder.
 class ListingClient {
   public:
     virtual ~ListingClient() = default;
-    /// Each file the walk finds; by default made into its line for AddLine. A client that keeps
-    /// many files takes them here, without the line's text and a full path for each.
-    virtual void AddFile(const FoundFile& file);
-    /// One file line (FileLineText) and the real path of the file it stands for; keep the path
-    /// with the line, so the line opens its own file whatever the case of its shown name. Not
-    /// called for a client that takes its files in AddFile.
-    virtual void AddLine(const std::string& line, const std::string& realPath) {
-        (void)line;
-        (void)realPath;
-    }
+    /// Each file the walk finds, in walk order. A client that keeps every file takes it as a
+    /// RecordOf; one that keeps many may keep less.
+    virtual void AddFile(const FoundFile& file) = 0;
 };
 
 struct ListingOptions {
@@ -46,7 +30,8 @@ struct ListingOptions {
     /// real letter case below the caption) and its real path; true leaves it and everything in
     /// it out of the walk, unread. Unset: every subdirectory is entered.
     std::function<bool(const std::string& relDir, const std::string& realPath)> skipFolder = {};
-    /// False: the lines carry the length 0 and a file is known by its folder entry alone, for
+    /// False: the files carry the length 0 and no identity, and a file is known by its folder
+    /// entry alone, for
     /// a caller that learns each length when it opens the file (a vanished file is then its
     /// caller's to report; it does not end the walk).
     bool readLengths = true;
@@ -75,7 +60,7 @@ enum class WalkEnd {
     kFailed,
 };
 
-/// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
+/// Lists the files that match spec (DirSelection::spec) through client.AddFile, in the order
 /// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
 /// subdirectory depth first, with the file spec's pattern applied at every depth. Hidden entries
 /// (names beginning with ".") and links are listed and entered as options.entryRules says; by
@@ -86,7 +71,7 @@ enum class WalkEnd {
 /// ends. Before each directory entry it asks control.KeepGoing() and ends the whole walk on a
 /// false answer. A subfolder that cannot be read is
 /// reported and left out, and the walk goes on with the next one; a file that vanishes before
-/// its length is read ends the walk. Lines added before the end stay.
+/// its length is read ends the walk. Files added before the end stay.
 WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
                       core::RunControl& control);
 

@@ -129,13 +129,14 @@ Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern, Entr
     return entries;
 }
 
-Result<int64_t> OpenFolder::FileLength(const std::string& name) const {
+Result<FileFacts> OpenFolder::Facts(const std::string& name) const {
     struct stat st {};
     if (::fstatat(::dirfd(static_cast<DIR*>(m_handle)), name.c_str(), &st, 0) != 0)
         return LastSystemError();
     if (S_ISDIR(st.st_mode))
         return SystemError(EISDIR);
-    return static_cast<int64_t>(st.st_size);
+    return FileFacts{static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_dev),
+                     static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_nlink)};
 }
 
 bool Exists(const std::string& path) {

@@ -18,6 +18,14 @@ struct DirEntry {
     bool isLink = false;
 };
 
+/// What one look-up tells of a file: its length, and which file it is and how many names it has.
+struct FileFacts {
+    int64_t length = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t links = 0;
+};
+
 enum class EntryKinds {
     kFilesOnly,
     kFilesAndDirectories,
@@ -67,9 +75,9 @@ class OpenFolder {
     /// The folder's entries as ListEntries gives them.
     [[nodiscard]] Result<std::vector<DirEntry>> Entries(std::string_view pattern, EntryKinds kinds,
                                                         const EntryRules& rules = {}) const;
-    /// The length of the file called name in this folder (following a link), read now; fails
-    /// when it is gone or is a directory.
-    [[nodiscard]] Result<int64_t> FileLength(const std::string& name) const;
+    /// The length and identity of the file called name in this folder (following a link),
+    /// read now; fails when it is gone or is a directory.
+    [[nodiscard]] Result<FileFacts> Facts(const std::string& name) const;
 
   private:
     explicit OpenFolder(void* handle) : m_handle(handle) {}

@@ -527,6 +527,17 @@ Result<void> FileReplacement::Flush() {
     return written;
 }
 
+Result<core::FileStamp> FileReplacement::Stamp() const {
+    struct stat st {};
+    if (m_beside ? ::fstat(m_fd, &st) != 0 : ::stat(m_target.c_str(), &st) != 0)
+        return LastSystemError();
+    core::FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = m_written;
+    return stamp;
+}
+
 Result<void> FileReplacement::CheckTargetIs(const File& source) const {
     return CheckPathNames(m_target, source);
 }

@@ -129,6 +129,9 @@ class FileReplacement {
     [[nodiscard]] Result<void> CheckTargetIs(const File& source) const;
     /// The path of the new file while it is being written; empty while it has no name.
     [[nodiscard]] const std::string& temporaryPath() const { return m_tempPath; }
+    /// The device and inode that the target will have once committed (the new file's own, or,
+    /// written elsewhere, the target's, which the copy keeps), with the new length.
+    [[nodiscard]] Result<core::FileStamp> Stamp() const;
     /// What Commit could not carry over to the new file, one line each.
     [[nodiscard]] const std::vector<std::string>& notes() const { return m_notes; }
     /// Commit replaced a file that had other hard links: they keep the old bytes.

@@ -420,13 +420,18 @@ void Form1::EmptyResults() {
     static_cast<TabStopDelegate*>(m_list2->itemDelegate())->setMinimumWidth(0);
 }
 
-void Form1::AddResult(std::string_view line, size_t fileIndex) {
+void Form1::AddResult(size_t fileIndex, int64_t position) {
+    if (fileIndex >= static_cast<size_t>(m_list1->count()))
+        return;
+    const listing::FileRecord& record = m_list1->line(static_cast<int>(fileIndex)).record;
+    const std::string name = listing::ResultsName(listing::ListedName(record));
+    const std::string line = engine::ResultsLine(name, position);
     auto* item = new QListWidgetItem(ListLineText(line));
-    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    // The name in the line is cut at the file name's first TAB; the file line knows the file.
-    if (fileIndex < static_cast<size_t>(m_list1->count()))
-        item->setData(kRealPathRole, QByteArray::fromStdString(
-                                         m_list1->line(static_cast<int>(fileIndex)).realPath));
+    // The item keeps its file and hit, which the line's text, cut at the name's first TAB,
+    // could not give back.
+    item->setData(kRealPathRole, QByteArray::fromStdString(record.realPath));
+    item->setData(kPositionRole, static_cast<qlonglong>(position));
+    item->setData(kNameRole, QByteArray::fromStdString(name));
     // The list asks one line for the width of all: it is told the widest, so that a long name
     // scrolls into view with its position wherever it stands.
     auto* delegate = static_cast<TabStopDelegate*>(m_list2->itemDelegate());
@@ -435,9 +440,9 @@ void Form1::AddResult(std::string_view line, size_t fileIndex) {
     m_list2->addItem(item);
 }
 
-void Form1::SetFileLine(size_t index, std::string_view line) {
+void Form1::MarkReplaced(size_t index, int64_t newLength) {
     if (index < static_cast<size_t>(m_list1->count())) {
-        m_list1->SetLine(static_cast<int>(index), std::string(line));
+        m_list1->MarkReplaced(static_cast<int>(index), newLength);
     }
 }
 
@@ -497,7 +502,8 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     const std::vector<bool> selected = m_list1->SelectedRows();
     for (int row = 0; row < m_list1->count(); ++row) {
         const listing::ListedFile& file = m_list1->line(row);
-        inputs.files.push_back({file.line, file.realPath, selected[static_cast<size_t>(row)]});
+        inputs.files.push_back({listing::ResultsName(listing::ListedName(file.record)),
+                                file.record.realPath, selected[static_cast<size_t>(row)]});
     }
     inputs.standingAnswer = m_standingAnswer;
     const engine::RunSummary summary = m_engine.FindInFiles(inputs, *this, *this);
@@ -577,10 +583,12 @@ std::optional<std::string> Form1::NothingListedStatus(const std::string& spec,
     return m_dirCaption + ": no file matches " + pattern;
 }
 
-void Form1::AddLine(const std::string& line, const std::string& realPath) {
+void Form1::AddFile(const listing::FoundFile& file) {
     // Shown at the next event point: one sorted insertion per line would make a long
     // listing quadratic.
-    m_listedLines.push_back({line, realPath});
+    listing::FileRecord record = listing::RecordOf(file);
+    std::string line = listing::FileLineText(record);
+    m_listedLines.push_back({std::move(line), std::move(record)});
 }
 
 void Form1::ShowListedLines() {
@@ -915,8 +923,7 @@ void Form1::OpenViewerAtHit() {
     if (item == nullptr) {
         return;
     }
-    const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
-    viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
+    viewer::PrepareHitOpening(m_state, ResultPath(item), ResultPosition(item));
     OpenViewer(true);
 }
 
@@ -939,29 +946,16 @@ void Form1::List2_DblClick() {
     }
 }
 
-std::string Form1::LineBytes(const QListWidgetItem* item) {
-    const QVariant bytes = item->data(kLineBytesRole);
-    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToNative(item->text());
-}
-
 std::string Form1::FileLinePath(int row) const {
-    const listing::ListedFile& file = m_list1->line(row);
-    return file.realPath.empty() ? listing::LinePath(m_dirCaption, file.line) : file.realPath;
+    return m_list1->line(row).record.realPath;
 }
 
-std::string Form1::ResultPath(const QListWidgetItem* result) const {
-    // The name in the line is cut at the file name's first TAB: the run's real path knows.
-    if (const QByteArray kept = result->data(kRealPathRole).toByteArray(); !kept.isEmpty()) {
-        return kept.toStdString();
-    }
-    const std::string name = listing::RelativeName(LineBytes(result));
-    for (int row = 0; row < m_list1->count(); ++row) {
-        const listing::ListedFile& file = m_list1->line(row);
-        if (!file.realPath.empty() && listing::RelativeName(file.line) == name) {
-            return file.realPath;
-        }
-    }
-    return platform::ResolveCaseInsensitive(m_dirCaption + name);
+std::string Form1::ResultPath(const QListWidgetItem* result) {
+    return result->data(kRealPathRole).toByteArray().toStdString();
+}
+
+int64_t Form1::ResultPosition(const QListWidgetItem* result) {
+    return result->data(kPositionRole).toLongLong();
 }
 
 void Form1::OpenViewer(bool atHit) {

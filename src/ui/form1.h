@@ -98,9 +98,6 @@ class Form1 : public QMainWindow,
     /// that watch every event point set 0.
     void setEventInterval(std::chrono::milliseconds interval) { m_eventInterval = interval; }
 
-    /// The bytes of a line of either list (its shown text need not give them back).
-    [[nodiscard]] static std::string LineBytes(const QListWidgetItem* item);
-
     /// The caption of lblDir as bytes: the directory every line of both lists is relative to.
     [[nodiscard]] const std::string& dirCaption() const { return m_dirCaption; }
 
@@ -195,12 +192,12 @@ class Form1 : public QMainWindow,
     void SetMenuItem(QAction* action, size_t index);
 
     // listing::ListingClient
-    void AddLine(const std::string& line, const std::string& realPath) override;
+    void AddFile(const listing::FoundFile& file) override;
     // engine::RunDisplay
     void ClearResults() override;
-    void AddResult(std::string_view line, size_t fileIndex) override;
+    void AddResult(size_t fileIndex, int64_t position) override;
     void SetStatus(std::string_view text, bool repaintNow) override;
-    void SetFileLine(size_t index, std::string_view line) override;
+    void MarkReplaced(size_t index, int64_t newLength) override;
     /// Empties the results list and forgets the width of its lines.
     void EmptyResults();
     // ViewerHost
@@ -216,16 +213,16 @@ class Form1 : public QMainWindow,
     /// Creates the viewer on first use and shows it on the file and position set in AppState;
     /// atHit: at the hit of foundOffset, which it marks.
     void OpenViewer(bool atHit);
-    /// The file the file list's line row stands for: the real path the listing kept with it,
-    /// else the directory caption joined with the line's name.
+    /// The file the file list's line row stands for: the real path of its record.
     [[nodiscard]] std::string FileLinePath(int row) const;
     /// Shows the lines the walk has found since the last event point, and their count.
     void ShowListedLines();
     /// Puts the status text given last into the label, unless it is there already.
     void ShowStatus(bool repaintNow);
-    /// The file a results line stands for: the real path the run kept with it, else that of
-    /// the file line of its relative name, else the directory caption followed by the name.
-    [[nodiscard]] std::string ResultPath(const QListWidgetItem* item) const;
+    /// The file and the 1-based hit position that a results line stands for, as the run
+    /// reported them.
+    [[nodiscard]] static std::string ResultPath(const QListWidgetItem* item);
+    [[nodiscard]] static int64_t ResultPosition(const QListWidgetItem* item);
 
     core::AppState& m_state;
     core::Dialogs& m_dialogs;

@@ -2,7 +2,6 @@
 #include "ui/main_tools.h"
 
 #include "core/app_state.h"
-#include "core/number_reader.h"
 #include "core/text_helpers.h"
 
 namespace zentrask::ui {
@@ -88,12 +87,6 @@ std::string CommandLineText(const ProgramStart& start) {
     for (const std::string& argument : start.arguments)
         text += ' ' + QuotedWhenSpaced(argument);
     return text;
-}
-
-std::optional<int64_t> ResultsLinePosition(std::string_view line) {
-    const size_t tab = line.rfind('\t');
-    const std::string_view number = tab == std::string_view::npos ? line : line.substr(tab + 1);
-    return core::RoundToInt64(core::ReadNumber(number));
 }
 
 }  // namespace zentrask::ui

@@ -1,7 +1,10 @@
 // The listing handed to the workers while the walk is still adding to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "cli/file_selection.h"
+#include "cli/stop_signal.h"
+#include "support/temp_dir.h"
 
 namespace zentrask::cli {
 namespace {
@@ -138,6 +143,51 @@ TEST(FileFeed, WorkersThatAllWaitGetTheFileTheWalkAddsWithoutWaitingForItsEnd) {
             }
         }
     }
+}
+
+TEST(WalkSelection, AStopMidWayClosesTheFeedOnTheWholeBeginningOfTheListing) {
+    zentrask::testing::TempDir dir;
+    for (size_t index = 0; index < 300; ++index) {
+        dir.WriteFile("d" + std::to_string(index % 3) + "/" + Name(index), "x");
+    }
+    WalkRules rules;
+    rules.includeSubdirs = true;
+    auto walk = [&dir, &rules](FileFeed& feed, size_t stopAfter) {
+        const std::string spec = dir.path();
+        Result<listing::DirSelection> selection = PrepareSelection(spec);
+        size_t seen = 0;
+        WalkHooks hooks{[&seen, stopAfter](int64_t) {
+                            if (++seen == stopAfter) {
+                                RequestStop();
+                            }
+                        },
+                        [](const std::string&, const Error&) {}};
+        const WalkOutcome outcome = WalkSelection(*selection, spec, rules, feed, hooks);
+        std::vector<std::string> names;
+        feed.Rewind(1);
+        while (const std::optional<FileFeed::Claim> claim = feed.Next()) {
+            names.push_back(claim->file.name);
+        }
+        EXPECT_EQ(names.size(), seen) << "a file reported as added is not in the feed";
+        return std::pair{outcome, names};
+    };
+    FileFeed whole;
+    const auto [finished, allNames] = walk(whole, 0);
+    ASSERT_FALSE(finished.stopped);
+    ASSERT_EQ(allNames.size(), 300u);
+
+    // A stop is asked for the whole process, so the stopped walk runs in a child of its own.
+    auto stoppedWalkKeepsTheBeginning = [&] {
+        FileFeed feed;
+        const auto [stopped, names] = walk(feed, 40);
+        const bool prefix = std::equal(names.begin(), names.end(), allNames.begin());
+        std::fprintf(stderr, "stopped %d, %zu files, the listing's first ones: %d\n",
+                     stopped.stopped, names.size(), prefix);
+        return stopped.stopped && names.size() >= 40 && names.size() < 300 && prefix &&
+               !::testing::Test::HasFailure();
+    };
+    EXPECT_EXIT(std::exit(stoppedWalkKeepsTheBeginning() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace

@@ -222,8 +222,9 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
     inputs.directory = g.run.directory;
     for (size_t i = 0; i < g.files.size(); ++i) {
         dir.WriteFile("f" + std::to_string(i) + ".bin", g.files[i].bytes);
-        inputs.files.push_back({g.files[i].line, "", g.files[i].selected});
+        inputs.files.push_back({"f" + std::to_string(i) + ".bin", "", g.files[i].selected});
     }
+    recorder.files = &inputs.files;
     engine::Engine engine(state, recorder);
     engine.SetEventInterval(interval);
     const engine::RunSummary summary = engine.FindInFiles(inputs, recorder, recorder);

@@ -2,6 +2,7 @@
 #include "listing/list_directory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "core/run_control.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
+#include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/files.h"
 #include "support/deep_folder.h"
@@ -24,11 +26,13 @@ namespace {
 // Stands for the main window: records what the walk shows and when it asks for events.
 class Recorder : public ListingClient, public core::RunControl {
   public:
-    void AddLine(const std::string& line, const std::string& realPath) override {
+    void AddFile(const FoundFile& file) override {
         if (!m_busy)
             ++outsideBusy;
-        lines.push_back(line);
-        paths.push_back(realPath);
+        FileRecord record = RecordOf(file);
+        lines.push_back(FileLineText(record));
+        paths.push_back(record.realPath);
+        records.push_back(std::move(record));
     }
     bool KeepGoing() override {
         if (!m_busy)
@@ -46,6 +50,7 @@ class Recorder : public ListingClient, public core::RunControl {
 
     std::vector<std::string> lines;
     std::vector<std::string> paths;
+    std::vector<FileRecord> records;
     std::vector<bool> busyCalls;
     int events = 0;
     int outsideBusy = 0;
@@ -109,6 +114,12 @@ TEST_F(ListDirectoryTest, WalksSubfoldersDepthFirstAfterTheFilesAndSkipsHiddenOn
                                     "Sub/Deep/x.txt\t00000000",
                                 }));
     EXPECT_EQ(m_recorder.paths.back(), m_tmp.Join("Data/Sub/Deep/X.TXT"));
+    EXPECT_EQ(m_recorder.records.back().relativeName, "Sub/Deep/X.TXT");
+    struct stat st {};
+    ASSERT_EQ(::stat(m_tmp.Join("Data/A/Inner/I.TXT").c_str(), &st), 0);
+    EXPECT_EQ(m_recorder.records[2].inode, st.st_ino);
+    EXPECT_EQ(m_recorder.records[2].device, st.st_dev);
+    EXPECT_EQ(m_recorder.records[2].links, 1u);
     // Before each entry of each enumeration: Data 1 file + 4 entries, A 1 + 2, Inner 1 + 1,
     // B 1 + 1, Sub 0 + 1, Deep 1 + 1.
     EXPECT_EQ(m_recorder.events, 15);
