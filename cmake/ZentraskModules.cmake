@@ -1,9 +1,5 @@
 # Helpers shared by every module folder and every test folder.
 
-# Module folders under src/ and tests/ in dependency order; a folder that does not exist is
-# skipped (reliability and install have tests only).
-set(ZENTRASK_MODULES core platform engine listing replsets viewer dumps ui app cli reliability install)
-
 # zentrask_add_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Defines zentrask_NAME with the alias zentrask::NAME; src/ is the include root.
 function(zentrask_add_library name)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ and runs each one in turn.
+# Builds the libFuzzer targets of fuzz/ (the "fuzz" CMake preset: clang, no Qt) in build-fuzz/
+# and runs each one in turn.
 #   bash scripts/fuzz.sh            a few seconds per target (CI)
 #   bash scripts/fuzz.sh 600        ten minutes per target
 # The corpus each run finds is kept in build-fuzz/corpus/NAME and grows from run to run; an
@@ -12,9 +13,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-5}"
 build_dir="${ZENTRASK_FUZZ_BUILD_DIR:-build-fuzz}"
 
-# Configured every time, so targets whose modules arrived since the last run are built too.
-cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+# Configured every time, so targets added since the last run are built too.
+cmake --preset fuzz -B "$build_dir" >/dev/null
+cmake --build "$build_dir" --target zentrask_fuzzers --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # The INI target writes a scratch file for every input: keep its syncs in memory.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

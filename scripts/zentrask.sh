@@ -13,7 +13,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 RUN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev qt6-qpa-plugins
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libssl-dev
     librsvg2-bin
 )
 # What the Debian packages need on top: dpkg-shlibdeps, and file for CPack.

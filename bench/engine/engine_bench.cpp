@@ -17,14 +17,14 @@ namespace {
 using namespace zentrask;
 
 // The window without a window: results and statuses are dropped, questions never asked.
-class Quiet : public engine::RunDisplay, public engine::RunControl, public core::Dialogs {
+class Quiet : public engine::RunDisplay, public core::RunControl, public core::Dialogs {
   public:
     void ClearResults() override {}
-    void AddResult(std::string_view, size_t) override {}
+    void AddResult(size_t, int64_t) override {}
     void SetStatus(std::string_view, bool) override {}
-    void SetFileLine(size_t, std::string_view) override {}
+    void MarkReplaced(size_t, int64_t) override {}
     void SetBusy(bool) override {}
-    void ProcessEvents() override {}
+    bool KeepGoing() override { return true; }
     core::Answer Message(std::string_view text, core::Buttons, core::Icon,
                          std::string_view) override {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -48,7 +48,7 @@ int Run(const std::string& path, const std::string& find, bool replace,
     inputs.replaceText = replaceText;
     inputs.matchCase = true;
     inputs.workFolder = workFolder;
-    inputs.files.push_back({path + "\t00000000", path, false});
+    inputs.files.push_back({path, path, false});
     const engine::RunSummary summary = engine.FindInFiles(inputs, window, window);
     std::printf("%lld\n", static_cast<long long>(summary.hits));
     return summary.outcome == engine::RunSummary::Outcome::kCompleted ? 0 : 1;

@@ -20,11 +20,6 @@ class NoDialogs : public zentrask::core::Dialogs {
     }
 };
 
-class NoResultsList : public zentrask::replsets::ResultsList {
-  public:
-    void Clear() override {}
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -35,9 +30,8 @@ int main(int argc, char* argv[]) {
     zentrask::core::AppState state;
     state.iniPath = argv[1];
     NoDialogs dialogs;
-    NoResultsList results;
     const zentrask::replsets::ReplacementMenu menu =
-        zentrask::replsets::LoadReplacements({state, dialogs, results}, false);
+        zentrask::replsets::LoadReplacements({state, dialogs}, false);
     std::printf("%lld entries\n", static_cast<long long>(menu.entryCount));
     return 0;
 }

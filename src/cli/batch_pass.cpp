@@ -16,7 +16,9 @@
 #include "cli/progress_meter.h"
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
+#include "cli/unified_diff.h"
 #include "engine/hit_report.h"
+#include "engine/replace_in_file.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -32,6 +34,13 @@ std::string Shown(const std::string& name) {
     return engine::EscapedName(name, engine::NameBytes::kText);
 }
 
+// The viewer's rule for a file that is not text: a zero byte near its start.
+bool LooksBinary(const platform::File& file) {
+    constexpr size_t kSniffBytes = 1000;
+    Result<std::string> head = file.ReadStringAt(0, kSniffBytes);
+    return head && head->find('\0') != std::string::npos;
+}
+
 // Reports one file: collects its hit lines and log lines and hands them on in pieces.
 class FileReporter : public engine::HitSink {
   public:
@@ -45,11 +54,23 @@ class FileReporter : public engine::HitSink {
 
     engine::HitAction OnHit(const engine::Hit& hit) override {
         if (!m_settings.quiet) {
+            const bool replaces = m_settings.mode != PassMode::kFind;
+            const std::string replacement =
+                replaces && (m_settings.json || m_settings.diff)
+                    ? engine::ReplacementFor(m_settings.scan, hit.matched)
+                    : std::string();
+            if (m_settings.diff && replacement != hit.matched) {
+                m_changes.push_back({hit.position - 1, std::string(hit.matched), replacement});
+            }
             if (m_settings.json) {
                 std::string fromHit(hit.matched);
                 fromHit.append(hit.after);
                 m_text[0] +=
-                    HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName);
+                    HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName,
+                            hit.matched, replaces ? &replacement : nullptr);
+            } else if (m_settings.diff) {
+                m_text[0] += ChangeRows(Shown(m_file.name), hit.position, hit.before, hit.matched,
+                                        replacement, hit.after);
             } else {
                 engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
                 m_text[0] += '\n';
@@ -93,6 +114,28 @@ class FileReporter : public engine::HitSink {
     void Done(int64_t length) {
         HandOn();
         Advance(std::max(length, m_file.size));
+    }
+
+    /// Puts out the unified diff of the changes listed, old being the file as it was scanned.
+    void ShowDiff(const platform::File& old) {
+        if (m_changes.empty()) {
+            return;
+        }
+        const std::string name = Shown(m_file.name);
+        if (LooksBinary(old)) {
+            m_text[0] += m_settings.json ? DiffJson(m_file.name, nullptr) : BinaryDiffLine(name);
+        } else {
+            Result<UnifiedDiff> diff = DiffOfChanges(
+                [&old](int64_t offset, size_t count) { return old.ReadStringAt(offset, count); },
+                m_changes, m_settings.diffLines);
+            if (!diff) {
+                Note("no diff of " + name + ": " + diff.error().message);
+                return;
+            }
+            m_text[0] += m_settings.json ? DiffJson(m_file.name, &*diff)
+                                         : DiffText(name, *diff, m_settings.diffLines);
+        }
+        m_changes.clear();
     }
 
     /// Writes a note about this file on standard error.
@@ -141,15 +184,14 @@ class FileReporter : public engine::HitSink {
     const PassSettings& m_settings;
     OrderedOutput& m_ordered;
     ProgressMeter* m_progress;
-    std::string m_text[2];  ///< hit lines, log lines
+    std::string m_text[2];              ///< hit lines, log lines
+    std::vector<ByteChange> m_changes;  ///< with diff: the hits that change bytes
     int64_t m_done = 0;
 };
 
 // Where the old bytes of a file are kept in this pass; empty: nowhere. A file that an earlier
 // pass of the command rewrote already has its backup of the bytes the command started from.
-std::string BackupPath(size_t index, const ListedFile& file, const PassSettings& settings) {
-    const std::vector<char>* flags = settings.rewrittenBefore;
-    const bool rewrittenBefore = flags != nullptr && index < flags->size() && (*flags)[index] != 0;
+std::string BackupPath(const ListedFile& file, const PassSettings& settings, bool rewrittenBefore) {
     if (settings.backupSuffix.empty() || rewrittenBefore) {
         return std::string();
     }
@@ -157,7 +199,7 @@ std::string BackupPath(size_t index, const ListedFile& file, const PassSettings&
 }
 
 FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
-                       OrderedOutput& ordered, ProgressMeter* progress) {
+                       bool rewrittenBefore, OrderedOutput& ordered, ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
     if (file.sameAs) {
@@ -172,15 +214,10 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         reporter.Done(0);
         return record;
     }
-    if (settings.skipBinary) {
-        // The viewer's rule for a file that is not text: a zero byte near its start.
-        constexpr size_t kSniffBytes = 1000;
-        Result<std::string> head = opened->ReadStringAt(0, kSniffBytes);
-        if (head && head->find('\0') != std::string::npos) {
-            record.skipReason = "looks binary";
-            reporter.Done(0);
-            return record;
-        }
+    if (settings.skipBinary && LooksBinary(*opened)) {
+        record.skipReason = "looks binary";
+        reporter.Done(0);
+        return record;
     }
     record.searched = true;
 
@@ -194,6 +231,9 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
                           "cannot read " + Shown(file.path) + ": " + scanned.error().message);
         } else {
             record.hits = scanned->hits;
+            if (!scanned->stopped) {
+                reporter.ShowDiff(*opened);
+            }
         }
         reporter.Done(scanned ? scanned->fileLength : 0);
         return record;
@@ -203,9 +243,9 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     // in the middle of it would leave the file neither old nor new.
     struct stat before {};
     const bool keepMtime = settings.keepMtime && ::fstat(opened->descriptor(), &before) == 0;
-    const std::string backup = BackupPath(index, file, settings);
-    const engine::FileOutcome outcome =
-        engine::ReplaceInFile(*opened, file.path, settings.scan, reporter, std::string(), backup);
+    const std::string backup = BackupPath(file, settings, rewrittenBefore);
+    const engine::FileOutcome outcome = engine::ReplaceInFile(
+        *opened, file.path, settings.scan, reporter, std::string(), backup, settings.journal);
     record.hits = outcome.scan.hits;
     for (const std::string& note : outcome.notes) {
         reporter.Note(Shown(file.path) + ": " + note);
@@ -221,6 +261,8 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         case Kind::kRewritten:
             record.rewritten = true;
             record.splitLinks = outcome.splitLinks;
+            // The old file is still open: its bytes are the ones the hits were found in.
+            reporter.ShowDiff(*opened);
             if (outcome.splitLinks) {
                 reporter.Note(Shown(file.path) + " had other hard links: they keep the old bytes");
             }
@@ -278,30 +320,72 @@ std::string PassLogHeader(const PassSettings& settings) {
     return header;
 }
 
-PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels& out,
-                   ProgressMeter* progress) {
+void FileTally::Add(size_t index, const FileRecord& record) {
+    if (m_flags.size() <= index) {
+        m_flags.resize(index + 1, 0);
+    }
+    uint8_t& flags = m_flags[index];
+    flags |= (record.searched ? kSearched : 0) | (record.hits > 0 ? kHits : 0) |
+             (record.rewritten ? kRewritten : 0) | (record.splitLinks ? kSplitLinks : 0) |
+             (record.sameAs ? kSameAs : 0);
+    m_totalHits += record.hits;
+    if (m_perFileHits && record.hits > 0) {
+        if (m_hits.size() <= index) {
+            m_hits.resize(index + 1, 0);
+        }
+        m_hits[index] += record.hits;
+    }
+    if (!record.skipReason.empty()) {
+        m_skipReasons.try_emplace(index, record.skipReason);
+    }
+    m_anyFailed = m_anyFailed || record.failed;
+}
+
+const std::string* FileTally::skipReason(size_t index) const {
+    const auto found = m_skipReasons.find(index);
+    return found != m_skipReasons.end() ? &found->second : nullptr;
+}
+
+PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tally,
+                   OutputChannels& out, ProgressMeter* progress) {
     OrderedOutput ordered(
         [&out](Stream stream, std::string_view text) { out.Write(stream, text); });
-    std::mutex recordsMutex;
-    std::vector<FileRecord> records;
+    std::mutex tallyMutex;
     const unsigned workers = std::max(settings.jobs, 1u);
     feed.Rewind(workers);
+    // Each worker takes a few files at a time and tells of them together: the feed, the tally
+    // and the output are shared, and taking their locks for each small file of a large tree
+    // would keep the workers waiting on one another.
+    constexpr size_t kFilesPerClaim = 16;
     auto work = [&] {
+        std::vector<FileRecord> records;
         while (!StopRequested()) {
-            const std::optional<FileFeed::Claim> claim = feed.Next();
-            if (!claim) {
+            const std::vector<FileFeed::Claim> claims = feed.NextFew(kFilesPerClaim);
+            if (claims.empty()) {
                 return;
             }
-            const size_t index = claim->index;
-            FileRecord record = ProcessFile(index, *claim->file, settings, ordered, progress);
-            {
-                std::lock_guard lock(recordsMutex);
-                if (records.size() <= index) {
-                    records.resize(index + 1);
+            std::vector<char> rewrittenBefore(claims.size(), 0);
+            if (!settings.backupSuffix.empty()) {
+                std::lock_guard lock(tallyMutex);
+                for (size_t i = 0; i < claims.size(); ++i) {
+                    rewrittenBefore[i] = tally.rewritten(claims[i].index) ? 1 : 0;
                 }
-                records[index] = std::move(record);
             }
-            ordered.Finish(index);
+            records.clear();
+            for (size_t i = 0; i < claims.size(); ++i) {
+                const size_t index = claims[i].index;
+                // After a stop the rest are left alone, but their places in the output are
+                // given up, so that nothing held behind them waits for them.
+                if (records.size() == i && !StopRequested()) {
+                    records.push_back(ProcessFile(index, claims[i].file, settings,
+                                                  rewrittenBefore[i] != 0, ordered, progress));
+                }
+                ordered.Finish(index);
+            }
+            std::lock_guard lock(tallyMutex);
+            for (size_t i = 0; i < records.size(); ++i) {
+                tally.Add(claims[i].index, records[i]);
+            }
         }
     };
 
@@ -318,8 +402,6 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, OutputChannels&
         }
     }
     PassResult result;
-    result.files = std::move(records);
-    result.files.resize(feed.size());
     result.stopped = StopRequested();
     return result;
 }

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "cli/stop_signal.h"
+#include "cli/undo_command.h"
 #include "platform/process_start.h"
 
 int main(int argc, char* argv[]) {
@@ -25,6 +26,8 @@ int main(int argc, char* argv[]) {
             return RunDumpCommand(options);
         case Command::kWmf:
             return RunWmfCommand(options);
+        case Command::kUndo:
+            return RunUndoCommand(options);
     }
     return kExitError;
 }

@@ -25,6 +25,18 @@ see --count), -s is --subdirs (grep -s hides errors, rg -s matches case), -n is 
 (grep -n and rg -n number lines). -r and --recursive are -s; there is no -R.
 SPEC is a folder, a pattern such as "dir/*.txt", or a single file; a name that exists as
 written is that one alone (letter case is folded only where nothing has the exact name).
+Hidden names (beginning with ".") are left out of walks unless --hidden is given, as in rg; a
+hidden file named as SPEC is searched. A SPEC that lists no file says so on standard error: a
+path that does not exist is an error (status 2), a pattern that matches nothing ends with
+status 1. SPEC takes one pattern: ";" separates nothing and "**" is no syntax of it; -g takes
+rg's globs (those of .gitignore files) over the paths relative to the listed folder: "*.txt"
+matches a name at any depth, "sub/*.txt" and "/a.txt" from the listed folder, "**/" any
+folders, "{c,h}" either text, "dir/" folders only, "!GLOB" leaves out; letters match exactly.
+When any -g takes files in, the others are left out; folders are entered unless a "!" glob
+matches them; the last -g that matches a path decides. A file named as SPEC is always taken.
+Walks leave symbolic links out unless -L is given, as in rg; with -L each folder is entered
+once, so a link back up the tree ends. A link named as SPEC is edited through: its target is
+rewritten and the link stays a link.
 A file under two names (through symbolic links) is worked on once, under its first name; the
 run's own script and log are left out, and with --backup so is each NAME+SUFFIX whose NAME is
 in the run (a second run overwrites the first run's backups, as sed -i.bak does).
@@ -34,7 +46,8 @@ relative to the listed folder. In NAME and in the paths of error and log lines, 
 written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that are not UTF-8
 and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
 the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
-way, every byte from 0x80 on as \xNN. --count prints NAME<TAB>HITS and -l NAME alone, once
+way, every byte from 0x80 on as \xNN; each hit has "offset" (0-based), "length" and the
+matched bytes as "matched_hex", and in a replace the bytes written as "replacement_hex". --count prints NAME<TAB>HITS and -l NAME alone, once
 a file, in place of the hit lines. Standard error: errors, one per line, and with --stats (or
 after Ctrl+C) a closing count; the JSON summary always has the counts. The progress bar appears after a
 quarter of a second, fits the terminal's width and shows the time left once the walk has ended;
@@ -42,6 +55,30 @@ it writes no escape codes when TERM is dumb.
 Exit status: 0 at least one hit, 1 no hit, 2 an error (some file could not be opened, read or
 rewritten, or some folder could not be read; the others are still processed), 130 stopped by
 Ctrl+C (every file holds either its old or its new bytes).)";
+
+// The notes of undo.
+constexpr const char* kUndoFooter = R"(
+Each file that holds exactly what the run wrote (its SHA-256 in the journal) gets its old
+version back through a new file renamed over it, keeping owner, permissions and attributes; a
+file that holds its old version already is done. Standard output: "restored NAME" for each
+file restored, or a line saying that there was nothing to undo. Standard error: each file left
+alone (changed since the run, or gone) with the reason.
+Exit status: 0 every file holds its old version, 2 some file was left alone or an error.)";
+
+// The notes of replace and run on --diff.
+constexpr const char* kDiffFooter = R"(
+--diff (with -n, or in a real run) shows two rows per hit in place of its hit line:
+NAME<TAB>POSITION<TAB>old<TAB>BEFORE<TAB>BYTES<TAB>AFTER and the same with new, BYTES being the
+matched bytes (new: the bytes written for them) and BEFORE and AFTER up to 8 bytes around
+them, each in the log's display cells ("  A  ", "<0D> "); each pair shows its own hit's change.
+Then, for a file that looks like text (no zero byte in its first 1000 bytes), the unified diff
+of its changed lines as diff -u and git print it: "--- a/NAME", "+++ b/NAME", hunks
+"@@ -a,b +c,d @@" with 3 lines of context, lines split after each LF (a CR stays in its line)
+and written as the file has them, cut after 50 lines of context and change (--diff-lines N)
+with "[diff cut after 50 lines: M more left out]". A file that looks binary gets "Binary files
+a/NAME and b/NAME differ". With several entries or -e pairs, each pass shows its own changes
+(in a dry run every pass starts from the files as they are). With --json, --diff adds an
+object {"type":"diff", file, file_bytes, binary, hunks, lines_left_out} after each file's hits.)";
 
 // The notes of dump and wmf, which take no FIND.
 constexpr const char* kFileFooter = R"(
@@ -61,6 +98,12 @@ CLI::Validator NotEmpty(const char* what) {
 void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
     command.add_flag("-s,-r,--subdirs,--recursive", options.includeSubdirs,
                      "Include subdirectories");
+    command.add_flag("--hidden", options.hidden,
+                     "Take in hidden files and folders (names beginning with \".\") in walks, "
+                     "as rg --hidden does; a hidden file named as SPEC is always searched");
+    command.add_flag("-L,--follow", options.followLinks,
+                     "Follow symbolic links in walks, to files and folders, as rg -L does (each "
+                     "folder is entered once, so a loop ends)");
     // Both are read after parsing, in the order given: the later one holds.
     command.add_flag_callback(
         "-i,--ignore-case", [] {},
@@ -79,16 +122,37 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         command.add_flag("--keep-mtime", options.keepMtime,
                          "A rewritten file keeps its modification time (make and rsync's quick "
                          "check then miss the change)");
+        command.add_flag("--diff", options.diff,
+                         "In place of the hit lines, each hit's old and new bytes and each text "
+                         "file's unified diff (see below)");
+        command
+            .add_option("--diff-lines", options.diffLines,
+                        "Cut each file's unified diff after N lines (default 50; implies --diff)")
+            ->type_name("N")
+            ->check(CLI::NonNegativeNumber.description(""));
         command
             .add_option("--backup", options.backupSuffix,
                         "Keep each rewritten file's old bytes as NAME+SUFFIX beside it")
             ->type_name("SUFFIX")
             ->check(NotEmpty("SUFFIX"));
+        command
+            .add_option("--journal", options.journalPath,
+                        "Record every rewrite in FILE, a new file (mode 0600), so that "
+                        "\"zentrask-batch undo FILE\" can put the old versions back")
+            ->type_name("FILE")
+            ->check(NotEmpty("FILE"));
     }
     command
         .add_option("--exclude", options.excludes,
                     "Leave out files and folders whose name or relative path matches GLOB "
                     "(repeatable)")
+        ->type_name("GLOB")
+        ->allow_extra_args(false);
+    command
+        .add_option("-g,--glob", options.globs,
+                    "Work on the files whose relative path matches GLOB, and with !GLOB leave "
+                    "out what matches, as rg -g does (repeatable; the last glob that matches "
+                    "decides)")
         ->type_name("GLOB")
         ->allow_extra_args(false);
     command.add_option("--log", options.logPath, "Append the log lines of finds and replaces")
@@ -210,7 +274,8 @@ std::string UnknownWordHint(const CLI::App& app, int argc, const char* const* ar
         if (!near.empty()) {
             hint += "; did you mean '" + near + "'?";
         }
-        if (command->get_name() != "dump" && command->get_name() != "wmf") {
+        if (command->get_name() != "dump" && command->get_name() != "wmf" &&
+            command->get_name() != "undo") {
             hint += near.empty() ? "." : "";
             hint +=
                 " A FIND or REPLACE that begins with \"-\" goes after \"--\" (find -- SPEC "
@@ -233,6 +298,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   zentrask-batch run     [options] SCRIPT.ini SPEC
   zentrask-batch dump    [--size 2|4] [--columns N] FILE [OUT]
   zentrask-batch wmf     FILE
+  zentrask-batch undo    JOURNAL
 
 "zentrask-batch COMMAND --help" names the options of each command.)",
                  "zentrask-batch"};
@@ -248,7 +314,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* replace =
         app.add_subcommand("replace", "Replace every hit of FIND by REPLACE in the files of SPEC");
-    replace->footer(kSearchFooter);
+    replace->footer(std::string(kSearchFooter) + kDiffFooter);
     AddSearchOptions(*replace, options, true);
     replace
         ->add_option("-e", options.pairs,
@@ -265,7 +331,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* run = app.add_subcommand(
         "run", "Run every entry of an INI replacement script over the files of SPEC, in order");
-    run->footer(kSearchFooter);
+    run->footer(std::string(kSearchFooter) + kDiffFooter);
     AddSearchOptions(*run, options, true);
     run->add_flag("--find-only", options.findOnly, "Find the entries' texts, replace nothing");
     run->add_option("SCRIPT", options.scriptPath, "The replacement script (.ini)")->required();
@@ -286,6 +352,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App* wmf = app.add_subcommand("wmf", "List the metafile records of FILE");
     wmf->footer(kFileFooter);
     wmf->add_option("FILE", options.inputPath, "The Windows Metafile")->required();
+
+    CLI::App* undo = app.add_subcommand(
+        "undo", "Put back the old versions of the files a replace --journal run rewrote");
+    undo->footer(kUndoFooter);
+    undo->add_option("JOURNAL", options.inputPath, "The journal of the run")->required();
 
     try {
         app.parse(argc, argv);
@@ -312,6 +383,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                     options.matchCase = false;
                 } else if (given->check_lname("match-case")) {
                     options.matchCase = true;
+                } else if (given->check_lname("diff-lines")) {
+                    options.diff = true;
                 }
             }
         }
@@ -340,6 +413,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    stderr);
         return {std::nullopt, kExitError};
     }
+    if (options.diff &&
+        (options.quiet || options.countPerFile || options.filesWithHits || options.findOnly)) {
+        std::fputs(
+            "zentrask-batch: --diff shows the changes in place of the hit lines: it does not go "
+            "with -q, --count, --files-with-hits or --find-only\n",
+            stderr);
+        return {std::nullopt, kExitError};
+    }
     if (find->parsed()) {
         options.command = Command::kFind;
     } else if (replace->parsed()) {
@@ -348,6 +429,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         options.command = Command::kRun;
     } else if (dump->parsed()) {
         options.command = Command::kDump;
+    } else if (undo->parsed()) {
+        options.command = Command::kUndo;
     } else {
         options.command = Command::kWmf;
     }

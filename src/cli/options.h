@@ -1,13 +1,14 @@
 // The command line of zentrask-batch: its subcommands, options and help text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zentrask::cli {
 
-enum class Command { kFind, kReplace, kRun, kDump, kWmf };
+enum class Command { kFind, kReplace, kRun, kDump, kWmf, kUndo };
 
 /// Whether the progress bar is drawn: by default only when standard error is a terminal.
 enum class ProgressMode { kAuto, kOn, kOff };
@@ -25,7 +26,9 @@ struct BatchOptions {
     std::vector<std::string> pairs;
     std::string scriptPath;  ///< run: the INI replacement script
     bool includeSubdirs = false;
-    bool matchCase = true;  ///< false: typed letters a-z match A-Z
+    bool hidden = false;       ///< walks take in hidden files and folders
+    bool followLinks = false;  ///< walks follow symbolic links
+    bool matchCase = true;     ///< false: typed letters a-z match A-Z
     bool angleCodes = true;
     bool wildcards = false;  ///< find, replace: "%??" and its kin are byte wildcards
     bool dryRun = false;
@@ -33,9 +36,13 @@ struct BatchOptions {
     bool keepMtime = false;   ///< rewritten files keep their modification time
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
-    std::string backupSuffix;  ///< empty: no backup
-    std::string logPath;       ///< empty: no log
+    std::vector<std::string> globs;  ///< -g, in the order given
+    std::string backupSuffix;        ///< empty: no backup
+    std::string journalPath;         ///< replace, run: the journal to write; empty: none
+    std::string logPath;             ///< empty: no log
     bool json = false;
+    bool diff = false;           ///< each hit's old and new rows and each file's unified diff
+    int64_t diffLines = 50;      ///< the most lines of a file's unified diff
     bool quiet = false;          ///< nothing on standard output and no closing count
     bool stats = false;          ///< the closing count on standard error
     bool countPerFile = false;   ///< NAME<TAB>HITS per file in place of the hit lines
@@ -43,7 +50,7 @@ struct BatchOptions {
     ProgressMode progress = ProgressMode::kAuto;
     unsigned jobs = 0;  ///< 0: one per processor
 
-    // dump, wmf
+    // dump, wmf, undo
     std::string inputPath;
     std::string outputPath;  ///< empty: standard output
     int integerSize = 4;

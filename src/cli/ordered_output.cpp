@@ -9,10 +9,10 @@ OrderedOutput::OrderedOutput(Writer write, size_t holdLimit)
     : m_write(std::move(write)), m_holdLimit(holdLimit) {}
 
 OrderedOutput::Slot& OrderedOutput::SlotLocked(size_t index) {
-    while (m_slots.size() <= index) {
+    while (m_head + m_slots.size() <= index) {
         m_slots.emplace_back();
     }
-    return m_slots[index];
+    return m_slots[index - m_head];
 }
 
 void OrderedOutput::Append(size_t index, Stream stream, std::string_view text) {
@@ -39,14 +39,16 @@ void OrderedOutput::Finish(size_t index) {
 
 void OrderedOutput::AdvanceLocked() {
     bool moved = false;
-    while (m_head < m_slots.size() && m_slots[m_head].finished) {
+    // Only the files from the head on are kept: those in flight and those done after it.
+    while (!m_slots.empty() && m_slots.front().finished) {
+        m_slots.pop_front();
         ++m_head;
         moved = true;
-        if (m_head == m_slots.size()) {
+        if (m_slots.empty()) {
             break;
         }
         // The new head's held text goes out now; whatever it adds later streams straight on.
-        Slot& slot = m_slots[m_head];
+        Slot& slot = m_slots.front();
         for (int stream = 0; stream < kStreamCount; ++stream) {
             if (!slot.held[stream].empty()) {
                 m_write(static_cast<Stream>(stream), slot.held[stream]);

@@ -44,7 +44,7 @@ class OrderedOutput {
 
     std::mutex m_mutex;
     std::condition_variable m_headMoved;
-    std::deque<Slot> m_slots;
+    std::deque<Slot> m_slots;  ///< the files from m_head on
     size_t m_head = 0;
     Writer m_write;
     size_t m_holdLimit;

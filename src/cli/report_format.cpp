@@ -2,6 +2,7 @@
 #include "cli/report_format.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "core/byte_notation.h"
 #include "engine/hit_report.h"
@@ -21,6 +22,22 @@ std::string Line(const nlohmann::ordered_json& object) {
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string Cells(std::string_view bytes) {
+    return core::BytesToDisplay(bytes, 0, true);
+}
+
 std::string Count(int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -28,7 +45,8 @@ std::string Count(int64_t count, const char* one, const char* many) {
 }  // namespace
 
 std::string HitJson(std::string_view file, int64_t position, std::string_view fromHit,
-                    std::string_view before, std::string_view entry) {
+                    std::string_view before, std::string_view entry, std::string_view matched,
+                    const std::string* replacement) {
     nlohmann::ordered_json object = {
         {"type", "hit"},
         {"file", file},
@@ -37,11 +55,58 @@ std::string HitJson(std::string_view file, int64_t position, std::string_view fr
         {"text", LogText(fromHit)},
         {"before",
          LogText(before.substr(
-             before.size() > engine::kContextBytes ? before.size() - engine::kContextBytes : 0))}};
+             before.size() > engine::kContextBytes ? before.size() - engine::kContextBytes : 0))},
+        {"offset", position - 1},
+        {"length", matched.size()},
+        {"matched_hex", Hex(matched)}};
+    if (replacement != nullptr) {
+        object["replacement_hex"] = Hex(*replacement);
+    }
     if (!entry.empty()) {
         object["entry"] = entry;
     }
     return Line(object);
+}
+
+std::string ChangeRows(std::string_view shownName, int64_t position, std::string_view before,
+                       std::string_view matched, std::string_view replacement,
+                       std::string_view after) {
+    const std::string_view near =
+        before.substr(before.size() > kRowContextBytes ? before.size() - kRowContextBytes : 0);
+    const std::string shownBefore = Cells(near);
+    const std::string shownAfter = Cells(after.substr(0, kRowContextBytes));
+    std::string rows;
+    for (const auto& [label, bytes] : {std::pair{"old", matched}, std::pair{"new", replacement}}) {
+        engine::AppendResultsLine(rows, shownName, position);
+        rows += '\t';
+        rows += label;
+        rows += '\t' + shownBefore + '\t' + Cells(bytes) + '\t' + shownAfter + '\n';
+    }
+    return rows;
+}
+
+std::string DiffText(std::string_view shownName, const UnifiedDiff& diff, int64_t maxLines) {
+    std::string text =
+        "--- a/" + std::string(shownName) + "\n+++ b/" + std::string(shownName) + "\n" + diff.hunks;
+    if (diff.linesLeftOut > 0) {
+        text += "[diff cut after " + std::to_string(maxLines) +
+                " lines: " + std::to_string(diff.linesLeftOut) + " more left out]\n";
+    }
+    return text;
+}
+
+std::string BinaryDiffLine(std::string_view shownName) {
+    return "Binary files a/" + std::string(shownName) + " and b/" + std::string(shownName) +
+           " differ\n";
+}
+
+std::string DiffJson(std::string_view file, const UnifiedDiff* diff) {
+    return Line({{"type", "diff"},
+                 {"file", file},
+                 {"file_bytes", engine::EscapedName(file, engine::NameBytes::kAscii)},
+                 {"binary", diff == nullptr},
+                 {"hunks", diff != nullptr ? diff->hunks : std::string()},
+                 {"lines_left_out", diff != nullptr ? diff->linesLeftOut : 0}});
 }
 
 std::string SameFileNote(const Totals::SameFile& same) {

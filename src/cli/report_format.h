@@ -7,14 +7,42 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/unified_diff.h"
+
 namespace zentrask::cli {
 
 /// One hit as a JSON object on one line: file (bytes that are not UTF-8 replaced by U+FFFD),
 /// file_bytes (the name as EscapedName kAscii writes it, so that every name can be mapped back),
 /// position, the bytes from the hit on as the log shows them ("text") and the bytes before it
-/// in the same window ("before"), and the script entry when entry is not empty.
+/// in the same window ("before"), the 0-based offset, the length and the matched bytes in
+/// hexadecimal ("matched_hex"), the bytes written for them ("replacement_hex") when replacement
+/// is given (a replace or a dry run), and the script entry when entry is not empty.
 [[nodiscard]] std::string HitJson(std::string_view file, int64_t position, std::string_view fromHit,
-                                  std::string_view before, std::string_view entry);
+                                  std::string_view before, std::string_view entry,
+                                  std::string_view matched, const std::string* replacement);
+
+/// How many bytes on each side of a hit its rows show.
+inline constexpr size_t kRowContextBytes = 8;
+
+/// The two rows of one hit of a replace: NAME, TAB, POSITION (as in the hit lines), TAB, "old"
+/// or "new", TAB, the bytes before the hit, TAB, the matched bytes or their replacement, TAB,
+/// the bytes after it; each part in the log's display cells.
+[[nodiscard]] std::string ChangeRows(std::string_view shownName, int64_t position,
+                                     std::string_view before, std::string_view matched,
+                                     std::string_view replacement, std::string_view after);
+
+/// A file's unified diff: "--- a/NAME", "+++ b/NAME", the hunks, and when lines were cut
+/// "[diff cut after N lines: M more left out]".
+[[nodiscard]] std::string DiffText(std::string_view shownName, const UnifiedDiff& diff,
+                                   int64_t maxLines);
+
+/// In place of the unified diff of a file that looks binary, as git says it.
+[[nodiscard]] std::string BinaryDiffLine(std::string_view shownName);
+
+/// A file's diff as a JSON object: type "diff", file, file_bytes, binary, hunks (the lines as
+/// DiffText has them, bytes that are not UTF-8 as U+FFFD) and lines_left_out; diff is null for
+/// a binary file.
+[[nodiscard]] std::string DiffJson(std::string_view file, const UnifiedDiff* diff);
 
 struct Totals {
     int64_t hits = 0;

@@ -19,6 +19,7 @@
 #include "core/text_helpers.h"
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
+#include "journal/journal_writer.h"
 #include "platform/directory.h"
 #include "replsets/replacement_store.h"
 
@@ -149,8 +150,16 @@ int RunSearchCommand(const BatchOptions& options) {
 
     WalkRules rules;
     rules.includeSubdirs = options.includeSubdirs;
+    rules.hidden = options.hidden;
+    rules.followLinks = options.followLinks;
     rules.excludes = options.excludes;
-    for (const std::string* own : {&options.scriptPath, &options.logPath}) {
+    Result<PathGlobs> globs = PathGlobs::Parse(options.globs);
+    if (!globs) {
+        out.Error(globs.error().message);
+        return kExitError;
+    }
+    rules.globs = std::move(globs).value();
+    for (const std::string* own : {&options.scriptPath, &options.logPath, &options.journalPath}) {
         if (!own->empty()) {
             rules.ownFiles.push_back(*own);
         }
@@ -160,14 +169,29 @@ int RunSearchCommand(const BatchOptions& options) {
     }
     rules.readSizes = progress != nullptr;
 
+    // Made before any file is touched: a run that cannot record its rewrites does none.
+    std::unique_ptr<journal::JournalWriter> journal;
+    if (mode == PassMode::kReplace && !options.journalPath.empty()) {
+        auto created = journal::JournalWriter::Create(
+            options.journalPath,
+            "zentrask-batch " + std::string(options.command == Command::kRun ? "run" : "replace") +
+                " over " + options.spec);
+        if (!created) {
+            out.Error("cannot create the journal " + options.journalPath + ": " +
+                      created.error().message);
+            return kExitError;
+        }
+        journal = std::move(created.value());
+    }
+
     // The first pass searches the files while the walk is still listing the later ones.
     FileFeed feed;
     WalkOutcome walk;
     std::thread walker([&] {
         WalkHooks hooks;
-        hooks.onFile = [&](const ListedFile& file) {
+        hooks.onFile = [&](int64_t size) {
             if (progress) {
-                progress->AddFile(file.size * static_cast<int64_t>(entries.size()));
+                progress->AddFile(size * static_cast<int64_t>(entries.size()));
             }
         };
         hooks.onUnreadable = [&](const std::string& folder, const Error& error) {
@@ -181,8 +205,7 @@ int RunSearchCommand(const BatchOptions& options) {
     });
 
     // What became of each file over all passes: a file counts once however many entries hit it.
-    std::vector<FileRecord> overall;
-    std::vector<char> rewrittenBefore;
+    FileTally tally(options.countPerFile);
     bool failed = false;
     for (const Entry& entry : entries) {
         if (totals.stopped) {
@@ -198,10 +221,10 @@ int RunSearchCommand(const BatchOptions& options) {
                                     mode != PassMode::kFind, options.angleCodes, entry.wildcards);
         settings.mode = mode;
         settings.backupSuffix = options.backupSuffix;
-        settings.rewrittenBefore = &rewrittenBefore;
         settings.quiet = options.quiet || options.countPerFile || options.filesWithHits;
         settings.skipBinary = options.skipBinary;
         settings.keepMtime = options.keepMtime;
+        settings.journal = journal.get();
         // Whether a file has a hit is all that a quiet find or a list of names needs; a count
         // or a log needs every hit.
         if (mode == PassMode::kFind && !options.stats && options.logPath.empty()) {
@@ -212,6 +235,8 @@ int RunSearchCommand(const BatchOptions& options) {
             }
         }
         settings.json = options.json;
+        settings.diff = options.diff && mode != PassMode::kFind;
+        settings.diffLines = options.diffLines;
         settings.log = !options.logPath.empty();
         settings.entryName = entry.name;
         settings.jobs =
@@ -222,24 +247,7 @@ int RunSearchCommand(const BatchOptions& options) {
             out.Write(Stream::kLog, PassLogHeader(settings));
         }
 
-        const PassResult pass = RunPass(feed, settings, out, progress.get());
-        overall.resize(pass.files.size());
-        rewrittenBefore.resize(pass.files.size());
-        for (size_t i = 0; i < pass.files.size(); ++i) {
-            const FileRecord& file = pass.files[i];
-            FileRecord& sum = overall[i];
-            totals.hits += file.hits;
-            sum.searched = sum.searched || file.searched;
-            sum.hits += file.hits;
-            sum.rewritten = sum.rewritten || file.rewritten;
-            sum.sameAs = file.sameAs;
-            sum.splitLinks = sum.splitLinks || file.splitLinks;
-            rewrittenBefore[i] = sum.rewritten ? 1 : 0;
-            failed = failed || file.failed;
-            if (sum.skipReason.empty()) {
-                sum.skipReason = file.skipReason;
-            }
-        }
+        const PassResult pass = RunPass(feed, settings, tally, out, progress.get());
         totals.stopped = pass.stopped;
     }
     walker.join();
@@ -250,30 +258,41 @@ int RunSearchCommand(const BatchOptions& options) {
         out.Error(walk.error->message);
         failed = true;
     }
+    if (walk.nothingListed) {
+        out.Error(*walk.nothingListed);
+    }
     failed = failed || walk.incomplete;
     totals.stopped = totals.stopped || walk.stopped;
 
-    for (size_t i = 0; i < overall.size(); ++i) {
-        const FileRecord& file = overall[i];
-        totals.filesSearched += file.searched ? 1 : 0;
-        totals.filesWithHits += file.hits > 0 ? 1 : 0;
-        totals.filesRewritten += file.rewritten ? 1 : 0;
-        const ListedFile* listed = feed.At(i);
-        const std::string name = listed != nullptr ? listed->name : std::string();
-        if (!file.skipReason.empty()) {
-            totals.skipped.push_back({name, file.skipReason});
+    totals.hits = tally.totalHits();
+    failed = failed || tally.anyFailed();
+    const bool namesWithHits = !options.quiet && (options.countPerFile || options.filesWithHits);
+    for (size_t i = 0; i < tally.size(); ++i) {
+        totals.filesSearched += tally.searched(i) ? 1 : 0;
+        totals.filesWithHits += tally.hasHits(i) ? 1 : 0;
+        totals.filesRewritten += tally.rewritten(i) ? 1 : 0;
+        const std::string* skipReason = tally.skipReason(i);
+        const bool named = skipReason != nullptr || tally.sameAsEarlier(i) || tally.splitLinks(i) ||
+                           (tally.hasHits(i) && namesWithHits);
+        if (!named) {
+            continue;
         }
-        if (file.sameAs) {
-            const ListedFile* earlier = feed.At(*file.sameAs);
-            totals.sameFiles.push_back({name, earlier != nullptr ? earlier->name : std::string()});
+        const std::optional<ListedFile> listed = feed.At(i);
+        const std::string name = listed ? listed->name : std::string();
+        if (skipReason != nullptr) {
+            totals.skipped.push_back({name, *skipReason});
         }
-        if (file.splitLinks) {
+        if (tally.sameAsEarlier(i) && listed && listed->sameAs) {
+            const std::optional<ListedFile> earlier = feed.At(*listed->sameAs);
+            totals.sameFiles.push_back({name, earlier ? earlier->name : std::string()});
+        }
+        if (tally.splitLinks(i)) {
             totals.splitLinks.push_back(name);
         }
-        if (file.hits > 0 && !options.quiet && (options.countPerFile || options.filesWithHits)) {
+        if (tally.hasHits(i) && namesWithHits) {
             std::string line = engine::EscapedName(name, engine::NameBytes::kText);
             if (options.countPerFile) {
-                line += '\t' + std::to_string(file.hits);
+                line += '\t' + std::to_string(tally.hits(i));
             }
             out.Write(Stream::kOut, line + '\n');
         }

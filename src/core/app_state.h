@@ -17,8 +17,10 @@ enum ViewMode : int16_t {
 };
 
 /// Bits of AppState::logMask.
-inline constexpr int16_t kLogFinds = 1;
-inline constexpr int16_t kLogReplaces = 2;
+enum LogBit : int16_t {
+    kLogFinds = 1,
+    kLogReplaces = 2,
+};
 
 /// Created empty, filled by the start-up, never saved. One instance is owned by the
 /// application and passed by reference. File positions and sizes are 64-bit so that files
@@ -43,12 +45,11 @@ struct AppState {
     int16_t logMask = 0;
     std::string editorName;
     std::string iniPath;
-    std::string replacementSpec;
     int16_t lastUserNumber = 0;
 
     // Runs of the engine.
-    bool cancelRequested = false;
     std::string lastFind;
+    bool lastFindWildcards = false;  ///< lastFind was searched with byte wildcards
     int64_t lengthDelta = 0;
 
     // File viewer.

@@ -308,13 +308,6 @@ std::string UpperHex(uint64_t value, int minDigits) {
     return std::string(digits.rbegin(), digits.rend());
 }
 
-std::string LastUpperHexDigits(uint64_t value, int count) {
-    std::string digits(static_cast<size_t>(std::max(count, 0)), '0');
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it, value >>= 4)
-        *it = kHexDigits[value & 0x0F];
-    return digits;
-}
-
 std::string BytesToDisplay(std::string_view bytes, int width, bool showPrintable) {
     std::string out;
     out.reserve(bytes.size() * 5 + (width > 0 ? bytes.size() / width * 2 : 0));

@@ -71,10 +71,6 @@ struct BytePattern {
 /// value in upper-case hexadecimal, zero-padded to at least minDigits ("3E8" or "0003E8").
 [[nodiscard]] std::string UpperHex(uint64_t value, int minDigits = 1);
 
-/// The last count upper-case hexadecimal digits of value, zero-padded: the offset columns and
-/// range labels that keep a fixed width however large the position.
-[[nodiscard]] std::string LastUpperHexDigits(uint64_t value, int count);
-
 /// One five-character cell per byte: "  A  " for bytes 33..127 when showPrintable is set,
 /// else "<41> "; CR LF after every width-th cell.
 [[nodiscard]] std::string BytesToDisplay(std::string_view bytes, int width, bool showPrintable);

@@ -144,9 +144,6 @@ double RoundHalfEven(double value) {
 std::optional<int16_t> RoundToInt16(double value) {
     return RoundTo<int16_t>(value);
 }
-std::optional<int32_t> RoundToInt32(double value) {
-    return RoundTo<int32_t>(value);
-}
 
 std::optional<int64_t> RoundToInt64(double value) {
     const double rounded = RoundHalfEven(value);

@@ -20,7 +20,6 @@ namespace zentrask::core {
 
 /// The rounded value when it fits the type, else nothing (the caller ends its operation).
 [[nodiscard]] std::optional<int16_t> RoundToInt16(double value);
-[[nodiscard]] std::optional<int32_t> RoundToInt32(double value);
 [[nodiscard]] std::optional<int64_t> RoundToInt64(double value);
 
 }  // namespace zentrask::core

@@ -36,7 +36,9 @@ class WindowSink : public HitSink {
         core::AppState& state;
         core::Dialogs& dialogs;
         RunDisplay& display;
-        RunControl& control;
+        core::RunControl& control;
+        /// The run ends at its next look: Cancel in the question, or the control said so.
+        bool& stopped;
         RunLog& log;
         const ScanOptions& options;
         bool ask;
@@ -48,13 +50,8 @@ class WindowSink : public HitSink {
         const RunProgress& progress;
     };
 
-    WindowSink(const Setup& setup, size_t fileIndex, std::string_view name,
-               std::string_view shownPath, int64_t fileLength)
-        : m_s(setup),
-          m_fileIndex(fileIndex),
-          m_name(name),
-          m_shownPath(shownPath),
-          m_fileLength(fileLength) {}
+    WindowSink(const Setup& setup, size_t fileIndex, std::string_view shownPath, int64_t fileLength)
+        : m_s(setup), m_fileIndex(fileIndex), m_shownPath(shownPath), m_fileLength(fileLength) {}
 
     HitAction OnHit(const Hit& hit) override {
         ++m_hits;
@@ -79,7 +76,7 @@ class WindowSink : public HitSink {
             m_s.log.WriteLogLine(kLogReplacedLabel, m_shownPath, hit.position, m_text);
         }
         if (m_s.resultLines < kMaxResultLines) {
-            m_s.display.AddResult(ResultsLine(m_name, hit.position), m_fileIndex);
+            m_s.display.AddResult(m_fileIndex, hit.position);
             ++m_s.resultLines;
         }
         m_eventsDue = m_s.eventInterval.count() == 0 || asking || Due();
@@ -98,7 +95,7 @@ class WindowSink : public HitSink {
     bool AfterHit(int64_t hitsSoFar) override {
         if (m_eventsDue)
             LetEventsRun(hitsSoFar);
-        return !m_s.state.cancelRequested;
+        return !m_s.stopped;
     }
 
     bool OnProgress(int64_t hitsSoFar, int64_t bytesSearched) override {
@@ -106,7 +103,7 @@ class WindowSink : public HitSink {
         m_bytesSearched = bytesSearched;
         if (m_s.eventInterval.count() > 0 && Due())
             LetEventsRun(hitsSoFar);
-        return !m_s.state.cancelRequested;
+        return !m_s.stopped;
     }
 
     bool OnEnd(int64_t hits) override {
@@ -114,7 +111,7 @@ class WindowSink : public HitSink {
         m_bytesSearched = m_fileLength;
         m_scanned = true;
         LetEventsRun(hits);
-        return !m_s.state.cancelRequested;
+        return !m_s.stopped;
     }
 
   private:
@@ -143,7 +140,7 @@ class WindowSink : public HitSink {
             case core::Answer::kOk:
                 break;
         }
-        m_s.state.cancelRequested = true;
+        m_s.stopped = true;
         return HitAction::kStop;
     }
 
@@ -166,13 +163,13 @@ class WindowSink : public HitSink {
         } else {
             m_s.display.SetStatus(std::to_string(hits), false);
         }
-        m_s.control.ProcessEvents();
+        if (!m_s.control.KeepGoing())
+            m_s.stopped = true;
         m_s.lastEvents = m_s.clock();
     }
 
     const Setup& m_s;
     size_t m_fileIndex;
-    std::string_view m_name;
     std::string_view m_shownPath;
     int64_t m_fileLength;
     int64_t m_hits = 0;
@@ -182,14 +179,6 @@ class WindowSink : public HitSink {
     std::string m_text;
     std::string m_written;  // the bytes a replaced hit was given
 };
-
-std::string FileLine(std::string_view name, int64_t length) {
-    std::string line(name);
-    line += '\t';
-    line += core::ZeroPadded(length, 8);
-    line += '*';
-    return line;
-}
 
 // What the status label adds after a replace when some rewritten files lost something that
 // the rename could not carry: other hard links (they keep the old bytes), or metadata.
@@ -207,12 +196,6 @@ std::string RewriteNotes(int splitFiles, int filesWithNotes) {
 }
 
 }  // namespace
-
-void SetBusy(bool busy, core::AppState& state, RunControl& control) {
-    if (busy)
-        state.cancelRequested = false;
-    control.SetBusy(busy);
-}
 
 ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceText, bool matchCase,
                             bool replaceMode, bool convertAngleCodes, bool wildcards) {
@@ -258,22 +241,8 @@ std::optional<std::string> WildcardMismatch(std::string_view findText, std::stri
            ": each wildcard of the replace text writes the byte of a wildcard of the find text";
 }
 
-Result<platform::File> OpenBinaryChecked(const std::string& path, bool reportErrors,
-                                         core::Dialogs& dialogs, platform::File::Access access,
-                                         std::string_view shownPath) {
-    auto file = platform::File::Open(path, access);
-    if (!file && reportErrors) {
-        std::string text = "Error opening ";
-        text += shownPath.empty() ? std::string_view(path) : shownPath;
-        text += ":";
-        text += core::kCrLf;
-        text += file.error().message;
-        dialogs.Message(text);
-    }
-    return file;
-}
-
-RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control) {
+RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
+                               core::RunControl& control) {
     RunSummary summary;
     if (m_running) {
         display.SetStatus(kRunRefused, true);
@@ -298,8 +267,9 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         explicit RunningFlag(bool& f) : flag(f) { flag = true; }
         ~RunningFlag() { flag = false; }
     } running(m_running);
-    SetBusy(true, m_state, control);
+    control.SetBusy(true);
     m_state.lastFind = inputs.findText;
+    m_state.lastFindWildcards = inputs.wildcards;
 
     ScanOptions options =
         MakeScanOptions(inputs.findText, inputs.replaceText, inputs.matchCase, inputs.replaceMode,
@@ -329,19 +299,14 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     progress.started = m_clock();
     Clock::time_point lastEvents = progress.started;
     summary.standingAnswer = inputs.standingAnswer;
-    const WindowSink::Setup setup{m_state,
-                                  m_dialogs,
-                                  display,
-                                  control,
-                                  log,
-                                  options,
-                                  inputs.ask,
-                                  m_eventInterval,
-                                  summary.resultLines,
-                                  lastEvents,
-                                  summary.standingAnswer,
-                                  m_clock,
-                                  progress};
+    bool stopped = false;
+    const WindowSink::Setup setup{m_state,         m_dialogs,
+                                  display,         control,
+                                  stopped,         log,
+                                  options,         inputs.ask,
+                                  m_eventInterval, summary.resultLines,
+                                  lastEvents,      summary.standingAnswer,
+                                  m_clock,         progress};
     for (size_t index = 0; index < inputs.files.size(); ++index) {
         const FileItem& item = inputs.files[index];
         if (anySelected && !item.selected)
@@ -355,23 +320,23 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
                 progress.bytesBefore += length;
             }
         } done{progress};
-        std::string rest = item.line;
-        const std::string name = core::PopToken(rest, "\t");
-        const std::string shownPath = inputs.directory + name;
+        const std::string shownPath = inputs.directory + item.name;
         const std::string& path = item.path.empty() ? shownPath : item.path;
         // A later name of a file met before (a link to it) is that file, already done: a
         // second pass would replace in the new bytes again.
         if (sameFiles.Add(path, index))
             continue;
         display.SetStatus(shownPath, true);
-        auto file =
-            OpenBinaryChecked(path, true, m_dialogs, platform::File::Access::kRead, shownPath);
-        if (!file)
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        if (!file) {
+            m_dialogs.Message("Error opening " + shownPath + ":" + std::string(core::kCrLf) +
+                              file.error().message);
             continue;
+        }
         m_state.lengthDelta = 0;
         const Result<int64_t> length = file->Length();
         done.length = length.ok() ? *length : 0;
-        WindowSink sink(setup, index, name, shownPath, done.length);
+        WindowSink sink(setup, index, shownPath, done.length);
         FileOutcome outcome;
         if (inputs.replaceMode) {
             outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder);
@@ -383,8 +348,8 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
         }
         summary.hits += outcome.scan.hits;
         m_state.lengthDelta = outcome.scan.lengthDelta;
-        if (m_state.cancelRequested) {
-            SetBusy(false, m_state, control);
+        if (stopped) {
+            control.SetBusy(false);
             summary.outcome = RunSummary::Outcome::kCancelled;
             return summary;
         }
@@ -402,7 +367,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
             case FileOutcome::Kind::kRewritten:
                 ++summary.filesRewritten;
                 splitFiles += outcome.splitLinks ? 1 : 0;
-                display.SetFileLine(index, FileLine(name, outcome.newLength));
+                display.MarkReplaced(index, outcome.newLength);
                 break;
             case FileOutcome::Kind::kLengthMismatch: {
                 std::string text = "Cannot replace! ERROR in file lengths for " + shownPath;
@@ -413,7 +378,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
             }
             case FileOutcome::Kind::kNotWritable:
             case FileOutcome::Kind::kCommitFailed:
-                display.SetFileLine(index, FileLine(name, outcome.newLength));
+                display.MarkReplaced(index, outcome.newLength);
                 m_dialogs.Message(outcome.error.message + " copying " +
                                   (outcome.temporaryPath.empty() ? std::string(kNewFileName)
                                                                  : outcome.temporaryPath) +
@@ -428,7 +393,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display, Run
     }
     display.SetStatus(FinalStatus(summary.resultLines) + RewriteNotes(splitFiles, filesWithNotes),
                       false);
-    SetBusy(false, m_state, control);
+    control.SetBusy(false);
     summary.outcome = RunSummary::Outcome::kCompleted;
     return summary;
 }

@@ -1,5 +1,5 @@
 // One run of the batch find and replace over the chosen files of the file list, and the
-// interfaces through which it shows its progress and is cancelled.
+// interface through which it shows its progress.
 #pragma once
 
 #include <chrono>
@@ -13,18 +13,19 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/result.h"
+#include "core/run_control.h"
+#include "engine/replace_in_file.h"
 #include "engine/scan.h"
 #include "platform/files.h"
 
 namespace zentrask::engine {
 
-/// One line of the file list.
+/// One file of the file list.
 struct FileItem {
-    /// The line as the list shows it: relative name (lower-cased file name), TAB, 8-digit
-    /// size, and "*" after a replacement.
-    std::string line;
-    /// The path on disk this line stands for (real letter case). Empty: the directory
-    /// caption followed by the name of the line.
+    /// The name that stands for the file in the status, the messages and the log, after the
+    /// directory caption (listing::ResultsName of its listed name).
+    std::string name;
+    /// The file on disk. Empty: the directory caption followed by name.
     std::string path;
     bool selected = false;
 };
@@ -42,7 +43,7 @@ struct RunInputs {
     bool ask = false;             ///< Ask on Replace ticked
     bool wildcards = false;       ///< Byte Wildcards: the texts are decoded as byte patterns
     std::string directory;        ///< the directory caption, ending in a separator
-    std::vector<FileItem> files;  ///< every line of the file list, in list order
+    std::vector<FileItem> files;  ///< every file of the file list, in list order
     /// Where the new file is written when nothing can be created beside a file (the work
     /// folder). Empty: no such fallback.
     std::string workFolder;
@@ -55,32 +56,15 @@ class RunDisplay {
   public:
     virtual ~RunDisplay() = default;
     virtual void ClearResults() = 0;
-    /// Appends a results line (name, TAB, 9-digit position) of the file at fileIndex (an index
-    /// of RunInputs::files), so that the line can be kept with its file's real path: the name
-    /// in the line is only the file line's text up to its first TAB. Never called more than
-    /// 1000 times after ClearResults.
-    virtual void AddResult(std::string_view line, size_t fileIndex) = 0;
+    /// A hit at the 1-based position of the file at fileIndex (an index of RunInputs::files),
+    /// for the results list. Never called more than 1000 times after ClearResults.
+    virtual void AddResult(size_t fileIndex, int64_t position) = 0;
     /// Sets the status label; repaintNow: show it at once, without waiting for events.
     virtual void SetStatus(std::string_view text, bool repaintNow) = 0;
-    /// Replaces the text of the file list's line index (an index of RunInputs::files).
-    virtual void SetFileLine(size_t index, std::string_view line) = 0;
+    /// The file at index (of RunInputs::files) has been replaced, or its replacement was tried
+    /// as far as the copy over it; it is now newLength bytes long.
+    virtual void MarkReplaced(size_t index, int64_t newLength) = 0;
 };
-
-/// The busy state of the window and the processing of waiting events.
-class RunControl {
-  public:
-    virtual ~RunControl() = default;
-    /// Enables or disables the controls of the busy state (Cancel only is enabled while
-    /// busy). The engine clears AppState::cancelRequested itself when it enters the state.
-    virtual void SetBusy(bool busy) = 0;
-    /// Lets waiting events run; a press of Cancel sets AppState::cancelRequested here.
-    virtual void ProcessEvents() = 0;
-};
-
-/// Enters (clearing AppState::cancelRequested) or leaves the busy state; leaving it keeps
-/// the flag, so that whoever started the operation sees that it was cancelled. For the
-/// engine's runs and the file listing alike.
-void SetBusy(bool busy, core::AppState& state, RunControl& control);
 
 /// How a run ended.
 struct RunSummary {
@@ -111,13 +95,6 @@ struct RunSummary {
                                                           std::string_view replaceText,
                                                           bool convertAngleCodes, bool wildcards);
 
-/// Opens an existing file for binary access. On failure, when reportErrors is set, shows
-/// "Error opening ", shownPath (path when empty), ":", CR LF and the system's error text.
-/// A missing file and a folder fail.
-[[nodiscard]] Result<platform::File> OpenBinaryChecked(
-    const std::string& path, bool reportErrors, core::Dialogs& dialogs,
-    platform::File::Access access = platform::File::Access::kRead, std::string_view shownPath = {});
-
 /// The engine of the main window: one per application, so that it can refuse a run started
 /// while another is in progress (the viewer's find can try that while a run lets events run).
 class Engine {
@@ -128,12 +105,14 @@ class Engine {
     /// order); a chosen line whose path leads to the same real path as an earlier one (a link
     /// to it) is that file again and is passed over, its line left unmarked, as are the
     /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
-    /// AppState::lastFind, lengthDelta and cancelRequested; logs as
-    /// AppState::logMask says to AppState::logPath; asks and reports through the Dialogs.
-    /// A call made while a run is in progress changes nothing but the status text, which
-    /// says that it was refused. A replace whose texts do not fit (WildcardMismatch) is
-    /// refused with that message before any file is touched (kRefused).
-    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, RunControl& control);
+    /// AppState::lastFind, lastFindWildcards and lengthDelta; logs as AppState::logMask says to
+    /// AppState::logPath; asks and reports through the Dialogs. Busy from its start to its end; at
+    /// each event point it asks control.KeepGoing(), and a false answer, or Cancel in the replace
+    /// question, ends the run after the hit at hand (kCancelled). A call made while a run is in
+    /// progress changes nothing but the status text, which says that it was refused. A replace
+    /// whose texts do not fit (WildcardMismatch) is refused with that message before any file is
+    /// touched (kRefused).
+    RunSummary FindInFiles(const RunInputs& inputs, RunDisplay& display, core::RunControl& control);
 
     [[nodiscard]] bool running() const { return m_running; }
 

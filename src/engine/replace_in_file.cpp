@@ -1,4 +1,6 @@
 // Puts the rewritten bytes of one file in place of the old ones, or leaves the file as it was.
+#include "engine/replace_in_file.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scan.h"
 #include "platform/error.h"
 
 namespace zentrask::engine {
@@ -268,11 +269,29 @@ const platform::File* LockTheFile(const platform::File& given, const std::string
     }
 }
 
+// Tells the observer of the rewrite about to be renamed over file.
+Result<void> TellObserver(RewriteObserver& observer, RewriteDigest& digest,
+                          const platform::File& file, const std::string& path,
+                          const platform::FileReplacement& replacement) {
+    Rewrite rewrite;
+    rewrite.path = path;
+    auto oldStamp = file.Stamp();
+    if (!oldStamp)
+        return oldStamp.error();
+    auto newStamp = replacement.Stamp();
+    if (!newStamp)
+        return newStamp.error();
+    rewrite.oldFile = *oldStamp;
+    rewrite.newFile = *newStamp;
+    digest.Complete(rewrite);
+    return observer.BeforeRename(rewrite);
+}
+
 }  // namespace
 
 FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
                           const ScanOptions& options, HitSink& sink, const std::string& workFolder,
-                          const std::string& backupPath) {
+                          const std::string& backupPath, RewriteObserver* observer) {
     FileOutcome outcome;
     std::optional<platform::File> reopened;
     const platform::File* locked = LockTheFile(given, path, sink, reopened, outcome);
@@ -282,7 +301,8 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
     ScanOptions replacing = options;
     replacing.replaceMode = true;
     ReplacementOutput output(file, path, workFolder, backupPath);
-    auto scan = ScanFile(file, replacing, sink, &output);
+    RewriteDigest digest(replacing.find);
+    auto scan = ScanFile(file, replacing, sink, &output, observer != nullptr ? &digest : nullptr);
     const bool allWritten = output.Finish();
     outcome.notes = std::move(output.notes());
     if (!scan) {
@@ -343,6 +363,13 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
     // The commit checks, just before its rename, that the path still names the file that was
     // read: the new bytes belong to that file and to no other.
     platform::FileReplacement& replacement = *output.replacement();
+    if (observer != nullptr) {
+        if (auto told = TellObserver(*observer, digest, file, path, replacement); !told) {
+            outcome.kind = FileOutcome::Kind::kCommitFailed;
+            outcome.error = told.error();
+            return outcome;
+        }
+    }
     auto committed = replacement.Commit(&file);
     outcome.notes.insert(outcome.notes.end(), replacement.notes().begin(),
                          replacement.notes().end());

@@ -25,12 +25,13 @@ constexpr size_t kKeepFrom = size_t{64} << 10;
 class Scanner {
   public:
     Scanner(const platform::File& file, const ScanOptions& options, HitSink& sink,
-            ByteOutput* output)
+            ByteOutput* output, RewriteDigest* digest)
         : m_file(file),
           m_options(options),
           m_needle(options.find, options.matchCase, options.findMasks),
           m_sink(sink),
           m_output(output),
+          m_digest(digest),
           m_n(static_cast<int64_t>(options.find.size())),
           m_window(WindowLength(m_n)) {}
 
@@ -83,6 +84,13 @@ class Scanner {
     // Hands the output a run of the old file's bytes that stays unchanged (held: the bytes,
     // when they are in the buffer).
     void Keep(int64_t from, int64_t length, std::string_view held);
+    // Tells the digest of the old bytes up to offset that stay as they are (they are in the
+    // buffer: no hit can begin before the bytes that a refill keeps).
+    void Settle(int64_t offset) {
+        if (m_digest != nullptr && offset > m_digest->oldOffset())
+            m_digest->Keep(std::string_view(At(m_digest->oldOffset()),
+                                            static_cast<size_t>(offset - m_digest->oldOffset())));
+    }
     void FlushOutput();
     void ReplaceRest(const char* begin, const char* end);
     [[nodiscard]] Hit MakeHit(int64_t q) const;
@@ -95,6 +103,7 @@ class Scanner {
     Needle m_needle;
     HitSink& m_sink;
     ByteOutput* m_output;
+    RewriteDigest* m_digest;
     const int64_t m_n;
     const int64_t m_window;
 
@@ -116,6 +125,7 @@ class Scanner {
 
 Result<void> Scanner::Refill(int64_t keepFrom) {
     keepFrom = std::clamp(keepFrom, m_bufStart, BufferEnd());
+    Settle(keepFrom);
     if (m_outputStarted && m_copied < keepFrom)
         CopyUpTo(keepFrom);
     const size_t keep = static_cast<size_t>(BufferEnd() - keepFrom);
@@ -209,10 +219,17 @@ void Scanner::ReplaceRest(const char* begin, const char* end) {
     int64_t hits = 0;
     m_needle.ForEachApart(begin, end, [&](const char* p) {
         PassOld(copyFrom, p);
+        const std::string_view matched(p, n);
+        std::string filling;
         if (filled)
-            Emit(ReplacementFor(m_options, std::string_view(p, n)));
-        else
-            Emit(replace, replaceLength);
+            filling = ReplacementFor(m_options, matched);
+        const std::string_view written =
+            filled ? filling : std::string_view(replace, replaceLength);
+        Emit(written);
+        if (m_digest != nullptr) {
+            Settle(m_bufStart + (p - m_buffer.data()));
+            m_digest->Replaced(matched, written);
+        }
         copyFrom = p + n;
         ++hits;
     });
@@ -256,12 +273,20 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
     const bool replace = action == HitAction::kReplace || action == HitAction::kReplaceRest;
     if (replace) {
         CopyUpTo(q);
+        const std::string_view matched(At(q), static_cast<size_t>(m_n));
+        std::string filling;
+        if (!m_options.replaceMasks.empty())
+            filling = ReplacementFor(m_options, matched);
+        const std::string_view written =
+            m_options.replaceMasks.empty() ? std::string_view(m_options.replace) : filling;
         if (m_output == nullptr)
             m_result.writeFailed = true;
-        else if (m_options.replaceMasks.empty())
-            Emit(m_options.replace);
         else
-            Emit(ReplacementFor(m_options, std::string_view(At(q), static_cast<size_t>(m_n))));
+            Emit(written);
+        if (m_digest != nullptr) {
+            Settle(q);
+            m_digest->Replaced(matched, written);
+        }
         m_copied = q + m_n;
         m_result.lengthDelta += static_cast<int64_t>(m_options.replace.size()) - m_n;
     }
@@ -274,6 +299,7 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
 }
 
 void Scanner::Finish() {
+    Settle(m_length);
     if (m_outputStarted) {
         CopyUpTo(m_length);
         if (m_output != nullptr)
@@ -356,10 +382,8 @@ Result<ScanResult> Scanner::RunOnCandidates(ParallelCandidates& candidates) {
 }
 
 Result<ScanResult> Scanner::Run() {
-    auto length = m_file.Length();
-    if (!length)
-        return length.error();
-    m_length = *length;
+    // The length fstat gave at the open: one call fewer for each file of a large tree.
+    m_length = m_file.openedLength();
     m_result.fileLength = m_length;
     if (m_n == 0)
         return m_result;
@@ -441,8 +465,8 @@ std::string ReplacementFor(const ScanOptions& options, std::string_view matched)
 }
 
 Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options, HitSink& sink,
-                            ByteOutput* output) {
-    Scanner scanner(file, options, sink, output);
+                            ByteOutput* output, RewriteDigest* digest) {
+    Scanner scanner(file, options, sink, output, digest);
     return scanner.Run();
 }
 

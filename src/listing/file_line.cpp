@@ -1,4 +1,4 @@
-// The lines of the file list.
+// The lines of the file list and the name that stands for a listed file.
 #include "listing/file_line.h"
 
 #include "core/text_helpers.h"
@@ -6,17 +6,25 @@
 
 namespace zentrask::listing {
 
-std::string FileLineText(std::string_view relDir, std::string_view name, int64_t length) {
-    return std::string(relDir) + core::LowerCaseAscii(name) + '\t' + core::ZeroPadded(length, 8);
+std::string ListedName(const FileRecord& record) {
+    const std::string& relative = record.relativeName;
+    const size_t separator = relative.find_last_of(platform::kSeparator);
+    const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    return relative.substr(0, nameStart) + core::LowerCaseAscii(relative.substr(nameStart));
 }
 
-std::string RelativeName(std::string_view line) {
-    std::string rest(line);
+std::string FileLineText(const FileRecord& record, bool replaced) {
+    std::string line = ListedName(record);
+    line += '\t';
+    line += core::ZeroPadded(record.size, 8);
+    if (replaced)
+        line += '*';
+    return line;
+}
+
+std::string ResultsName(std::string_view listedName) {
+    std::string rest(listedName);
     return core::PopToken(rest, "\t");
-}
-
-std::string LinePath(std::string_view dirCaption, std::string_view line) {
-    return platform::ResolveCaseInsensitive(std::string(dirCaption) + RelativeName(line));
 }
 
 }  // namespace zentrask::listing

@@ -1,25 +1,24 @@
-// The lines of the file list: how they are written and how a line leads back to its file.
+// The lines of the file list and the name that stands for a listed file in results lines,
+// messages and the log, made from its record.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "listing/file_record.h"
+
 namespace zentrask::listing {
 
-/// relDir, the name in lower case, TAB, the length in decimal with at least 8 digits.
-/// FileLineText("sub/", "Notes.TXT", 512) gives "sub/notes.txt\t00000512".
-[[nodiscard]] std::string FileLineText(std::string_view relDir, std::string_view name,
-                                       int64_t length);
+/// The record's relative name with the file's own name in lower case (its folders keep their
+/// letter case): the name as the file list shows it.
+[[nodiscard]] std::string ListedName(const FileRecord& record);
 
-/// The relative name a line of either list holds: the text before its first TAB, trimmed of
-/// spaces (the whole line, untrimmed, when it has no TAB).
-[[nodiscard]] std::string RelativeName(std::string_view line);
+/// ListedName, TAB, the size in decimal with at least 8 digits, and "*" after a replacement.
+/// A record of "Sub/Deep/X.TXT" and 1234 bytes gives "Sub/Deep/x.txt\t00001234".
+[[nodiscard]] std::string FileLineText(const FileRecord& record, bool replaced = false);
 
-/// The full path a line stands for when its real path is not at hand: the directory label's
-/// caption joined directly with the line's relative name, resolved to the letter case the file
-/// system holds. Prefer the real path that ListDirectory gave with the line: it also tells
-/// apart two files whose names differ only in case.
-[[nodiscard]] std::string LinePath(std::string_view dirCaption, std::string_view line);
+/// The name that stands for a file in its results lines, the run's messages and the log: its
+/// listed name up to the first TAB, trimmed of spaces (without a TAB, the whole name).
+[[nodiscard]] std::string ResultsName(std::string_view listedName);
 
 }  // namespace zentrask::listing

@@ -1,13 +1,15 @@
 // The directory walk that fills the file list.
 #include "listing/list_directory.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
-#include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
@@ -19,20 +21,23 @@ namespace {
 // so a folder is found once, by its real name, however the typed spec was cased.
 class Walk {
   public:
-    Walk(const ListingOptions& options, std::string pattern, core::AppState& state,
-         ListingClient& client)
+    Walk(const ListingOptions& options, std::string pattern, ListingClient& client,
+         core::RunControl& control)
         : m_includeSubs(options.includeSubs),
           m_skipFolder(options.skipFolder),
           m_readLengths(options.readLengths),
           m_onUnreadable(options.onUnreadable),
+          m_entryRules(options.entryRules),
           m_pattern(std::move(pattern)),
-          m_state(state),
-          m_client(client) {}
+          m_client(client),
+          m_control(control) {}
 
     /// Walks one folder and everything below it. kIncomplete: the folder itself could not be
     /// read (it has been reported); a subfolder that could not be read is no reason to stop.
     WalkEnd Folder(const std::string& realFolder, std::string_view filePattern,
                    const std::string& relDir) {
+        if (!FirstVisit(realFolder))
+            return WalkEnd::kFinished;
         std::vector<std::string> pending;
         if (const WalkEnd end = ReadFolder(realFolder, filePattern, relDir, pending);
             end != WalkEnd::kFinished)
@@ -52,6 +57,17 @@ class Walk {
     [[nodiscard]] bool anyUnreadable() const { return m_anyUnreadable; }
 
   private:
+    // A walk that follows links to folders could run round a loop or walk one folder twice:
+    // each folder is known by its device and inode, and entered once.
+    bool FirstVisit(const std::string& realFolder) {
+        if (m_entryRules.links != platform::EntryRules::Links::kAll)
+            return true;
+        struct stat st {};
+        if (::stat(realFolder.c_str(), &st) != 0)
+            return true;  // opening it will tell why it cannot be read
+        return m_visited.emplace(st.st_dev, st.st_ino).second;
+    }
+
     // Lists the files of one folder and notes its subfolders in pending. One read of the
     // folder gives both; the lengths are read relative to the open folder, which is closed
     // again before any subfolder is entered, so a deep tree holds one folder open at a time.
@@ -60,9 +76,11 @@ class Walk {
         const auto folder = platform::OpenFolder::Open(realFolder);
         if (!folder)
             return Unreadable(realFolder, folder.error());
-        const auto entries = folder->Entries(
-            filePattern, m_includeSubs ? platform::EntryKinds::kMatchingFilesAndAllDirectories
-                                       : platform::EntryKinds::kFilesOnly);
+        const auto entries =
+            folder->Entries(filePattern,
+                            m_includeSubs ? platform::EntryKinds::kMatchingFilesAndAllDirectories
+                                          : platform::EntryKinds::kFilesOnly,
+                            m_entryRules);
         if (!entries)
             return Unreadable(realFolder, entries.error());
         for (const platform::DirEntry& entry : *entries) {
@@ -70,22 +88,26 @@ class Walk {
                 continue;
             if (CancelSeen())
                 return WalkEnd::kCancelled;
-            int64_t length = 0;
+            FoundFile found;
+            found.relDir = relDir;
+            found.realFolder = realFolder;
+            found.name = entry.name;
+            found.isLink = entry.isLink;
             if (m_readLengths) {
-                const auto read = folder->FileLength(entry.name);
-                if (!read)
+                const auto facts = folder->Facts(entry.name);
+                if (!facts)
                     return WalkEnd::kFailed;
-                length = *read;
+                found.length = facts->length;
+                found.device = facts->device;
+                found.inode = facts->inode;
+                found.links = facts->links;
             }
-            m_client.AddLine(FileLineText(relDir, entry.name, length),
-                             platform::JoinPath(realFolder, entry.name));
+            m_client.AddFile(found);
         }
         if (!m_includeSubs)
             return WalkEnd::kFinished;
 
-        // Every entry of this folder is read before any subfolder is entered. The enumeration
-        // never returns hidden entries nor a link to a folder as a folder, so no loop is
-        // entered.
+        // Every entry of this folder is read before any subfolder is entered.
         for (const platform::DirEntry& entry : *entries) {
             if (CancelSeen())
                 return WalkEnd::kCancelled;
@@ -102,19 +124,18 @@ class Walk {
         return WalkEnd::kIncomplete;
     }
 
-    bool CancelSeen() {
-        m_client.ProcessEvents();
-        return m_state.cancelRequested;
-    }
+    bool CancelSeen() { return !m_control.KeepGoing(); }
 
     bool m_includeSubs;
     const std::function<bool(const std::string&, const std::string&)>& m_skipFolder;
     bool m_readLengths;
     const std::function<void(const std::string&, const Error&)>& m_onUnreadable;
+    const platform::EntryRules& m_entryRules;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
     bool m_anyUnreadable = false;
     std::string m_pattern;
-    core::AppState& m_state;
     ListingClient& m_client;
+    core::RunControl& m_control;
 };
 
 // The lines are relative to the caption: the part of the folder below it, or the whole folder
@@ -129,10 +150,9 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 
 }  // namespace
 
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core::AppState& state,
-                      ListingClient& client) {
-    state.cancelRequested = false;
-    client.SetBusy(true);
+WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
+                      core::RunControl& control) {
+    control.SetBusy(true);
 
     const std::string s = core::TrimSpaces(spec);
     const auto separator = std::find_if(s.rbegin(), s.rend(), platform::IsSeparator);
@@ -148,14 +168,14 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core
         filePattern = std::string_view(s).substr(last + 1);
     }
 
-    Walk walk(options, FileNamePart(spec), state, client);
+    Walk walk(options, FileNamePart(spec), client, control);
     WalkEnd end = walk.Folder(platform::ResolveCaseInsensitive(folder), filePattern,
                               RelativeFolder(spec, options.dirCaption));
     if (end == WalkEnd::kIncomplete)
         end = WalkEnd::kFailed;  // nothing of the named folder itself could be read
     else if (end == WalkEnd::kFinished && walk.anyUnreadable())
         end = WalkEnd::kIncomplete;
-    client.SetBusy(false);
+    control.SetBusy(false);
     return end;
 }
 

@@ -1,30 +1,26 @@
 // The directory walk that fills the file list, optionally through every subdirectory.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
-
-namespace zentrask::core {
-struct AppState;
-}
+#include "core/run_control.h"
+#include "listing/file_record.h"
+#include "platform/directory.h"
 
 namespace zentrask::listing {
 
-/// What the walk needs from whoever shows its lines: the main window, the batch program or a
+/// What the walk needs from whoever keeps its files: the main window, the batch program or a
 /// test's recorder.
 class ListingClient {
   public:
     virtual ~ListingClient() = default;
-    /// One file line (FileLineText) and the real path of the file it stands for; keep the path
-    /// with the line, so the line opens its own file whatever the case of its shown name.
-    virtual void AddLine(const std::string& line, const std::string& realPath) = 0;
-    /// Lets waiting window events run; a press of Cancel sets AppState::cancelRequested.
-    virtual void ProcessEvents() = 0;
-    /// Enters or leaves the window's busy state.
-    virtual void SetBusy(bool busy) = 0;
+    /// Each file the walk finds, in walk order. A client that keeps every file takes it as a
+    /// RecordOf; one that keeps many may keep less.
+    virtual void AddFile(const FoundFile& file) = 0;
 };
 
 struct ListingOptions {
@@ -34,13 +30,18 @@ struct ListingOptions {
     /// real letter case below the caption) and its real path; true leaves it and everything in
     /// it out of the walk, unread. Unset: every subdirectory is entered.
     std::function<bool(const std::string& relDir, const std::string& realPath)> skipFolder = {};
-    /// False: the lines carry the length 0 and a file is known by its folder entry alone, for
+    /// False: the files carry the length 0 and no identity, and a file is known by its folder
+    /// entry alone, for
     /// a caller that learns each length when it opens the file (a vanished file is then its
     /// caller's to report; it does not end the walk).
     bool readLengths = true;
     /// Told of each folder that could not be opened or read (no permission, a path over the
     /// system's limit), with its real path and the reason; the walk leaves it out and goes on.
     std::function<void(const std::string& realPath, const Error& error)> onUnreadable = {};
+    /// The hidden entries and links the walk takes (the window's by default). When it follows
+    /// links to folders, a folder met again (a link back up the tree, two links to one folder)
+    /// is not entered again, so the walk ends.
+    platform::EntryRules entryRules = {};
 };
 
 /// How a walk ended.
@@ -54,18 +55,19 @@ enum class WalkEnd {
     kFailed,
 };
 
-/// Lists the files that match spec (DirSelection::spec) through client.AddLine, in the order
+/// Lists the files that match spec (DirSelection::spec) through client.AddFile, in the order
 /// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
 /// subdirectory depth first, with the file spec's pattern applied at every depth. Hidden entries
-/// (names beginning with ".") are neither listed nor entered, and links to directories are not
-/// entered, so the walk cannot loop. The folder is found without regard to letter case.
+/// (names beginning with ".") and links are listed and entered as options.entryRules says; by
+/// default neither hidden entries nor links to directories are. The folder is found without
+/// regard to letter case.
 ///
-/// Busy: clears state.cancelRequested and calls SetBusy(true) at the start, SetBusy(false)
-/// once at the end, however the walk ends. Before each directory entry it calls ProcessEvents
-/// and ends the whole walk when cancelRequested is then set. A subfolder that cannot be read is
+/// Busy: control.SetBusy(true) at the start, SetBusy(false) once at the end, however the walk
+/// ends. Before each directory entry it asks control.KeepGoing() and ends the whole walk on a
+/// false answer. A subfolder that cannot be read is
 /// reported and left out, and the walk goes on with the next one; a file that vanishes before
-/// its length is read ends the walk. Lines added before the end stay.
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, core::AppState& state,
-                      ListingClient& client);
+/// its length is read ends the walk. Files added before the end stay.
+WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
+                      core::RunControl& control);
 
 }  // namespace zentrask::listing

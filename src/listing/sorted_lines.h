@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/file_record.h"
+
 namespace zentrask::listing {
 
-/// One line of the file list with the file it stands for.
+/// One line of the file list with the record of the file it stands for.
 struct ListedFile {
-    std::string line;      ///< FileLineText, with "*" after a replacement
-    std::string realPath;  ///< empty: the directory caption joined with the line's name
+    std::string line;  ///< FileLineText of the record, with "*" after a replacement
+    FileRecord record;
 };
 
 /// The file list's order: the bytes of the whole lines, ASCII letters taken as lower case.

@@ -16,11 +16,12 @@
 namespace zentrask::platform {
 namespace {
 
-enum class Kind { kSkip, kFile, kDirectory };
+enum class Kind { kSkip, kFile, kLinkToFile, kDirectory, kLinkToDirectory };
 
-// What the listing makes of one entry. A link counts as what it points to when that is a file;
-// a link to a folder is left out, so a walk of subfolders can never run round a loop.
-Kind KindOf(DIR* dir, const dirent& entry) {
+// What the listing makes of one entry. By the window's rules a link counts as what it points to
+// when that is a file, and a link to a folder is left out, so a walk of subfolders can never run
+// round a loop; a walk that follows links keeps its own count of the folders it has entered.
+Kind KindOf(DIR* dir, const dirent& entry, EntryRules::Links links) {
     unsigned char type = entry.d_type;
     if (type == DT_UNKNOWN) {
         struct stat st {};
@@ -35,10 +36,14 @@ Kind KindOf(DIR* dir, const dirent& entry) {
         return Kind::kFile;
     if (type == DT_DIR)
         return Kind::kDirectory;
-    if (type == DT_LNK) {
+    if (type == DT_LNK && links != EntryRules::Links::kNone) {
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
-            return Kind::kFile;
+        if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0) {
+            if (S_ISREG(st.st_mode))
+                return Kind::kLinkToFile;
+            if (S_ISDIR(st.st_mode) && links == EntryRules::Links::kAll)
+                return Kind::kLinkToDirectory;
+        }
     }
     return Kind::kSkip;
 }
@@ -46,11 +51,11 @@ Kind KindOf(DIR* dir, const dirent& entry) {
 }  // namespace
 
 Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_view pattern,
-                                          EntryKinds kinds) {
+                                          EntryKinds kinds, const EntryRules& rules) {
     auto folder = OpenFolder::Open(dir);
     if (!folder)
         return folder.error();
-    return folder->Entries(pattern, kinds);
+    return folder->Entries(pattern, kinds, rules);
 }
 
 Result<OpenFolder> OpenFolder::Open(const std::string& dir) {
@@ -77,8 +82,8 @@ OpenFolder::~OpenFolder() {
         ::closedir(static_cast<DIR*>(m_handle));
 }
 
-Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern,
-                                                  EntryKinds kinds) const {
+Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern, EntryKinds kinds,
+                                                  const EntryRules& rules) const {
     DIR* dir = static_cast<DIR*>(m_handle);
     ::rewinddir(dir);
     const bool allDirectories = kinds == EntryKinds::kMatchingFilesAndAllDirectories;
@@ -98,30 +103,40 @@ Result<std::vector<DirEntry>> OpenFolder::Entries(std::string_view pattern,
             break;
         }
         const std::string_view name = entry->d_name;
-        if (name.front() == '.')
+        if (name == "." || name == "..")
+            continue;
+        const bool named = rules.namedTaken && exact && name == pattern;
+        if (name.front() == '.' && !rules.hidden && !named)
             continue;
         const bool matches = exact ? name == pattern : MatchesWildcard(pattern, name);
         if (!matches && !allDirectories)
             continue;
-        const Kind kind = KindOf(dir, *entry);
-        const bool wanted = kind == Kind::kDirectory
+        const EntryRules::Links links = named && rules.links == EntryRules::Links::kNone
+                                            ? EntryRules::Links::kToFiles
+                                            : rules.links;
+        const Kind kind = KindOf(dir, *entry, links);
+        const bool directory = kind == Kind::kDirectory || kind == Kind::kLinkToDirectory;
+        const bool wanted = directory
                                 ? kinds != EntryKinds::kFilesOnly && (matches || allDirectories)
-                                : kind == Kind::kFile && matches;
+                                : kind != Kind::kSkip && matches;
         if (wanted)
-            entries.push_back(DirEntry{std::string(name), kind == Kind::kDirectory});
+            entries.push_back(
+                DirEntry{std::string(name), directory,
+                         kind == Kind::kLinkToFile || kind == Kind::kLinkToDirectory});
     }
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return entries;
 }
 
-Result<int64_t> OpenFolder::FileLength(const std::string& name) const {
+Result<FileFacts> OpenFolder::Facts(const std::string& name) const {
     struct stat st {};
     if (::fstatat(::dirfd(static_cast<DIR*>(m_handle)), name.c_str(), &st, 0) != 0)
         return LastSystemError();
     if (S_ISDIR(st.st_mode))
         return SystemError(EISDIR);
-    return static_cast<int64_t>(st.st_size);
+    return FileFacts{static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_dev),
+                     static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_nlink)};
 }
 
 bool Exists(const std::string& path) {

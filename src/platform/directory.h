@@ -13,6 +13,17 @@ namespace zentrask::platform {
 struct DirEntry {
     std::string name;  ///< as the file system holds it (real letter case)
     bool isDirectory = false;
+    /// A symbolic link (to a file, or to a folder where the rules take those). A name that is
+    /// no link is its own real name below its folder, with no need to resolve it.
+    bool isLink = false;
+};
+
+/// What one look-up tells of a file: its length, and which file it is and how many names it has.
+struct FileFacts {
+    int64_t length = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t links = 0;
 };
 
 enum class EntryKinds {
@@ -23,15 +34,31 @@ enum class EntryKinds {
     kMatchingFilesAndAllDirectories,
 };
 
+/// Which hidden entries and symbolic links an enumeration takes besides the plain files and
+/// directories. The defaults are the window's.
+struct EntryRules {
+    /// Hidden entries (names beginning with ".") are returned too.
+    bool hidden = false;
+    enum class Links {
+        kToFiles,  ///< a link to a file counts as a file; a link to a directory is left out
+        kNone,     ///< every link is left out
+        kAll,      ///< a link counts as what it leads to, a directory too
+    } links = Links::kToFiles;
+    /// A pattern without wildcards takes the entry it names exactly even when it is hidden or
+    /// a link (to a file), whatever hidden and links say: a name typed out is meant.
+    bool namedTaken = false;
+};
+
 /// The entries of dir whose names match the wildcard pattern, sorted by name in byte order (the
 /// same on every run and every file system). A pattern without wildcards that names an entry
 /// exactly matches that entry alone; only where nothing has the exact name does it match the
-/// names that differ from it in letter case. Hidden entries (names beginning with ".") are never
-/// returned, nor anything but regular files and directories. A link to a file counts as a file;
-/// a link to a directory is left out altogether, so a walk cannot follow it into a loop or list
-/// the same files twice; a dangling link is left out too.
+/// names that differ from it in letter case. Nothing but regular files and directories is
+/// returned, and hidden entries and links only as rules say. A dangling link is always left
+/// out; with the default rules a link to a directory is too, so a walk cannot follow it into a
+/// loop or list the same files twice.
 [[nodiscard]] Result<std::vector<DirEntry>> ListEntries(const std::string& dir,
-                                                        std::string_view pattern, EntryKinds kinds);
+                                                        std::string_view pattern, EntryKinds kinds,
+                                                        const EntryRules& rules = {});
 
 /// A folder held open, so that its files are looked up relative to it: a full path would be
 /// looked up again, folder by folder, for every file of a large walk.
@@ -46,11 +73,11 @@ class OpenFolder {
     ~OpenFolder();
 
     /// The folder's entries as ListEntries gives them.
-    [[nodiscard]] Result<std::vector<DirEntry>> Entries(std::string_view pattern,
-                                                        EntryKinds kinds) const;
-    /// The length of the file called name in this folder (following a link), read now; fails
-    /// when it is gone or is a directory.
-    [[nodiscard]] Result<int64_t> FileLength(const std::string& name) const;
+    [[nodiscard]] Result<std::vector<DirEntry>> Entries(std::string_view pattern, EntryKinds kinds,
+                                                        const EntryRules& rules = {}) const;
+    /// The length and identity of the file called name in this folder (following a link),
+    /// read now; fails when it is gone or is a directory.
+    [[nodiscard]] Result<FileFacts> Facts(const std::string& name) const;
 
   private:
     explicit OpenFolder(void* handle) : m_handle(handle) {}

@@ -300,7 +300,9 @@ Error FileCutShort() {
 
 Result<File> File::Open(const std::string& path, Access access) {
     const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
-    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below.
+    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below. On a
+    // regular file the flag does nothing, so it is left set: clearing it would cost a call for
+    // each file of a large tree.
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
         return LastSystemError();
@@ -310,19 +312,19 @@ Result<File> File::Open(const std::string& path, Access access) {
         return LastSystemError();
     if (!S_ISREG(st.st_mode))
         return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    // The status flags are the ones opened with: no need to ask for them first.
-    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return LastSystemError();
+    file.m_openedLength = static_cast<int64_t>(st.st_size);
     return file;
 }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_openedLength(other.m_openedLength) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_openedLength = other.m_openedLength;
     }
     return *this;
 }
@@ -640,6 +642,17 @@ Result<void> FileReplacement::SetLength() {
         return LastSystemError();
     m_endsInHole = false;
     return {};
+}
+
+Result<core::FileStamp> FileReplacement::Stamp() const {
+    struct stat st {};
+    if (m_beside ? ::fstat(m_fd, &st) != 0 : ::stat(m_target.c_str(), &st) != 0)
+        return LastSystemError();
+    core::FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = m_written;
+    return stamp;
 }
 
 Result<void> FileReplacement::CheckTargetIs(const File& source) const {

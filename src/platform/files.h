@@ -32,6 +32,9 @@ class File {
     Result<std::string> ReadStringAt(int64_t offset, size_t count) const;
     /// The file's current length.
     Result<int64_t> Length() const;
+    /// The length the file had when it was opened: a reader that goes on to its end anyway
+    /// needs to ask no more.
+    [[nodiscard]] int64_t openedLength() const { return m_openedLength; }
     /// The file's device, inode, length and modification time, which change when it is
     /// replaced or written.
     Result<core::FileStamp> Stamp() const;
@@ -45,6 +48,7 @@ class File {
   private:
     explicit File(int fd) : m_fd(fd) {}
     int m_fd = -1;
+    int64_t m_openedLength = 0;
 };
 
 /// Fails with ESTALE ("The file was replaced by another while it was read") when path, its
@@ -132,6 +136,9 @@ class FileReplacement {
     [[nodiscard]] Result<void> CheckTargetIs(const File& source) const;
     /// The path of the new file while it is being written; empty while it has no name.
     [[nodiscard]] const std::string& temporaryPath() const { return m_tempPath; }
+    /// The device and inode that the target will have once committed (the new file's own, or,
+    /// written elsewhere, the target's, which the copy keeps), with the new length.
+    [[nodiscard]] Result<core::FileStamp> Stamp() const;
     /// What Commit could not carry over to the new file, one line each.
     [[nodiscard]] const std::vector<std::string>& notes() const { return m_notes; }
     /// Commit replaced a file that had other hard links: they keep the old bytes.

@@ -14,7 +14,7 @@ MenuAction DecideMenuAction(const ReplacementMenu& menu, int64_t index,
         action.kind = findBoxText.empty() ? MenuAction::Kind::kFillInFirst : MenuAction::Kind::kNew;
     } else if (item.tag == kTagReplaceAll || item.tag == kTagFindAll) {
         action.kind = MenuAction::Kind::kRunAll;
-        action.command = item.tag == kTagReplaceAll ? kReplaceCommand : kFindAllCommand;
+        action.command = item.tag == kTagReplaceAll ? RunCommand::kReplace : RunCommand::kFindAll;
     } else {
         action.kind = MenuAction::Kind::kRecall;
         action.name = item.caption;
@@ -25,12 +25,11 @@ MenuAction DecideMenuAction(const ReplacementMenu& menu, int64_t index,
 }
 
 std::vector<std::string> RunAllEntries(ReplacementMenu menu, core::AppState& state,
-                                       std::string& currentEntryName,
+                                       std::string& currentEntryName, core::RunControl& control,
                                        const std::function<void(const FindReplaceTexts&)>& run) {
-    state.cancelRequested = false;
     std::vector<std::string> passedOver;
     const auto entries = static_cast<size_t>(std::max<int64_t>(menu.entryCount, 0));
-    for (size_t i = 0; i < entries && i < menu.items.size() && !state.cancelRequested; ++i) {
+    for (size_t i = 0; i < entries && i < menu.items.size() && control.KeepGoing(); ++i) {
         const MenuItem& item = menu.items[i];
         if (item.tag.empty()) {
             passedOver.push_back(item.caption);

@@ -6,7 +6,6 @@
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "platform/ini_profile.h"
-#include "replsets/profile_access.h"
 
 namespace zentrask::replsets {
 namespace {
@@ -25,10 +24,6 @@ void RaiseLastUserNumber(core::AppState& state, std::string_view name) {
 // User--32768. Loads pass over that name, so the proposal stays User-32768 from then on.
 std::string NextUserName(int16_t lastUserNumber) {
     return "User-" + std::to_string(static_cast<int32_t>(lastUserNumber) + 1);
-}
-
-std::string Request(std::string_view name) {
-    return std::string(kSection) + "|" + std::string(name);
 }
 
 // Why the file would not give name back, if it would not: a key line beginning with "[" reads
@@ -68,6 +63,15 @@ Result<std::vector<StoredEntry>> ReadEntries(const std::string& iniPath,
     return entries;
 }
 
+Result<void> WriteEntry(const std::string& iniPath, std::string_view name, std::string_view text) {
+    return platform::WriteProfileString(kSection, name, text, iniPath);
+}
+
+Result<void> MarkWildcards(const std::string& iniPath, std::string_view name, bool on) {
+    return on ? platform::WriteProfileString(kWildcardsSection, name, "1", iniPath)
+              : platform::RemoveProfileKey(kWildcardsSection, name, iniPath);
+}
+
 Result<std::vector<std::string>> ReadWildcardNames(const std::string& iniPath) {
     auto section = platform::ReadProfileSection(kWildcardsSection, iniPath);
     if (!section)
@@ -93,8 +97,7 @@ ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage) 
     // A file that could not be read for another reason is taken as empty, as a missing one
     // is: the write of the default entry then fails too, and nothing in it is touched.
     if (entries.empty() && (read || read.error().code != platform::kNotAsciiText)) {
-        state.replacementSpec = Request(kDefaultEntryName) + "=" + std::string(kDefaultEntryText);
-        const bool written = WriteProfileValue(state).ok();
+        const bool written = WriteEntry(state.iniPath, kDefaultEntryName, kDefaultEntryText).ok();
         entries.push_back(
             {std::string(kDefaultEntryName), written ? std::string(kDefaultEntryText) : ""});
     }
@@ -119,7 +122,6 @@ ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage) 
         menu.items.push_back({"Find &All of the Above", std::string(kTagFindAll)});
     }
 
-    context.resultsList.Clear();
     if (showMessage) {
         context.dialogs.Message(std::to_string(menu.entryCount) + " replacements loaded from " +
                                 state.iniPath + ".");
@@ -154,8 +156,8 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
         context.dialogs.Message(NotStoredMessage(entryName, state.iniPath, *refusal));
         return std::nullopt;
     }
-    state.replacementSpec = Request(entryName) + "=" + EncodeEntry(boxes, state.convertAngleCodes);
-    const Result<void> written = WriteProfileValue(state);
+    const Result<void> written =
+        WriteEntry(state.iniPath, entryName, EncodeEntry(boxes, state.convertAngleCodes));
     // A run's "Previous" that cannot be stored is not worth a message on every run (nor a
     // reload that would tell again why the file cannot be read); an entry the user named and
     // asked for is.
@@ -169,10 +171,7 @@ std::optional<ReplacementMenu> SaveReplacement(const StoreContext& context, std:
         return std::nullopt;
     }
     currentEntryName = entryName;
-    const Result<void> marked =
-        state.byteWildcards
-            ? platform::WriteProfileString(kWildcardsSection, entryName, "1", state.iniPath)
-            : platform::RemoveProfileKey(kWildcardsSection, entryName, state.iniPath);
+    const Result<void> marked = MarkWildcards(state.iniPath, entryName, state.byteWildcards);
     if (!marked && !name.empty()) {
         context.dialogs.Message(NotStoredMessage(entryName, state.iniPath,
                                                  "its byte wildcards: " + marked.error().message));

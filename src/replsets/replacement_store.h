@@ -47,19 +47,10 @@ struct ReplacementMenu {
     int64_t entryCount = 0;
 };
 
-/// The main window's results list. Users know every load of the menu to leave it empty, so
-/// a load clears it through this.
-class ResultsList {
-  public:
-    virtual ~ResultsList() = default;
-    virtual void Clear() = 0;
-};
-
 /// What the store reads and talks to besides the file itself.
 struct StoreContext {
-    core::AppState& state;  ///< iniPath, replacementSpec, lastUserNumber
+    core::AppState& state;  ///< iniPath, lastUserNumber, convertAngleCodes, byteWildcards
     core::Dialogs& dialogs;
-    ResultsList& resultsList;
 };
 
 [[nodiscard]] bool IsDefaultFile(std::string_view iniPath);
@@ -83,12 +74,22 @@ struct StoredEntry {
 /// Fails as ReadEntries does.
 [[nodiscard]] Result<std::vector<std::string>> ReadWildcardNames(const std::string& iniPath);
 
+/// Creates or replaces the entry name of the section "Replacements" with text. Fails with the
+/// system's error, or EINVAL for a name or text the file cannot hold.
+[[nodiscard]] Result<void> WriteEntry(const std::string& iniPath, std::string_view name,
+                                      std::string_view text);
+
+/// Marks the entry name as stored with byte wildcards on (a line NAME=1 of kWildcardsSection)
+/// or, with on false, takes the mark away.
+[[nodiscard]] Result<void> MarkWildcards(const std::string& iniPath, std::string_view name,
+                                         bool on);
+
 /// Reads the file state.iniPath into a fresh menu holding every entry. A file without keys
 /// (or no file) gets the default entry written first; a file that is not ASCII-compatible
 /// text is told in a message and gives a menu without entries, and nothing is written into
 /// it. Raises state.lastUserNumber to the highest N of the names
-/// "USER-" N (any letter case; N outside the 16-bit range is passed over). Empties the results
-/// list. With showMessage, tells "N replacements loaded from PATH.".
+/// "USER-" N (any letter case; N outside the 16-bit range is passed over). With showMessage, tells
+/// "N replacements loaded from PATH.".
 [[nodiscard]] ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage);
 
 /// Stores boxes as an entry and reloads. An empty name is a run's call: in the default file

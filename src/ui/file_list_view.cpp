@@ -2,11 +2,14 @@
 // the list's sorted order, filled batch by batch while a walk runs.
 #include "ui/file_list_view.h"
 
+#include "listing/file_line.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "listing/file_line.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
 
@@ -67,9 +70,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return ListLineText(file.line);
         case kRealPathRole:
-            return QByteArray::fromStdString(file.realPath);
-        case kLineBytesRole:
-            return QByteArray::fromStdString(file.line);
+            return QByteArray::fromStdString(file.record.realPath);
         default:
             return {};
     }
@@ -90,11 +91,13 @@ void FileListModel::AddLines(std::vector<listing::ListedFile> batch) {
     endResetModel();
 }
 
-void FileListModel::SetLine(int row, std::string line) {
+void FileListModel::MarkReplaced(int row, int64_t newLength) {
     if (row < 0 || row >= rowCount()) {
         return;
     }
-    m_lines[static_cast<size_t>(row)].line = std::move(line);
+    listing::ListedFile& file = m_lines[static_cast<size_t>(row)];
+    file.record.size = newLength;
+    file.line = listing::FileLineText(file.record, true);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
 }
@@ -132,9 +135,10 @@ void FileListView::AddLines(std::vector<listing::ListedFile> batch) {
     viewport()->repaint();
 }
 
-void FileListView::SetLine(int row, std::string text) {
-    FitWidth({{text, {}}});
-    m_model->SetLine(row, std::move(text));
+void FileListView::MarkReplaced(int row, int64_t newLength) {
+    m_model->MarkReplaced(row, newLength);
+    if (row >= 0 && row < count())
+        FitWidth({line(row)});
 }
 
 void FileListView::clear() {

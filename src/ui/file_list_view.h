@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,10 @@ class TabStopDelegate;
 /// The data role of a file line, or of a results line, that holds the real path (native bytes)
 /// of its file.
 inline constexpr int kRealPathRole = Qt::UserRole;
-/// The data role of a line of either list that holds its text as bytes (the shown text is
-/// decoded for display and need not give the bytes back).
-inline constexpr int kLineBytesRole = Qt::UserRole + 1;
+/// The data roles of a results line that hold the 1-based position of its hit, and the name
+/// that stands for its file (bytes), as the run reported them.
+inline constexpr int kPositionRole = Qt::UserRole + 1;
+inline constexpr int kNameRole = Qt::UserRole + 2;
 
 /// A file name or path as the window shows it: decoded as file names are, its control
 /// characters written as the batch program writes them ("\n", "\t", "\r", "\xNN").
@@ -47,8 +49,9 @@ class FileListModel : public QAbstractListModel {
     /// the model, dropping its selection: lines are added while a walk runs, with nothing
     /// selected.
     void AddLines(std::vector<listing::ListedFile> batch);
-    /// Replaces the text of a line in place, keeping its place in the list.
-    void SetLine(int row, std::string line);
+    /// The file of a line has been replaced and is now newLength bytes long: its line shows
+    /// that length and the mark of a replacement, in the same place in the list.
+    void MarkReplaced(int row, int64_t newLength);
     void Clear();
 
   private:
@@ -67,7 +70,7 @@ class FileListView : public QListView {
     /// The line as shown.
     [[nodiscard]] QString text(int row) const;
     void AddLines(std::vector<listing::ListedFile> batch);
-    void SetLine(int row, std::string line);
+    void MarkReplaced(int row, int64_t newLength);
     /// Empties the list.
     void clear();
 

@@ -116,11 +116,11 @@ void Form1::BuildControls() {
     m_text1->setText(QStringLiteral("*.*"));
     Place(m_text1, 1125, 270, 4000, 285);
 
-    static constexpr std::array<const char*, 4> kCaptions = {"Find All", "Replace", "Dir",
-                                                             "Cancel"};
-    static constexpr std::array<std::array<int, 2>, 4> kPositions = {
+    static constexpr std::array<const char*, kCommandButtons> kCaptions = {"Find All", "Replace",
+                                                                           "Dir", "Cancel"};
+    static constexpr std::array<std::array<int, 2>, kCommandButtons> kPositions = {
         {{5355, 960}, {5355, 1410}, {5355, 270}, {5355, 1860}}};
-    for (int index = 0; index < 4; ++index) {
+    for (int index = 0; index < kCommandButtons; ++index) {
         // Members of a control array share its name and tell themselves apart by index.
         QPushButton* button = Named<QPushButton>(client, "cmd");
         button->setProperty("index", index);
@@ -132,9 +132,9 @@ void Form1::BuildControls() {
         connect(button, &QPushButton::clicked, this, [this, index] { cmd_Click(index); });
         m_cmd[index] = button;
     }
-    m_cmd[3]->setEnabled(false);
+    m_cmd[kCancelButton]->setEnabled(false);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, m_cmd[3], &QPushButton::click);
+    connect(escape, &QShortcut::activated, m_cmd[kCancelButton], &QPushButton::click);
 
     m_chkIncludeSubs = Named<QCheckBox>(client, "chkIncludeSubs");
     m_chkIncludeSubs->setText(QStringLiteral("Include Subdirectories"));
@@ -261,9 +261,18 @@ void Form1::BuildMenus() {
 }
 
 void Form1::SetTabOrder() {
-    const std::array<QWidget*, 12> order = {m_text1,   m_text2,  m_text3,  m_cmd[0],
-                                            m_cmd[1],  m_cmd[2], m_list1,  m_list2,
-                                            m_chkCase, m_chkAsk, m_cmd[3], m_chkIncludeSubs};
+    const std::array<QWidget*, 12> order = {m_text1,
+                                            m_text2,
+                                            m_text3,
+                                            m_cmd[kFindAllButton],
+                                            m_cmd[kReplaceButton],
+                                            m_cmd[kDirButton],
+                                            m_list1,
+                                            m_list2,
+                                            m_chkCase,
+                                            m_chkAsk,
+                                            m_cmd[kCancelButton],
+                                            m_chkIncludeSubs};
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -297,11 +306,6 @@ void Form1::SetTabStops(QAbstractItemView* list, std::string_view spec) {
     list->viewport()->update();
 }
 
-std::vector<int> Form1::TabStops(QAbstractItemView* list) const {
-    auto* delegate = qobject_cast<TabStopDelegate*>(list->itemDelegate());
-    return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
-}
-
 void Form1::SelectAllText(TextBox* box) {
     const double now = static_cast<double>(m_clock()) / kSecondsPerDay;
     if (m_selectAllStamp != 0 && now - m_selectAllStamp < kSameMoment) {
@@ -330,7 +334,7 @@ void Form1::Text3_GotFocus() {
 
 void Form1::SetBusy(bool busy) {
     if (busy) {
-        m_state.cancelRequested = false;
+        m_cancelled = false;
         // The first event point of the operation shows the busy state at once.
         m_lastEvents = {};
     }
@@ -340,25 +344,25 @@ void Form1::SetBusy(bool busy) {
     // as each is disabled, and each box it passed would select its text and take the second in
     // which the Enter chain selects the next box.
     if (busy) {
-        m_cmd[3]->setEnabled(true);
+        m_cmd[kCancelButton]->setEnabled(true);
         m_focusBeforeBusy = QApplication::focusWidget();
         if (m_focusBeforeBusy != nullptr && m_focusBeforeBusy->window() == this) {
-            m_cmd[3]->setFocus(Qt::OtherFocusReason);
+            m_cmd[kCancelButton]->setFocus(Qt::OtherFocusReason);
         }
     }
     for (QAction* action :
          {m_mnuFile->menuAction(), m_mnuEdit, m_mnuopt->menuAction(), m_mnuRepl->menuAction()}) {
         action->setEnabled(idle);
     }
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{m_cmd[0], m_cmd[1], m_cmd[2], m_list1, m_list2, m_chkCase,
-                                         m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             m_cmd[kFindAllButton], m_cmd[kReplaceButton], m_cmd[kDirButton], m_list1, m_list2,
+             m_chkCase, m_chkAsk, m_chkIncludeSubs, m_text1, m_text2, m_text3}) {
         widget->setEnabled(idle);
     }
     if (idle) {
         ShowStatus(false);
-        const bool cancelHadFocus = m_cmd[3]->hasFocus();
-        m_cmd[3]->setEnabled(false);
+        const bool cancelHadFocus = m_cmd[kCancelButton]->hasFocus();
+        m_cmd[kCancelButton]->setEnabled(false);
         // Left to itself the focus would pass from the disabled Cancel to the next control, the
         // check box, where a Space meant for a box ticks it and lists again. A text box gets it
         // back without the select-all of its focus event, which would use up the second in
@@ -411,22 +415,23 @@ void Form1::ShowStatus(bool repaintNow) {
 void Form1::ClearResults() {
     EmptyResults();
 }
-void Form1::Clear() {
-    EmptyResults();
-}
-
 void Form1::EmptyResults() {
     m_list2->clear();
     static_cast<TabStopDelegate*>(m_list2->itemDelegate())->setMinimumWidth(0);
 }
 
-void Form1::AddResult(std::string_view line, size_t fileIndex) {
+void Form1::AddResult(size_t fileIndex, int64_t position) {
+    if (fileIndex >= static_cast<size_t>(m_list1->count()))
+        return;
+    const listing::FileRecord& record = m_list1->line(static_cast<int>(fileIndex)).record;
+    const std::string name = listing::ResultsName(listing::ListedName(record));
+    const std::string line = engine::ResultsLine(name, position);
     auto* item = new QListWidgetItem(ListLineText(line));
-    item->setData(kLineBytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    // The name in the line is cut at the file name's first TAB; the file line knows the file.
-    if (fileIndex < static_cast<size_t>(m_list1->count()))
-        item->setData(kRealPathRole, QByteArray::fromStdString(
-                                         m_list1->line(static_cast<int>(fileIndex)).realPath));
+    // The item keeps its file and hit, which the line's text, cut at the name's first TAB,
+    // could not give back.
+    item->setData(kRealPathRole, QByteArray::fromStdString(record.realPath));
+    item->setData(kPositionRole, static_cast<qlonglong>(position));
+    item->setData(kNameRole, QByteArray::fromStdString(name));
     // The list asks one line for the width of all: it is told the widest, so that a long name
     // scrolls into view with its position wherever it stands.
     auto* delegate = static_cast<TabStopDelegate*>(m_list2->itemDelegate());
@@ -435,9 +440,9 @@ void Form1::AddResult(std::string_view line, size_t fileIndex) {
     m_list2->addItem(item);
 }
 
-void Form1::SetFileLine(size_t index, std::string_view line) {
+void Form1::MarkReplaced(size_t index, int64_t newLength) {
     if (index < static_cast<size_t>(m_list1->count())) {
-        m_list1->SetLine(static_cast<int>(index), std::string(line));
+        m_list1->MarkReplaced(static_cast<int>(index), newLength);
     }
 }
 
@@ -446,8 +451,8 @@ void Form1::cmd_Click(int index) {
         return;
     }
     switch (index) {
-        case 0:
-        case 1: {
+        case kFindAllButton:
+        case kReplaceButton: {
             const std::optional<replsets::FindReplaceTexts> boxes = Boxes();
             if (!boxes) {
                 return;
@@ -465,14 +470,14 @@ void Form1::cmd_Click(int index) {
             if (m_ending) {
                 return;
             }
-            FindInFiles(boxes->find, index == 1);
+            FindInFiles(boxes->find, index == kReplaceButton);
             break;
         }
-        case 2:
+        case kDirButton:
             DirCommand();
             break;
-        case 3:
-            m_state.cancelRequested = true;
+        case kCancelButton:
+            m_cancelled = true;
             break;
         default:
             break;
@@ -497,31 +502,36 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     const std::vector<bool> selected = m_list1->SelectedRows();
     for (int row = 0; row < m_list1->count(); ++row) {
         const listing::ListedFile& file = m_list1->line(row);
-        inputs.files.push_back({file.line, file.realPath, selected[static_cast<size_t>(row)]});
+        inputs.files.push_back({listing::ResultsName(listing::ListedName(file.record)),
+                                file.record.realPath, selected[static_cast<size_t>(row)]});
     }
     inputs.standingAnswer = m_standingAnswer;
-    m_standingAnswer = m_engine.FindInFiles(inputs, *this, *this).standingAnswer;
+    const engine::RunSummary summary = m_engine.FindInFiles(inputs, *this, *this);
+    m_standingAnswer = summary.standingAnswer;
+    if (summary.outcome == engine::RunSummary::Outcome::kCancelled) {
+        m_cancelled = true;  // Cancel in the replace question
+    }
 }
 
 void Form1::Text1_KeyPress(int keyAscii) {
     // The typed spec no longer matches what is listed.
     m_list1->clear();
     if (keyAscii == kEnter) {
-        cmd_Click(2);
+        cmd_Click(kDirButton);
         SelectAllText(m_text2);
     }
 }
 
 void Form1::Text2_KeyPress(int keyAscii) {
     if (keyAscii == kEnter) {
-        cmd_Click(0);
+        cmd_Click(kFindAllButton);
         SelectAllText(m_text3);
     }
 }
 
 void Form1::Text3_KeyPress(int keyAscii) {
     if (keyAscii == kEnter) {
-        cmd_Click(1);
+        cmd_Click(kReplaceButton);
     }
 }
 
@@ -541,7 +551,7 @@ void Form1::DirCommand() {
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
     m_listingStatus = m_statusText;
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, m_state, *this);
+    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, *this, *this);
     m_listing = false;
     ShowListedLines();
     if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
@@ -573,10 +583,12 @@ std::optional<std::string> Form1::NothingListedStatus(const std::string& spec,
     return m_dirCaption + ": no file matches " + pattern;
 }
 
-void Form1::AddLine(const std::string& line, const std::string& realPath) {
+void Form1::AddFile(const listing::FoundFile& file) {
     // Shown at the next event point: one sorted insertion per line would make a long
     // listing quadratic.
-    m_listedLines.push_back({line, realPath});
+    listing::FileRecord record = listing::RecordOf(file);
+    std::string line = listing::FileLineText(record);
+    m_listedLines.push_back({std::move(line), std::move(record)});
 }
 
 void Form1::ShowListedLines() {
@@ -592,9 +604,10 @@ void Form1::ShowListedLines() {
     m_listingStatus = m_statusText;
 }
 
-void Form1::ProcessEvents() {
-    if (std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
-        return;
+bool Form1::KeepGoing() {
+    // Between the runs of a run-all the window is idle: no other command may start there.
+    if (!m_busy || std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
+        return !m_cancelled;
     }
     if (m_listing) {
         ShowListedLines();
@@ -602,6 +615,7 @@ void Form1::ProcessEvents() {
     ShowStatus(false);
     QCoreApplication::processEvents();
     m_lastEvents = std::chrono::steady_clock::now();
+    return !m_cancelled;
 }
 
 void Form1::chkIncludeSubs_Click() {
@@ -673,7 +687,7 @@ void Form1::CommandLineStart(const std::string& argument) {
 }
 
 replsets::StoreContext Form1::Store() {
-    return {m_state, m_dialogs, *this};
+    return {m_state, m_dialogs};
 }
 
 std::optional<std::string> Form1::BoxBytes(const TextBox* box, std::string_view name) {
@@ -714,6 +728,8 @@ bool Form1::FillBoxes(const std::string& name, const replsets::FindReplaceTexts&
 }
 
 void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
+    // Users know every load of the menu to leave the results list empty.
+    EmptyResults();
     m_menu = menu;
     while (m_mnuRep.size() > 1) {
         delete m_mnuRep.back();
@@ -796,7 +812,6 @@ void Form1::mnuRep_Click(size_t index) {
             break;
         }
         case replsets::MenuAction::Kind::kRecall:
-            m_state.cancelRequested = false;
             if (FillBoxes(action.name, action.texts)) {
                 m_currentEntryName = action.name;
                 // An entry keeps the meaning it was stored with.
@@ -805,18 +820,21 @@ void Form1::mnuRep_Click(size_t index) {
             }
             break;
         case replsets::MenuAction::Kind::kRunAll: {
-            if (action.command == replsets::kReplaceCommand && !AllEntriesFit()) {
+            const bool replace = action.command == replsets::RunCommand::kReplace;
+            if (replace && !AllEntriesFit()) {
                 break;
             }
             m_standingAnswer = engine::StandingAnswer::kNone;
             m_runningAll = true;
-            const std::vector<std::string> passedOver =
-                replsets::RunAllEntries(m_menu, m_state, m_currentEntryName,
-                                        [this, &action](const replsets::FindReplaceTexts& texts) {
-                                            if (FillBoxes(m_currentEntryName, texts)) {
-                                                cmd_Click(action.command);
-                                            }
-                                        });
+            // A Cancel of an earlier command does not stop this one before its first run.
+            m_cancelled = false;
+            const std::vector<std::string> passedOver = replsets::RunAllEntries(
+                m_menu, m_state, m_currentEntryName, *this,
+                [this, replace](const replsets::FindReplaceTexts& texts) {
+                    if (FillBoxes(m_currentEntryName, texts)) {
+                        cmd_Click(replace ? kReplaceButton : kFindAllButton);
+                    }
+                });
             m_runningAll = false;
             m_mnuWildcards->setChecked(m_state.byteWildcards);
             if (!passedOver.empty()) {
@@ -872,7 +890,7 @@ void Form1::EndProgram() {
     // The other windows go without their unload handling: the viewer stores nothing and
     // brings nothing to the front.
     m_ending = true;
-    m_state.cancelRequested = true;
+    m_cancelled = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {
             window->hide();
@@ -905,8 +923,7 @@ void Form1::OpenViewerAtHit() {
     if (item == nullptr) {
         return;
     }
-    const viewer::ResultsLineParts parts = viewer::SplitResultsLine(LineBytes(item));
-    viewer::PrepareHitOpening(m_state, ResultPath(item), parts.position);
+    viewer::PrepareHitOpening(m_state, ResultPath(item), ResultPosition(item));
     OpenViewer(true);
 }
 
@@ -929,29 +946,16 @@ void Form1::List2_DblClick() {
     }
 }
 
-std::string Form1::LineBytes(const QListWidgetItem* item) {
-    const QVariant bytes = item->data(kLineBytesRole);
-    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToNative(item->text());
-}
-
 std::string Form1::FileLinePath(int row) const {
-    const listing::ListedFile& file = m_list1->line(row);
-    return file.realPath.empty() ? listing::LinePath(m_dirCaption, file.line) : file.realPath;
+    return m_list1->line(row).record.realPath;
 }
 
-std::string Form1::ResultPath(const QListWidgetItem* result) const {
-    // The name in the line is cut at the file name's first TAB: the run's real path knows.
-    if (const QByteArray kept = result->data(kRealPathRole).toByteArray(); !kept.isEmpty()) {
-        return kept.toStdString();
-    }
-    const std::string name = listing::RelativeName(LineBytes(result));
-    for (int row = 0; row < m_list1->count(); ++row) {
-        const listing::ListedFile& file = m_list1->line(row);
-        if (!file.realPath.empty() && listing::RelativeName(file.line) == name) {
-            return file.realPath;
-        }
-    }
-    return platform::ResolveCaseInsensitive(m_dirCaption + name);
+std::string Form1::ResultPath(const QListWidgetItem* result) {
+    return result->data(kRealPathRole).toByteArray().toStdString();
+}
+
+int64_t Form1::ResultPosition(const QListWidgetItem* result) {
+    return result->data(kPositionRole).toLongLong();
 }
 
 void Form1::OpenViewer(bool atHit) {

@@ -44,11 +44,19 @@ class TextBox;
 inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
 inline constexpr std::string_view kVersion = "2.0h";
 
+/// The buttons of the control array cmd, by their index.
+enum CommandButton : int {
+    kFindAllButton = 0,
+    kReplaceButton = 1,
+    kDirButton = 2,
+    kCancelButton = 3,
+};
+inline constexpr int kCommandButtons = 4;
+
 class Form1 : public QMainWindow,
+              public core::RunControl,
               private listing::ListingClient,
               private engine::RunDisplay,
-              private engine::RunControl,
-              private replsets::ResultsList,
               private ViewerHost {
     Q_OBJECT
   public:
@@ -64,29 +72,31 @@ class Form1 : public QMainWindow,
     /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
     /// A number out of the 16-bit range leaves the list's stops as they were.
     void SetTabStops(QAbstractItemView* list, std::string_view spec);
-    /// The list's tab stops in dialog units.
-    [[nodiscard]] std::vector<int> TabStops(QAbstractItemView* list) const;
 
     /// Selects the box's first 1000 characters and gives it the focus, unless the last call
     /// ran within the same second of the clock.
     void SelectAllText(TextBox* box);
 
-    /// Enables the window's controls when idle; when busy only Cancel (and Help), and clears
-    /// the cancel request.
+    /// Enables the window's controls when idle; when busy only Cancel (and Help). Entering the
+    /// busy state forgets an earlier Cancel; leaving it keeps one, so that a run-all stops.
     void SetBusy(bool busy) override;
+    /// While busy, lets waiting events run (at most once an event interval); false once Cancel
+    /// has been pressed, the replace question cancelled, or the program is ending.
+    [[nodiscard]] bool KeepGoing() override;
 
     /// The clock SelectAllText reads, in whole seconds since the epoch (the system clock unless
     /// replaced; tests step it by hand).
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    /// The clock that times a run's progress (steady_clock::now unless replaced; tests step it).
+    void setRunClock(std::function<engine::Engine::Clock::time_point()> clock) {
+        m_engine.SetClock(std::move(clock));
+    }
 
     /// How long the window's event points (of a listing and of a run) wait at least between
     /// two runs of the waiting events, of the file list's new lines and of the status label's
     /// repaint: each of them costs more than reading a folder entry or a small file. Tests
     /// that watch every event point set 0.
     void setEventInterval(std::chrono::milliseconds interval) { m_eventInterval = interval; }
-
-    /// The bytes of a line of either list (its shown text need not give them back).
-    [[nodiscard]] static std::string LineBytes(const QListWidgetItem* item);
 
     /// The caption of lblDir as bytes: the directory every line of both lists is relative to.
     [[nodiscard]] const std::string& dirCaption() const { return m_dirCaption; }
@@ -97,8 +107,8 @@ class Form1 : public QMainWindow,
     /// The desktop services the window opens files and starts the editor through: the
     /// desktop's own unless replaced (tests record the calls). shell outlives the window.
     void setShellServices(ShellServices& shell) { m_shell = &shell; }
-    /// Hands path to the desktop's "open" action; kShowMaximized asks for a maximised window.
-    void ShellOpen(const std::string& path, int16_t showCode);
+    /// Hands path to the desktop's "open" action.
+    void ShellOpen(const std::string& path);
     /// The start-up: defaults, work folder and log, tab stops, the Replacements menu, then the
     /// command-line start with argument (everything after the program's name) or the Dir
     /// command. No step's failure stops it.
@@ -107,8 +117,6 @@ class Form1 : public QMainWindow,
     /// A find-only or replace run over the file list with the window's other inputs.
     void FindInFiles(const std::string& findText, bool replaceMode);
 
-    /// The engine all runs go through, the viewer's find included.
-    [[nodiscard]] engine::Engine& engine() { return m_engine; }
     /// The tag of mnuRepl: the name of the entry last chosen or stored.
     [[nodiscard]] const std::string& currentEntryName() const { return m_currentEntryName; }
     /// The work folder made ready by the start-up; empty when it could not be.
@@ -175,6 +183,7 @@ class Form1 : public QMainWindow,
     /// Puts the texts of the entry name into the boxes; false, after a message, when they are
     /// no text in the locale's encoding (the boxes stay as they were).
     bool FillBoxes(const std::string& name, const replsets::FindReplaceTexts& texts);
+    /// Builds the Replacements menu of a load and empties the results list, as every load does.
     void ShowReplacementsMenu(const replsets::ReplacementMenu& menu);
     /// Before a Replace All of the Above: false, after a message naming it, when an entry's
     /// replace text asks for more byte wildcards than its find text has.
@@ -182,16 +191,13 @@ class Form1 : public QMainWindow,
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
 
-    // listing::ListingClient (ProcessEvents and SetBusy serve the engine too)
-    void AddLine(const std::string& line, const std::string& realPath) override;
-    void ProcessEvents() override;
+    // listing::ListingClient
+    void AddFile(const listing::FoundFile& file) override;
     // engine::RunDisplay
     void ClearResults() override;
-    void AddResult(std::string_view line, size_t fileIndex) override;
+    void AddResult(size_t fileIndex, int64_t position) override;
     void SetStatus(std::string_view text, bool repaintNow) override;
-    void SetFileLine(size_t index, std::string_view line) override;
-    // replsets::ResultsList
-    void Clear() override;
+    void MarkReplaced(size_t index, int64_t newLength) override;
     /// Empties the results list and forgets the width of its lines.
     void EmptyResults();
     // ViewerHost
@@ -207,16 +213,16 @@ class Form1 : public QMainWindow,
     /// Creates the viewer on first use and shows it on the file and position set in AppState;
     /// atHit: at the hit of foundOffset, which it marks.
     void OpenViewer(bool atHit);
-    /// The file the file list's line row stands for: the real path the listing kept with it,
-    /// else the directory caption joined with the line's name.
+    /// The file the file list's line row stands for: the real path of its record.
     [[nodiscard]] std::string FileLinePath(int row) const;
     /// Shows the lines the walk has found since the last event point, and their count.
     void ShowListedLines();
     /// Puts the status text given last into the label, unless it is there already.
     void ShowStatus(bool repaintNow);
-    /// The file a results line stands for: the real path the run kept with it, else that of
-    /// the file line of its relative name, else the directory caption followed by the name.
-    [[nodiscard]] std::string ResultPath(const QListWidgetItem* item) const;
+    /// The file and the 1-based hit position that a results line stands for, as the run
+    /// reported them.
+    [[nodiscard]] static std::string ResultPath(const QListWidgetItem* item);
+    [[nodiscard]] static int64_t ResultPosition(const QListWidgetItem* item);
 
     core::AppState& m_state;
     core::Dialogs& m_dialogs;
@@ -224,6 +230,9 @@ class Form1 : public QMainWindow,
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none
     std::string m_dirCaption;
     bool m_busy = false;
+    /// The operation in progress, or the last one, was cancelled; what it is part of (a
+    /// run-all) stops too.
+    bool m_cancelled = false;
     std::chrono::milliseconds m_eventInterval{50};
     std::chrono::steady_clock::time_point m_lastEvents;  ///< events last ran at an event point
     std::chrono::steady_clock::time_point m_lastStatus;  ///< the status label last changed
@@ -254,7 +263,7 @@ class Form1 : public QMainWindow,
     TextBox* m_text1 = nullptr;
     TextBox* m_text2 = nullptr;
     TextBox* m_text3 = nullptr;
-    std::array<QPushButton*, 4> m_cmd{};
+    std::array<QPushButton*, kCommandButtons> m_cmd{};
     QCheckBox* m_chkIncludeSubs = nullptr;
     QCheckBox* m_chkCase = nullptr;
     QCheckBox* m_chkAsk = nullptr;

@@ -23,14 +23,15 @@
 namespace zentrask::ui {
 namespace {
 
-/// The bytes of the list's current line; empty when there is none.
-std::string CurrentLine(const QListWidget* list) {
+/// The name that stands for the file of the list's current line; empty when there is none.
+std::string CurrentName(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
-    return item != nullptr ? Form1::LineBytes(item) : std::string();
+    return item != nullptr ? item->data(kNameRole).toByteArray().toStdString() : std::string();
 }
-std::string CurrentLine(const FileListView* list) {
+std::string CurrentName(const FileListView* list) {
     const int row = list->currentRow();
-    return row >= 0 ? list->line(row).line : std::string();
+    return row >= 0 ? listing::ResultsName(listing::ListedName(list->line(row).record))
+                    : std::string();
 }
 
 /// Starts the editor on path; a program that cannot be started is named with the reason.
@@ -49,8 +50,8 @@ void StartEditor(const core::AppState& state, core::Dialogs& dialogs, ShellServi
 
 }  // namespace
 
-void Form1::ShellOpen(const std::string& path, int16_t showCode) {
-    m_shell->ShellOpen(path, showCode);
+void Form1::ShellOpen(const std::string& path) {
+    m_shell->ShellOpen(path);
 }
 
 void Form1::mnuopt_Click() {
@@ -86,7 +87,7 @@ void Form1::mnuOptLog_Click(int index) {
 }
 
 void Form1::mnuOptViewLog_Click() {
-    ShellOpen(m_state.logPath, kShowMaximized);
+    ShellOpen(m_state.logPath);
 }
 
 void Form1::mnuoptKillLog_Click() {
@@ -94,31 +95,24 @@ void Form1::mnuoptKillLog_Click() {
 }
 
 void Form1::mnuFile_Click() {
-    const std::string fileLine = CurrentLine(m_list1);
-    const std::string resultsLine = CurrentLine(m_list2);
-    m_mnuEdit->setText(
-        DecodeForDisplay(EditCaption(listing::RelativeName(fileLine), m_state.editorName)));
-    m_mnuEdit2->setText(
-        DecodeForDisplay(Edit2Caption(listing::RelativeName(resultsLine), m_state.editorName)));
-    m_mnuEdit->setEnabled(!fileLine.empty());
-    m_mnuEdit2->setEnabled(!resultsLine.empty());
+    m_mnuEdit->setText(DecodeForDisplay(EditCaption(CurrentName(m_list1), m_state.editorName)));
+    m_mnuEdit2->setText(DecodeForDisplay(Edit2Caption(CurrentName(m_list2), m_state.editorName)));
+    m_mnuEdit->setEnabled(m_list1->currentRow() >= 0);
+    m_mnuEdit2->setEnabled(m_list2->currentItem() != nullptr);
     m_mnuDumpInt4->setEnabled(m_mnuEdit->isEnabled());
 }
 
 void Form1::mnuEdit_Click() {
-    if (CurrentLine(m_list1).empty())
+    if (m_list1->currentRow() < 0)
         return;
     StartEditor(m_state, m_dialogs, *m_shell, FileLinePath(m_list1->currentRow()), std::nullopt);
 }
 
 void Form1::mnuEdit2_Click() {
-    const std::string line = CurrentLine(m_list2);
-    if (line.empty())
+    const QListWidgetItem* item = m_list2->currentItem();
+    if (item == nullptr)
         return;
-    const std::optional<int64_t> position = ResultsLinePosition(line);
-    if (!position)
-        return;
-    StartEditor(m_state, m_dialogs, *m_shell, ResultPath(m_list2->currentItem()), position);
+    StartEditor(m_state, m_dialogs, *m_shell, ResultPath(item), ResultPosition(item));
 }
 
 void Form1::mnuHelp_Click() {
@@ -126,8 +120,7 @@ void Form1::mnuHelp_Click() {
 }
 
 void Form1::mnuDumpInt4_Click() {
-    const std::string line = CurrentLine(m_list1);
-    if (line.empty())
+    if (m_list1->currentRow() < 0)
         return;
     const std::string inPath = FileLinePath(m_list1->currentRow());
     // The start-up refuses a work folder that cannot be trusted; a dump has no place then.
@@ -143,7 +136,7 @@ void Form1::mnuDumpInt4_Click() {
     const std::string outPath = platform::DumpFilePath(m_workFolder, m_dumpCounter);
     if (!dumps::AskAndDumpIntegers(m_dialogs, inPath, outPath))
         return;
-    ShellOpen(outPath, kShowMaximized);
+    ShellOpen(outPath);
 }
 
 }  // namespace zentrask::ui

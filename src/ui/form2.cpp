@@ -230,7 +230,12 @@ void Form2::OpenAtHit() {
 }
 
 void Form2::MarkHit() {
-    const std::string find = core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
+    // The hit is as long as the run's find text was with the run's option, whatever the
+    // option is now: "%??" is one byte with wildcards, three without.
+    const std::string find =
+        m_state.lastFindWildcards
+            ? core::DecodeTypedPattern(m_state.lastFind, m_state.convertAngleCodes).bytes
+            : core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
     const int64_t length = std::max<int64_t>(static_cast<int64_t>(find.size()), 1);
     MarkBytes(m_state.foundOffset, length);
     m_hitMark = {m_state.foundOffset, length};
@@ -477,11 +482,13 @@ void Form2::ShowPage() {
     m_label1->setText(FromLatin1(view.legend));
     m_label1->setVisible(view.legendVisible);
     m_hscroll1->setVisible(view.scrollBarVisible);
-    m_scrollTag = "X";
-    m_hscroll1->setValue(0);
-    m_hscroll1->setMaximum(view.scrollBar.maximum);
-    m_hscroll1->setValue(view.scrollBar.value);
-    m_scrollTag.clear();
+    {
+        // Setting the bar to the page shown is no request to scroll.
+        const QSignalBlocker quiet(m_hscroll1);
+        m_hscroll1->setValue(0);
+        m_hscroll1->setMaximum(view.scrollBar.maximum);
+        m_hscroll1->setValue(view.scrollBar.value);
+    }
     m_bar = view.scrollBar;
     m_caption = FromNative(view.caption);
     m_label2->setText(FromLatin1(view.rangeLabel));
@@ -492,9 +499,6 @@ void Form2::ShowPage() {
 }
 
 void Form2::HScroll1_Change(int value) {
-    if (m_scrollTag == "X") {
-        return;
-    }
     ScrollTo(viewer::ScrollBarTarget(m_bar, value));
 }
 
@@ -511,9 +515,8 @@ bool Form2::SaveBlockedByRun() {
 void Form2::ScrollTo(int64_t target) {
     if (SaveBlockedByRun()) {
         // The page keeps its edits; the bar goes back to the page shown.
-        m_scrollTag = "X";
+        const QSignalBlocker quiet(m_hscroll1);
         m_hscroll1->setValue(m_bar.value);
-        m_scrollTag.clear();
         return;
     }
     viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, true, m_workFolder);
@@ -523,9 +526,8 @@ void Form2::ScrollTo(int64_t target) {
         return;
     }
     // A file cut short since the page was shown: the bar goes back to the page.
-    m_scrollTag = "X";
+    const QSignalBlocker quiet(m_hscroll1);
     m_hscroll1->setValue(m_bar.value);
-    m_scrollTag.clear();
 }
 
 void Form2::StepPage(int direction) {

@@ -60,7 +60,7 @@ class Form2 : public QMainWindow {
     /// Whether the window is loaded (opened and not closed since).
     [[nodiscard]] bool loaded() const { return m_loaded; }
     /// The display state of the binary modes, kept while the program runs.
-    [[nodiscard]] int16_t hexState() const { return m_hexState; }
+    [[nodiscard]] viewer::HexState hexState() const { return m_hexState; }
 
     /// Recomputes the page size, reads and renders the page, and updates the legend, the
     /// scroll bar, the caption and the range label.
@@ -117,12 +117,10 @@ class Form2 : public QMainWindow {
     core::Dialogs& m_dialogs;
     ViewerHost& m_host;
     std::string m_workFolder;
-    int16_t m_hexState = 0;
+    viewer::HexState m_hexState = viewer::kDecimalOffsets;
     /// The entry of Combo1 that the page is shown by (AutoDetect stays AutoDetect).
     int m_modeIndex = -1;
     bool m_loaded = false;
-    /// "X" while ShowPage sets the scroll bar, so that its changes do not scroll.
-    std::string m_scrollTag;
     viewer::ScrollBarSetting m_bar;
     /// Open ran the activation sequence already; the window system's activation that follows
     /// must not read the page a second time.

@@ -1,7 +1,7 @@
 // The texts and command lines behind the main window's Options, edit entries and Help.
 #include "ui/main_tools.h"
 
-#include "core/number_reader.h"
+#include "core/app_state.h"
 #include "core/text_helpers.h"
 
 namespace zentrask::ui {
@@ -37,9 +37,9 @@ std::string HelpText() {
 int16_t LogBit(int index) {
     switch (index) {
         case 0:
-            return 1;
+            return core::kLogFinds;
         case 1:
-            return 2;
+            return core::kLogReplaces;
         default:
             return 0;
     }
@@ -87,12 +87,6 @@ std::string CommandLineText(const ProgramStart& start) {
     for (const std::string& argument : start.arguments)
         text += ' ' + QuotedWhenSpaced(argument);
     return text;
-}
-
-std::optional<int64_t> ResultsLinePosition(std::string_view line) {
-    const size_t tab = line.rfind('\t');
-    const std::string_view number = tab == std::string_view::npos ? line : line.substr(tab + 1);
-    return core::RoundToInt64(core::ReadNumber(number));
 }
 
 }  // namespace zentrask::ui

@@ -51,8 +51,4 @@ struct ProgramStart {
 /// a space in quotation marks.
 [[nodiscard]] std::string CommandLineText(const ProgramStart& start);
 
-/// The hit position of a results line: the number at the start of the text after its last
-/// TAB (the whole line without one), rounded. Nothing when it does not fit 64 bits.
-[[nodiscard]] std::optional<int64_t> ResultsLinePosition(std::string_view line);
-
 }  // namespace zentrask::ui

@@ -10,7 +10,7 @@
 
 namespace zentrask::ui {
 
-void QtShellServices::ShellOpen(const std::string& path, int16_t /*showCode*/) {
+void QtShellServices::ShellOpen(const std::string& path) {
     // A missing file or a desktop without an "open" action is no concern of the caller.
     (void)QDesktopServices::openUrl(QUrl::fromLocalFile(FromNative(path)));
 }

@@ -3,8 +3,8 @@
 
 #include "core/app_state.h"
 #include "core/number_reader.h"
-#include "engine/find_in_files.h"
 #include "platform/files.h"
+#include "viewer/file_open.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -17,7 +17,7 @@ constexpr int16_t kMinimumWidth = 4;
 
 bool LooksBinary(const std::string& path, core::Dialogs& dialogs) {
     const Result<platform::File> file =
-        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
+        OpenShowingError(path, platform::File::Access::kRead, dialogs);
     if (!file)
         return false;
     Result<std::string> head = file->ReadStringAt(0, kDetectBytes);
@@ -28,7 +28,7 @@ int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs) {
     return LooksBinary(path, dialogs) ? core::kBinaryText : core::kPureText;
 }
 
-ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text, int16_t hexState,
+ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text, HexState hexState,
                       const std::string& path, core::Dialogs& dialogs) {
     ModeChoice choice;
     const bool oldBinary = oldMode == core::kPureBinary || oldMode == core::kBinaryText;
@@ -70,11 +70,21 @@ std::optional<int16_t> ParseWidth(std::string_view text) {
     return core::RoundToInt16(number);
 }
 
-int16_t NextHexState(int16_t hexState) {
-    return static_cast<int16_t>((hexState + 1) % 3);
+HexState NextHexState(HexState hexState) {
+    switch (hexState) {
+        case kDecimalOffsets:
+            return kHexOffsets;
+        case kHexOffsets:
+            return kHexBlockOffsets;
+        case kHexBlockOffsets:
+            return kDecimalOffsets;
+        case kMetafileListing:
+            break;
+    }
+    return kHexOffsets;
 }
 
-int16_t ToggleMeta(int16_t hexState) {
+HexState ToggleMeta(HexState hexState) {
     return hexState == kMetafileListing ? kHexOffsets : kMetafileListing;
 }
 

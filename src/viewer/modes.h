@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/dialogs.h"
+#include "viewer/page_format.h"
 
 namespace zentrask::viewer {
 
@@ -45,7 +46,7 @@ struct ModeChoice {
 /// A binary page whose text does not give back the bytes it shows (FindRowProblem) is not
 /// switched: rendering its decoded bytes would drop or mangle them without a word.
 [[nodiscard]] ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text,
-                                    int16_t hexState, const std::string& path,
+                                    HexState hexState, const std::string& path,
                                     core::Dialogs& dialogs);
 
 /// The width box: the leading number rounded, when it is at least 4 before rounding (and fits 16
@@ -54,10 +55,10 @@ struct ModeChoice {
 [[nodiscard]] std::optional<int16_t> ParseWidth(std::string_view text);
 
 /// Toggle Hex: the next offset style, 0 -> 1 -> 2 -> 0; from the listing (3), 1.
-[[nodiscard]] int16_t NextHexState(int16_t hexState);
+[[nodiscard]] HexState NextHexState(HexState hexState);
 
 /// Toggle Meta: the listing (3) on, or back to hexadecimal offsets (1).
-[[nodiscard]] int16_t ToggleMeta(int16_t hexState);
+[[nodiscard]] HexState ToggleMeta(HexState hexState);
 
 /// Ctrl+B: the list entry to select, (index + 1) mod 2.
 [[nodiscard]] int16_t CtrlBIndex(int16_t currentIndex);

@@ -66,7 +66,7 @@ int64_t ParsePosition(std::string_view text, int64_t foundOffset, int64_t pageSi
     }
 }
 
-std::string GotoDefaultText(int64_t foundOffset, int16_t hexState) {
+std::string GotoDefaultText(int64_t foundOffset, HexState hexState) {
     if (hexState == kDecimalOffsets || foundOffset < 0 ||
         foundOffset > std::numeric_limits<int32_t>::max()) {
         return std::to_string(foundOffset);
@@ -74,7 +74,7 @@ std::string GotoDefaultText(int64_t foundOffset, int16_t hexState) {
     return "&H" + core::UpperHex(static_cast<uint64_t>(foundOffset)) + "&";
 }
 
-GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state, int16_t hexState) {
+GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state, HexState hexState) {
     std::string answer =
         dialogs.Input(kGotoPrompt, kGotoTitle, GotoDefaultText(state.foundOffset, hexState));
     if (answer == "=")
@@ -102,7 +102,7 @@ bool GoToPosition(core::AppState& state, int64_t position, int64_t fileLength) {
 }
 
 std::optional<TextSpan> BytesSpan(std::string_view text, int64_t viewStart, int16_t width,
-                                  int16_t mode, int16_t hexState, int64_t position,
+                                  int16_t mode, HexState hexState, int64_t position,
                                   int64_t length) {
     const int64_t first = position - viewStart;
     if (first < 0)
@@ -147,7 +147,7 @@ std::optional<TextSpan> BytesSpan(std::string_view text, int64_t viewStart, int1
     return TextSpan{*start, *end + kCellWidth - 1 - *start};
 }
 
-std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, int16_t hexState,
+std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode, HexState hexState,
                             int64_t viewStart) {
     if (caret < 0)
         caret = 0;

@@ -8,6 +8,7 @@
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "viewer/page_format.h"
 
 namespace zentrask::viewer {
 
@@ -28,7 +29,7 @@ inline constexpr std::string_view kGotoTitle = "Goto";
 /// The Goto box's default: "&H" hexadecimal "&" in display states 1 to 3, decimal in state 0.
 /// A position the number reader would take back as a negative 32-bit value is written in
 /// decimal in every state, so the default always leads back to itself.
-[[nodiscard]] std::string GotoDefaultText(int64_t foundOffset, int16_t hexState);
+[[nodiscard]] std::string GotoDefaultText(int64_t foundOffset, HexState hexState);
 
 /// What the Goto box asked for.
 struct GotoRequest {
@@ -40,7 +41,7 @@ struct GotoRequest {
 /// Asks the Goto question (and, for a lone "=", again with "=" and the last find text).
 /// An empty answer asks for nothing.
 [[nodiscard]] GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state,
-                                  int16_t hexState);
+                                  HexState hexState);
 
 /// Goes to position when it lies within the file (1 to fileLength): foundOffset = position and
 /// the page starts two rows before it (at 1 when that is not after the start). Returns whether
@@ -59,7 +60,7 @@ struct TextSpan {
 /// last one's, without its trailing blank. Nothing when the position is not on the page or
 /// the page is a metafile listing (whose rows are records).
 [[nodiscard]] std::optional<TextSpan> BytesSpan(std::string_view text, int64_t viewStart,
-                                                int16_t width, int16_t mode, int16_t hexState,
+                                                int16_t width, int16_t mode, HexState hexState,
                                                 int64_t position, int64_t length);
 
 /// The readout shown for a click at the 0-based character index caret of a page text.
@@ -68,6 +69,6 @@ struct TextSpan {
 /// records, not the row's bytes). Text modes: viewStart + caret, the position of the byte at
 /// the caret, since each character there is one byte.
 [[nodiscard]] std::string PositionReadout(std::string_view text, int64_t caret, int16_t mode,
-                                          int16_t hexState, int64_t viewStart);
+                                          HexState hexState, int64_t viewStart);
 
 }  // namespace zentrask::viewer

@@ -1,22 +1,11 @@
-// What the main window sets before it shows the viewer: from a file line, or at the hit of a
-// results line.
+// What the main window sets before it shows the viewer: for a listed file, or at a hit.
 #include "viewer/opening.h"
 
 #include <algorithm>
 
 #include "core/app_state.h"
-#include "core/number_reader.h"
-#include "core/text_helpers.h"
 
 namespace zentrask::viewer {
-
-ResultsLineParts SplitResultsLine(std::string_view line) {
-    std::string rest(line);
-    ResultsLineParts parts;
-    parts.name = core::PopToken(rest, "\t");
-    parts.position = core::RoundToInt64(core::ReadNumber(rest)).value_or(0);
-    return parts;
-}
 
 void PrepareFileOpening(core::AppState& state, std::string path) {
     state.viewPath = std::move(path);

@@ -1,10 +1,8 @@
-// What the main window sets before it shows the viewer: from a file line, or at the hit of a
-// results line.
+// What the main window sets before it shows the viewer: for a listed file, or at a hit.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace zentrask::core {
 struct AppState;
@@ -15,14 +13,6 @@ namespace zentrask::viewer {
 /// Bytes per row of a viewer first opened from the file list, and first opened at a hit.
 inline constexpr int16_t kFileListWidth = 8;
 inline constexpr int16_t kHitWidth = 10;
-
-/// The two fields of a results line: the relative name (before the first TAB, trimmed of
-/// spaces) and the number at the start of the rest (0 when there is none).
-struct ResultsLineParts {
-    std::string name;
-    int64_t position = 0;
-};
-[[nodiscard]] ResultsLineParts SplitResultsLine(std::string_view line);
 
 /// Opening from the file list: viewPath = path, viewWidth 8 when it is still 0, viewStart 1;
 /// foundOffset keeps its value.

@@ -57,7 +57,7 @@ bool HoldsMalformedCode(std::string_view cells) {
 
 }  // namespace
 
-std::string OffsetColumn(int64_t position, int16_t hexState) {
+std::string OffsetColumn(int64_t position, HexState hexState) {
     switch (hexState) {
         case kDecimalOffsets:
             return core::ZeroPadded(position, 6);
@@ -70,7 +70,7 @@ std::string OffsetColumn(int64_t position, int16_t hexState) {
 }
 
 std::string FormatPage(std::string_view bytes, int64_t start, int16_t width, int16_t mode,
-                       int16_t hexState) {
+                       HexState hexState) {
     if (mode >= 2)
         return std::string(bytes);
     const bool showPrintable = mode == 1;

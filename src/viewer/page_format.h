@@ -20,14 +20,14 @@ enum HexState : int16_t {
 /// least six digits (001000); states 1 and 3 upper-case hexadecimal with at least six digits
 /// (0003E8); state 2 those followed by "." and the 512-byte block number in hexadecimal
 /// (0003E8.1).
-[[nodiscard]] std::string OffsetColumn(int64_t position, int16_t hexState);
+[[nodiscard]] std::string OffsetColumn(int64_t position, HexState hexState);
 
 /// The text of a page. Text modes (2, 3): the bytes themselves (the page box shows each one).
 /// Binary modes (0, 1): rows of width bytes (100 and the metafile listing in state 3), each
 /// the offset column, ": " and one five-character cell per byte, printable bytes as
 /// characters in mode 1; CR LF ends every full row. A width below 1 is taken as 1.
 [[nodiscard]] std::string FormatPage(std::string_view bytes, int64_t start, int16_t width,
-                                     int16_t mode, int16_t hexState);
+                                     int16_t mode, HexState hexState);
 
 /// The bytes a binary-mode page text describes: per row, the text up to its first ":" is
 /// dropped and the rest of the row is read as angle codes and characters. A row holding a

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/text_helpers.h"
-#include "engine/find_in_files.h"
+#include "viewer/file_open.h"
 #include "viewer/page_format.h"
 
 namespace zentrask::viewer {
@@ -113,7 +113,7 @@ bool PageHasEdits(const core::AppState& state, std::string_view text) {
 }
 
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
-                    int16_t hexState, bool ask, const std::string& workFolder) {
+                    HexState hexState, bool ask, const std::string& workFolder) {
     const bool binary = IsBinaryMode(state);
     std::string page = PageBytes(state, text);
     if (page.empty() || page == state.viewLoaded)
@@ -133,8 +133,8 @@ SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_v
         return SaveResult::kDeclined;
     }
     // Opened for writing although only read: a file the user may not write is not replaced.
-    const Result<platform::File> file = engine::OpenBinaryChecked(
-        state.viewPath, true, dialogs, platform::File::Access::kReadWrite);
+    const Result<platform::File> file =
+        OpenShowingError(state.viewPath, platform::File::Access::kReadWrite, dialogs);
     if (!file)
         return SaveResult::kFailed;
     const Result<core::FileStamp> now = file->Stamp();

@@ -9,6 +9,7 @@
 #include "core/dialogs.h"
 #include "core/result.h"
 #include "platform/files.h"
+#include "viewer/page_format.h"
 
 namespace zentrask::viewer {
 
@@ -40,7 +41,7 @@ enum class SaveResult {
 /// that a stale page never lands over newer bytes; the user is told why and asked whether to
 /// read the page again.
 SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
-                    int16_t hexState, bool ask, const std::string& workFolder);
+                    HexState hexState, bool ask, const std::string& workFolder);
 
 /// True when SavePage would have something to save: the page gives bytes other than
 /// state.viewLoaded.

@@ -7,9 +7,9 @@
 #include "core/byte_notation.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
-#include "engine/find_in_files.h"
 #include "platform/files.h"
 #include "platform/locale_encoding.h"
+#include "viewer/file_open.h"
 #include "viewer/page_format.h"
 #include "viewer/text_page.h"
 
@@ -117,12 +117,12 @@ std::string RangeLabel(int64_t viewStart, int64_t viewLength) {
 
 std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,
                                     const std::string& path, int64_t& start, int16_t width,
-                                    int16_t mode, int16_t hexState) {
+                                    int16_t mode, HexState hexState) {
     if (state.viewPageSize == 0)
         state.viewPageSize = kFallbackPageSize;
     start = std::max<int64_t>(start, 1);
     const Result<platform::File> file =
-        engine::OpenBinaryChecked(path, true, dialogs, platform::File::Access::kRead);
+        OpenShowingError(path, platform::File::Access::kRead, dialogs);
     state.viewStamp.reset();
     if (!file)
         return std::nullopt;
@@ -144,7 +144,7 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
 }
 
 PageView ShowPage(core::AppState& state, core::Dialogs& dialogs, double heightTwips,
-                  int16_t hexState) {
+                  HexState hexState) {
     const int16_t mode = state.viewMode;
     state.viewPageSize = PageSize(heightTwips, state.viewWidth, mode);
     PageView view;

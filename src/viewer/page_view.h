@@ -9,6 +9,7 @@
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "viewer/page_format.h"
 
 namespace zentrask::viewer {
 
@@ -66,7 +67,7 @@ struct ScrollBarSetting {
 /// viewLength keeps its value and viewStamp is emptied.
 [[nodiscard]] std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,
                                                   const std::string& path, int64_t& start,
-                                                  int16_t width, int16_t mode, int16_t hexState);
+                                                  int16_t width, int16_t mode, HexState hexState);
 
 /// What a render puts into the window.
 struct PageView {
@@ -86,6 +87,6 @@ struct PageView {
 /// failed load the page is empty, the range label describes an empty page at viewStart, and
 /// the caption and bar describe the file as far as its length can be learnt.
 [[nodiscard]] PageView ShowPage(core::AppState& state, core::Dialogs& dialogs, double heightTwips,
-                                int16_t hexState);
+                                HexState hexState);
 
 }  // namespace zentrask::viewer

@@ -6,7 +6,7 @@
 namespace zentrask::viewer {
 
 EditsOutcome OfferToSaveEdits(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
-                              int16_t hexState, const std::string& workFolder, bool saveBlocked) {
+                              HexState hexState, const std::string& workFolder, bool saveBlocked) {
     if (!PageHasEdits(state, text))
         return EditsOutcome::kNone;
     switch (dialogs.Message("Save changes to " + state.viewPath + "?", core::Buttons::kYesNoCancel,

@@ -8,6 +8,7 @@
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "viewer/page_format.h"
 
 namespace zentrask::viewer {
 
@@ -24,7 +25,7 @@ enum class EditsOutcome {
 /// as SavePage does; while saveBlocked (a run of the main window may rewrite files) Yes only
 /// says so and stays.
 [[nodiscard]] EditsOutcome OfferToSaveEdits(core::AppState& state, core::Dialogs& dialogs,
-                                            std::string_view text, int16_t hexState,
+                                            std::string_view text, HexState hexState,
                                             const std::string& workFolder, bool saveBlocked);
 
 /// Whether the viewer may go on and drop the page after outcome.

@@ -33,9 +33,11 @@ TEST(BatchSameFile, AFileUnderTwoNamesIsRewrittenOnceAndHardLinksEach) {
         std::filesystem::create_symlink(outside, dir.Join("t/l2.txt"));
         const std::string hard = dir.WriteFile("t/h1.txt", "a\nb\n");
         std::filesystem::create_hard_link(hard, dir.Join("t/h2.txt"));
+        // A link met after its target's own name, through a folder on the way.
+        std::filesystem::create_symlink("../t/h1.txt", dir.Join("t/v.txt"));
 
         const BatchRun run =
-            RunBatch({"replace", "--stats", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
+            RunBatch({"replace", "-L", "--stats", "--json", jobs, dir.Join("t"), "%0A", "%0D%0A"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadFileBytes(target), "a\r\nb\r\n");
         EXPECT_EQ(ReadFileBytes(outside), "a\r\nb\r\n");
@@ -56,7 +58,9 @@ TEST(BatchSameFile, AFileUnderTwoNamesIsRewrittenOnceAndHardLinksEach) {
             {"file": "l2.txt", "file_bytes": "l2.txt", "same_as": "l1.txt",
              "same_as_bytes": "l1.txt"},
             {"file": "t.txt", "file_bytes": "t.txt", "same_as": "s.txt", "same_as_bytes": "s.txt"},
-            {"file": "u.txt", "file_bytes": "u.txt", "same_as": "s.txt", "same_as_bytes": "s.txt"}
+            {"file": "u.txt", "file_bytes": "u.txt", "same_as": "s.txt", "same_as_bytes": "s.txt"},
+            {"file": "v.txt", "file_bytes": "v.txt", "same_as": "h1.txt",
+             "same_as_bytes": "h1.txt"}
         ])");
         EXPECT_EQ(summary["same_files"], expected);
     }

@@ -99,19 +99,14 @@ TEST(HexDigits, ReadAndWriteUpperCaseHexadecimal) {
         uint64_t value;
         int digits;
         std::string padded;
-        std::string last;
     } cases[] = {
-        {1000, 6, "0003E8", "0003E8"},
-        {0, 1, "0", "0"},
-        {0x1000001, 6, "1000001", "000001"},
-        {0xFFFFFFFFFFFFFFFF, 8, "FFFFFFFFFFFFFFFF", "FFFFFFFF"},
-        {0xAB, 0, "AB", ""},
-        {0xAB, -2, "AB", ""},
+        {1000, 6, "0003E8"},       {0, 1, "0"},
+        {0x1000001, 6, "1000001"}, {0xFFFFFFFFFFFFFFFF, 8, "FFFFFFFFFFFFFFFF"},
+        {0xAB, 0, "AB"},           {0xAB, -2, "AB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.padded);
         EXPECT_EQ(UpperHex(c.value, c.digits), c.padded);
-        EXPECT_EQ(LastUpperHexDigits(c.value, c.digits), c.last);
     }
 }
 

@@ -121,9 +121,7 @@ TEST(ReadNumber, NumbersBeyondTheRangeOfDoubleAreInfiniteOrZero) {
     }
 }
 
-TEST(ReadNumber, HexBeyondThirtyTwoBitsIsRefusedByConversions) {
-    EXPECT_FALSE(RoundToInt32(ReadNumber("&H123456789")).has_value());
-    EXPECT_EQ(RoundToInt32(ReadNumber("&H000000010")), 16);
+TEST(ReadNumber, HexIsRefusedByConversionsOnlyBeyondSixtyFourBits) {
     // A file position may be wider than 32 bits; nothing is wider than 64.
     EXPECT_EQ(RoundToInt64(ReadNumber("&H123456789")), 0x123456789);
     EXPECT_EQ(RoundToInt64(ReadNumber("&H0000000000000000123456789")), 0x123456789);
@@ -147,8 +145,6 @@ TEST(Rounding, CheckedConversionsReportValuesOutOfRange) {
     EXPECT_EQ(RoundToInt16(32767.5), std::nullopt);
     EXPECT_EQ(RoundToInt16(-32768), -32768);
     EXPECT_EQ(RoundToInt16(-32769), std::nullopt);
-    EXPECT_EQ(RoundToInt32(2147483647.0), 2147483647);
-    EXPECT_EQ(RoundToInt32(2147483648.0), std::nullopt);
     EXPECT_EQ(RoundToInt64(5e9), 5000000000);
     EXPECT_EQ(RoundToInt64(1e19), std::nullopt);
 }

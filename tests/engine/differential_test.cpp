@@ -186,7 +186,7 @@ Outcome RunModel(const GeneratedRun& g) {
     Outcome out;
     std::vector<ReferenceFile> files = g.files;
     core::AppState state;
-    Recorder recorder(state);
+    Recorder recorder;
     recorder.answers = g.answers;
     recorder.cancelAtEvents = g.cancelAtEvents;
     ReferenceHooks hooks;
@@ -210,7 +210,7 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
     state.convertAngleCodes = g.run.convertAngleCodes;
     state.logMask = static_cast<int16_t>(g.run.logMask);
     state.logPath = dir.Join("log.txt");
-    Recorder recorder(state);
+    Recorder recorder;
     recorder.answers = g.answers;
     recorder.cancelAtEvents = g.cancelAtEvents;
     engine::RunInputs inputs;
@@ -222,11 +222,14 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
     inputs.directory = g.run.directory;
     for (size_t i = 0; i < g.files.size(); ++i) {
         dir.WriteFile("f" + std::to_string(i) + ".bin", g.files[i].bytes);
-        inputs.files.push_back({g.files[i].line, "", g.files[i].selected});
+        inputs.files.push_back({"f" + std::to_string(i) + ".bin", "", g.files[i].selected});
     }
+    recorder.files = &inputs.files;
     engine::Engine engine(state, recorder);
     engine.SetEventInterval(interval);
-    out.hits = engine.FindInFiles(inputs, recorder, recorder).hits;
+    const engine::RunSummary summary = engine.FindInFiles(inputs, recorder, recorder);
+    out.hits = summary.hits;
+    out.cancelRequested = summary.outcome == engine::RunSummary::Outcome::kCancelled;
     out.transcript = recorder.transcript;
     // A run that goes on for a while adds its progress to the hit counts it shows in passing;
     // the model knows no time.
@@ -237,7 +240,6 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
     out.log = ReadFileBytes(state.logPath);
     for (size_t i = 0; i < g.files.size(); ++i)
         out.files.push_back(ReadFileBytes(dir.Join("f" + std::to_string(i) + ".bin")));
-    out.cancelRequested = state.cancelRequested;
     out.lengthDelta = state.lengthDelta;
     return out;
 }

@@ -80,13 +80,12 @@ class EngineRunTest : public ::testing::Test {
         inputs.directory = dir.path() + "/";
         inputs.workFolder = dir.Join("work");
         engine.SetEventInterval(std::chrono::milliseconds(0));
+        recorder.files = &inputs.files;
     }
 
     void AddFile(const std::string& name, std::string_view bytes, bool selected = false) {
         dir.WriteFile(name, bytes);
-        inputs.files.push_back(
-            {name + "\t" + core::ZeroPadded(static_cast<long long>(bytes.size()), 8), "",
-             selected});
+        inputs.files.push_back({name, "", selected});
     }
 
     RunSummary Run(std::string find, bool replaceMode = false, std::string replace = "") {
@@ -119,7 +118,7 @@ class EngineRunTest : public ::testing::Test {
 
     TempDir dir;
     core::AppState state;
-    Recorder recorder{state};
+    Recorder recorder;
     engine::Engine engine{state, recorder};
     engine::RunInputs inputs;
 };
@@ -190,7 +189,6 @@ TEST_F(EngineRunTest, CancelInTheQuestionListsTheHitAndStopsTheRun) {
     EXPECT_EQ(ReadFileBytes(dir.Join("b.txt")), "x");
     EXPECT_TRUE(Entries("status!:" + dir.Join("b.txt")).empty());
     EXPECT_TRUE(Entries("fileline:").empty());
-    EXPECT_TRUE(state.cancelRequested);
     EXPECT_EQ(recorder.transcript.back(), "busy:0");
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "work"}));
 }
@@ -274,7 +272,7 @@ TEST_F(EngineRunTest, LongFindTextAcrossWindowsIsFound) {
 TEST_F(EngineRunTest, LineStandsForItsRealPath) {
     dir.MakeDir("Sub");
     dir.WriteFile("Sub/Report.TXT", "xhit");
-    inputs.files.push_back({"sub/report.txt\t00000004", dir.Join("Sub/Report.TXT"), false});
+    inputs.files.push_back({"sub/report.txt", dir.Join("Sub/Report.TXT"), false});
     Run("hit", true, "HIT!");
     EXPECT_EQ(Entries("result:"), (std::vector<std::string>{"sub/report.txt\t000000002"}));
     EXPECT_EQ(recorder.resultFiles, (std::vector<size_t>{0}));
@@ -317,7 +315,7 @@ TEST_F(EngineRunTest, RewriteKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     AddFile("a.txt", "old old");
     ASSERT_EQ(::chmod(dir.Join("a.txt").c_str(), 0640), 0);
     std::filesystem::create_symlink(dir.Join("a.txt"), dir.Join("link.txt"));
-    inputs.files = {{"link.txt\t00000007", "", false}};
+    inputs.files = {{"link.txt", "", false}};
     Run("old", true, "new!");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Join("link.txt")));
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "new! new!");
@@ -330,8 +328,8 @@ TEST_F(EngineRunTest, RewriteKeepsModeAndLinksAndLeavesNoTemporaryFile) {
 
 TEST_F(EngineRunTest, FilesThatCannotBeOpenedAreReportedAndSkipped) {
     dir.MakeDir("folder");
-    inputs.files.push_back({"missing.txt\t00000001", "", false});
-    inputs.files.push_back({"folder\t00000000", "", false});
+    inputs.files.push_back({"missing.txt", "", false});
+    inputs.files.push_back({"folder", "", false});
     AddFile("b.txt", "hit");
     Run("hit");
     const auto messages = Entries("message:");
@@ -376,7 +374,7 @@ TEST_F(EngineRunTest, ReadOnlyFileInAReplaceRunStaysAsItWas) {
 TEST_F(EngineRunTest, FolderThatTakesNoNewFileFallsBackToTheWorkFolder) {
     dir.MakeDir("locked");
     dir.WriteFile("locked/a.txt", "hit hit");
-    inputs.files.push_back({"locked/a.txt\t00000007", "", false});
+    inputs.files.push_back({"locked/a.txt", "", false});
     Unwritable guard(dir.Join("locked"));
     REQUIRE_UNWRITABLE(guard);
     Run("hit", true, "x");
@@ -389,7 +387,7 @@ TEST_F(EngineRunTest, FolderThatTakesNoNewFileFallsBackToTheWorkFolder) {
 TEST_F(EngineRunTest, NoPlaceForTheNewFileLeavesTheFileAndSaysWhy) {
     dir.MakeDir("locked");
     dir.WriteFile("locked/a.txt", "hit");
-    inputs.files.push_back({"locked/a.txt\t00000003", "", false});
+    inputs.files.push_back({"locked/a.txt", "", false});
     Unwritable folder(dir.Join("locked"));
     REQUIRE_UNWRITABLE(folder);
     Unwritable work(dir.Join("work"));

@@ -7,36 +7,42 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "engine/find_in_files.h"
+#include "engine/hit_report.h"
+#include "listing/file_line.h"
 
 namespace zentrask::testing {
 
-class Recorder : public engine::RunDisplay, public engine::RunControl, public core::Dialogs {
+class Recorder : public engine::RunDisplay, public core::RunControl, public core::Dialogs {
   public:
-    explicit Recorder(core::AppState& state) : m_state(state) {}
-
     void ClearResults() override { Record("clear"); }
-    void AddResult(std::string_view line, size_t fileIndex) override {
-        Record("result:" + std::string(line));
+    /// Recorded as the window shows it: the results line of the file's name.
+    void AddResult(size_t fileIndex, int64_t position) override {
+        Record("result:" + engine::ResultsLine(files->at(fileIndex).name, position));
         resultFiles.push_back(fileIndex);
     }
     void SetStatus(std::string_view text, bool repaintNow) override {
         Record((repaintNow ? "status!:" : "status:") + std::string(text));
     }
-    void SetFileLine(size_t index, std::string_view line) override {
-        Record("fileline:" + std::to_string(index) + ":" + std::string(line));
+    /// Recorded as the file line the window then shows.
+    void MarkReplaced(size_t index, int64_t newLength) override {
+        const engine::FileItem& file = files->at(index);
+        listing::FileRecord record;
+        record.relativeName = file.name;
+        record.size = newLength;
+        Record("fileline:" + std::to_string(index) + ":" + listing::FileLineText(record, true));
     }
     void SetBusy(bool busy) override { Record(busy ? "busy:1" : "busy:0"); }
-    void ProcessEvents() override {
+    bool KeepGoing() override {
         if (duringEvents) {
             auto action = std::move(duringEvents);
             duringEvents = nullptr;
             action();
         }
-        if (Events())
-            m_state.cancelRequested = true;
+        // A pressed Cancel stays pressed.
+        cancelled = Events() || cancelled;
+        return !cancelled;
     }
 
     core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon icon,
@@ -59,15 +65,17 @@ class Recorder : public engine::RunDisplay, public engine::RunControl, public co
     core::Answer Ask(const std::string& title, const std::string& prompt);
     void Record(std::string entry) { transcript.push_back(std::move(entry)); }
 
+    /// The files of the run, which the results and file lines name.
+    const std::vector<engine::FileItem>* files = nullptr;
     std::vector<std::string> transcript;
     std::vector<size_t> resultFiles;  ///< the file index of each results line, in order
     std::deque<core::Answer> answers;
     int cancelAtEvents = -1;  ///< Cancel is pressed during this events call (1-based)
+    bool cancelled = false;   ///< Cancel has been pressed
     /// Called during the next events call (to start a second run from inside a run).
     std::function<void()> duringEvents;
 
   private:
-    core::AppState& m_state;
     int m_eventCalls = 0;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
+#include "engine/replace_in_file.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::engine {

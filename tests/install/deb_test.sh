@@ -51,6 +51,8 @@ batch_depends=$(field "$batch_deb" Depends)
 [[ "$batch_depends" == *libc6* && "$batch_depends" == *libstdc++6* ]] ||
     fail "zentrask-batch Depends lacks the C and C++ libraries: $batch_depends"
 [[ "$batch_depends" != *qt* ]] || fail "zentrask-batch depends on Qt: $batch_depends"
+[[ "$batch_depends" == *libssl3* ]] ||
+    fail "zentrask-batch Depends lacks libcrypto's package: $batch_depends"
 window_depends=$(field "$window_deb" Depends)
 for needed in "zentrask-batch (= $version)" qt6-qpa-plugins libqt6widgets6; do
     [[ "$window_depends" == *"$needed"* ]] || fail "zentrask Depends lacks $needed: $window_depends"

@@ -1,12 +1,9 @@
-// Tests of the file list's lines: writing them and finding the file a line names.
+// Tests of the file list's lines and of the name that stands for a listed file.
 #include "listing/file_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/text_helpers.h"
-#include "support/temp_dir.h"
 
 namespace zentrask::listing {
 namespace {
@@ -14,47 +11,42 @@ namespace {
 TEST(FileLineText, LowerCasesTheNameAndPadsTheLength) {
     const struct {
         std::string_view name;
-        std::string_view relDir;
-        std::string_view fileName;
+        std::string relativeName;
         int64_t length;
+        bool replaced;
         std::string line;
     } cases[] = {
-        {"listed folder itself", "", "Notes.TXT", 512, "notes.txt\t00000512"},
-        {"subfolder keeps its case", "Sub/Deep/", "X.TXT", 1234, "Sub/Deep/x.txt\t00001234"},
-        {"zero bytes", "", "empty", 0, "empty\t00000000"},
-        {"nine digits in full", "", "big", 123456789, "big\t123456789"},
-        {"beyond 32 bits", "", "huge", 5000000000, "huge\t5000000000"},
+        {"listed folder itself", "Notes.TXT", 512, false, "notes.txt\t00000512"},
+        {"subfolder keeps its case", "Sub/Deep/X.TXT", 1234, false, "Sub/Deep/x.txt\t00001234"},
+        {"zero bytes", "empty", 0, false, "empty\t00000000"},
+        {"nine digits in full", "big", 123456789, false, "big\t123456789"},
+        {"beyond 32 bits", "huge", 5000000000, false, "huge\t5000000000"},
+        {"replaced", "Sub/A.txt", 13, true, "Sub/a.txt\t00000013*"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileLineText(c.relDir, c.fileName, c.length), c.line);
+        FileRecord record;
+        record.relativeName = c.relativeName;
+        record.size = c.length;
+        EXPECT_EQ(FileLineText(record, c.replaced), c.line);
     }
 }
 
-TEST(RelativeName, TakesTheTrimmedTextBeforeTheFirstTab) {
+TEST(ResultsName, TakesTheTrimmedNameBeforeTheFirstTab) {
     const struct {
         std::string_view name;
-        std::string_view line;
-        std::string relative;
+        std::string_view listedName;
+        std::string shown;
     } cases[] = {
-        {"file line", "sub/a.txt\t00000012", "sub/a.txt"},
-        {"rewritten line", "a.txt\t00000013*", "a.txt"},
-        {"results line", "sub/a.txt\t000000042", "sub/a.txt"},
-        {"spaces trimmed", " a b \t1", "a b"},
-        {"no tab", "plain", "plain"},
+        {"plain", "sub/a.txt", "sub/a.txt"},
+        {"spaces trimmed", " a b \tc", "a b"},
+        {"cut at the first tab", "x\ty\tz", "x"},
+        {"no tab: as it is", " plain ", " plain "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RelativeName(c.line), c.relative);
+        EXPECT_EQ(ResultsName(c.listedName), c.shown);
     }
-}
-
-TEST(LinePath, JoinsTheLowerCaseCaptionAndNameAndFindsTheRealFile) {
-    const testing::TempDir tmp;
-    const std::string real = tmp.WriteFile("Data/Sub/Notes.TXT", "x");
-    const std::string caption = core::LowerCaseAscii(tmp.Join("Data/"));
-    EXPECT_EQ(LinePath(caption, "sub/notes.txt\t00000001"), real);
-    EXPECT_EQ(LinePath(caption, "sub/missing.txt\t00000001"), caption + "sub/missing.txt");
 }
 
 }  // namespace

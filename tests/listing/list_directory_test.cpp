@@ -2,6 +2,7 @@
 #include "listing/list_directory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/run_control.h"
 #include "core/text_helpers.h"
 #include "listing/dir_command.h"
+#include "listing/file_line.h"
 #include "listing/path_parts.h"
 #include "platform/files.h"
 #include "support/deep_folder.h"
@@ -22,24 +24,24 @@ namespace zentrask::listing {
 namespace {
 
 // Stands for the main window: records what the walk shows and when it asks for events.
-class Recorder : public ListingClient {
+class Recorder : public ListingClient, public core::RunControl {
   public:
-    explicit Recorder(core::AppState& state) : m_state(state) {}
-
-    void AddLine(const std::string& line, const std::string& realPath) override {
+    void AddFile(const FoundFile& file) override {
         if (!m_busy)
             ++outsideBusy;
-        lines.push_back(line);
-        paths.push_back(realPath);
+        FileRecord record = RecordOf(file);
+        lines.push_back(FileLineText(record));
+        paths.push_back(record.realPath);
+        records.push_back(std::move(record));
     }
-    void ProcessEvents() override {
+    bool KeepGoing() override {
         if (!m_busy)
             ++outsideBusy;
         ++events;
-        if (events == cancelAtEvent)
-            m_state.cancelRequested = true;
+        cancelled = cancelled || events == cancelAtEvent;
         if (onEvent)
             onEvent(events);
+        return !cancelled;
     }
     void SetBusy(bool busy) override {
         m_busy = busy;
@@ -48,14 +50,15 @@ class Recorder : public ListingClient {
 
     std::vector<std::string> lines;
     std::vector<std::string> paths;
+    std::vector<FileRecord> records;
     std::vector<bool> busyCalls;
     int events = 0;
     int outsideBusy = 0;
-    int cancelAtEvent = 0;  ///< the "Cancel" press comes with this call of ProcessEvents
+    int cancelAtEvent = 0;  ///< the "Cancel" press comes with this call of KeepGoing
+    bool cancelled = false;
     std::function<void(int)> onEvent;
 
   private:
-    core::AppState& m_state;
     bool m_busy = false;
 };
 
@@ -64,7 +67,7 @@ class ListDirectoryTest : public ::testing::Test {
     // The Dir command as the window runs it: normalise the file box, then walk.
     WalkEnd Dir(const std::string& text1, bool includeSubs) {
         const DirSelection s = PrepareDirCommand(text1, m_tmp.path());
-        return ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_state, m_recorder);
+        return ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_recorder, m_recorder);
     }
 
     void ExpectBusyOnce() const {
@@ -73,8 +76,7 @@ class ListDirectoryTest : public ::testing::Test {
     }
 
     testing::TempDir m_tmp;
-    core::AppState m_state;
-    Recorder m_recorder{m_state};
+    Recorder m_recorder;
 };
 
 TEST_F(ListDirectoryTest, ListsMatchingFilesOfTheFolderOnly) {
@@ -112,6 +114,12 @@ TEST_F(ListDirectoryTest, WalksSubfoldersDepthFirstAfterTheFilesAndSkipsHiddenOn
                                     "Sub/Deep/x.txt\t00000000",
                                 }));
     EXPECT_EQ(m_recorder.paths.back(), m_tmp.Join("Data/Sub/Deep/X.TXT"));
+    EXPECT_EQ(m_recorder.records.back().relativeName, "Sub/Deep/X.TXT");
+    struct stat st {};
+    ASSERT_EQ(::stat(m_tmp.Join("Data/A/Inner/I.TXT").c_str(), &st), 0);
+    EXPECT_EQ(m_recorder.records[2].inode, st.st_ino);
+    EXPECT_EQ(m_recorder.records[2].device, st.st_dev);
+    EXPECT_EQ(m_recorder.records[2].links, 1u);
     // Before each entry of each enumeration: Data 1 file + 4 entries, A 1 + 2, Inner 1 + 1,
     // B 1 + 1, Sub 0 + 1, Deep 1 + 1.
     EXPECT_EQ(m_recorder.events, 15);
@@ -191,7 +199,7 @@ TEST_F(ListDirectoryTest, SpecWithoutFolderListsTheCurrentDirectory) {
     {
         const testing::CurrentDirectoryScope here(m_tmp.Join("Here"));
         // The label set from the same spec by the Dir command's rule.
-        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_state, m_recorder);
+        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_recorder, m_recorder);
     }
 
     EXPECT_EQ(end, WalkEnd::kFinished);
@@ -217,7 +225,7 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
         unreadable.emplace_back(realPath, error.code);
     };
 
-    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kIncomplete);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kIncomplete);
 
     EXPECT_EQ(m_recorder.lines,
               (std::vector<std::string>{"a.txt\t00000001", "Later/b.txt\t00000001"}));
@@ -228,7 +236,7 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
     // Nothing at all could be read: the walk failed.
     unreadable.clear();
     const DirSelection inside = PrepareDirCommand(deep.firstTooLong() + "/*.txt", m_tmp.path());
-    EXPECT_EQ(ListDirectory(inside.spec, options, m_state, m_recorder), WalkEnd::kFailed);
+    EXPECT_EQ(ListDirectory(inside.spec, options, m_recorder, m_recorder), WalkEnd::kFailed);
     EXPECT_EQ(unreadable.size(), 1u);
 }
 
@@ -323,7 +331,7 @@ TEST_F(ListDirectoryTest, WithoutLengthsAFileIsKnownByItsEntryAlone) {
     options.readLengths = false;
 
     // The caller learns of the vanished file when it opens it; the walk goes on.
-    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kFinished);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kFinished);
 
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000000", "b.txt\t00000000"}));
     EXPECT_EQ(m_recorder.paths.back(), b);
@@ -343,7 +351,7 @@ TEST_F(ListDirectoryTest, FoldersTheCallerLeavesOutAreNotRead) {
         return core::LowerCaseAscii(relDir).ends_with("old/");
     };
 
-    EXPECT_EQ(ListDirectory(s.spec, options, m_state, m_recorder), WalkEnd::kFinished);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kFinished);
 
     EXPECT_EQ(m_recorder.lines,
               (std::vector<std::string>{"a.txt\t00000001", "keep/k.txt\t00000001"}));
@@ -372,10 +380,9 @@ class ListDirectoryCancelTest : public ListDirectoryTest {
 };
 
 TEST_F(ListDirectoryCancelTest, CancelEndsTheWholeWalkAndKeepsTheLinesSoFar) {
-    core::AppState fullState;
-    Recorder full(fullState);
+    Recorder full;
     const DirSelection s = PrepareDirCommand(m_tmp.Join("Tree/*.txt"), m_tmp.path());
-    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, fullState, full), WalkEnd::kFinished);
+    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, full, full), WalkEnd::kFinished);
     ASSERT_EQ(full.lines.size(), 512u);
 
     m_recorder.cancelAtEvent = 300;
@@ -386,14 +393,6 @@ TEST_F(ListDirectoryCancelTest, CancelEndsTheWholeWalkAndKeepsTheLinesSoFar) {
     ASSERT_LT(m_recorder.lines.size(), full.lines.size());
     EXPECT_TRUE(std::equal(m_recorder.lines.begin(), m_recorder.lines.end(), full.lines.begin()));
     ExpectBusyOnce();
-    EXPECT_TRUE(m_state.cancelRequested);  // leaving the busy state keeps it for the caller
-}
-
-TEST_F(ListDirectoryCancelTest, AnEarlierCancelDoesNotStopANewWalk) {
-    m_state.cancelRequested = true;
-    EXPECT_EQ(Dir(m_tmp.Join("Tree/*.txt"), true), WalkEnd::kFinished);
-    EXPECT_EQ(m_recorder.lines.size(), 512u);
-    EXPECT_FALSE(m_state.cancelRequested);
 }
 
 }  // namespace

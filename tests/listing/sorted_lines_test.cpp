@@ -11,6 +11,13 @@
 namespace zentrask::listing {
 namespace {
 
+ListedFile Listed(std::string line, std::string realPath) {
+    ListedFile file;
+    file.line = std::move(line);
+    file.record.realPath = std::move(realPath);
+    return file;
+}
+
 TEST(LineBefore, ComparesWholeLinesWithoutRegardToAsciiCase) {
     const struct {
         std::string_view name;
@@ -48,7 +55,7 @@ TEST(MergeLines, GivesTheOrderOfOneInsertionAtATime) {
             for (int n = 0; n < 3; ++n)
                 line += parts[random() % parts.size()];
             // Lines that differ only in case, or not at all, tell apart by their paths.
-            ListedFile file{line + "\t00000001", "/real/" + std::to_string(i)};
+            ListedFile file = Listed(line + "\t00000001", "/real/" + std::to_string(i));
             const auto at = std::upper_bound(expected.begin(), expected.end(), file,
                                              [](const ListedFile& x, const ListedFile& y) {
                                                  return LineBefore(x.line, y.line);
@@ -64,20 +71,20 @@ TEST(MergeLines, GivesTheOrderOfOneInsertionAtATime) {
         ASSERT_EQ(merged.size(), expected.size());
         for (size_t i = 0; i < merged.size(); ++i) {
             ASSERT_EQ(merged[i].line, expected[i].line) << i;
-            ASSERT_EQ(merged[i].realPath, expected[i].realPath) << i;
+            ASSERT_EQ(merged[i].record.realPath, expected[i].record.realPath) << i;
         }
     }
 }
 
 TEST(MergeLines, AfterTheLastLineAndIntoAnEmptyList) {
     std::vector<ListedFile> lines;
-    MergeLines(lines, {{"b\t1", "/b"}, {"a\t1", "/a"}});
-    MergeLines(lines, {{"c\t1", "/c"}});
+    MergeLines(lines, {Listed("b\t1", "/b"), Listed("a\t1", "/a")});
+    MergeLines(lines, {Listed("c\t1", "/c")});
     MergeLines(lines, {});
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].realPath, "/a");
-    EXPECT_EQ(lines[1].realPath, "/b");
-    EXPECT_EQ(lines[2].realPath, "/c");
+    EXPECT_EQ(lines[0].record.realPath, "/a");
+    EXPECT_EQ(lines[1].record.realPath, "/b");
+    EXPECT_EQ(lines[2].record.realPath, "/c");
 }
 
 }  // namespace

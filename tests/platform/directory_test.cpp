@@ -75,12 +75,16 @@ TEST_F(ListEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
     auto folder = OpenFolder::Open(m_dir.path());
     ASSERT_TRUE(folder.ok());
     EXPECT_EQ(Describe(folder->Entries("f*", EntryKinds::kFilesOnly)), "five.txt ");
-    EXPECT_EQ(*folder->FileLength("five.txt"), 5);
+    EXPECT_EQ(folder->Facts("five.txt")->length, 5);
     m_dir.WriteFile("b.txt", "1234567");
-    EXPECT_EQ(*folder->FileLength("link.txt"), 7);  // the file the link points to, as it is now
-    EXPECT_EQ(folder->FileLength("Sub").error().code, EISDIR);
+    EXPECT_EQ(folder->Facts("link.txt")->length, 7);  // the file the link points to, as it is now
+    EXPECT_EQ(folder->Facts("link.txt")->inode, folder->Facts("b.txt")->inode);
+    ASSERT_EQ(::link(m_dir.Join("b.txt").c_str(), m_dir.Join("b2.txt").c_str()), 0);
+    EXPECT_EQ(folder->Facts("b.txt")->links, 2u);
+    EXPECT_EQ(folder->Facts("b.txt")->device, folder->Facts("b2.txt")->device);
+    EXPECT_EQ(folder->Facts("Sub").error().code, EISDIR);
     ASSERT_EQ(::unlink(m_dir.Join("five.txt").c_str()), 0);
-    EXPECT_EQ(folder->FileLength("five.txt").error().code, ENOENT);
+    EXPECT_EQ(folder->Facts("five.txt").error().code, ENOENT);
     // Read again, the folder gives what it holds now.
     EXPECT_EQ(Describe(folder->Entries("f*", EntryKinds::kFilesOnly)), "");
     EXPECT_EQ(OpenFolder::Open(m_dir.Join("missing")).error().code, ENOENT);

@@ -24,15 +24,15 @@ using testing::StderrDialogs;
 class NoDisplay : public engine::RunDisplay {
   public:
     void ClearResults() override {}
-    void AddResult(std::string_view, size_t) override {}
+    void AddResult(size_t, int64_t) override {}
     void SetStatus(std::string_view, bool) override {}
-    void SetFileLine(size_t, std::string_view) override {}
+    void MarkReplaced(size_t, int64_t) override {}
 };
 
-class NoControl : public engine::RunControl {
+class NoControl : public core::RunControl {
   public:
     void SetBusy(bool) override {}
-    void ProcessEvents() override {}
+    bool KeepGoing() override { return true; }
 };
 
 }  // namespace
@@ -59,11 +59,8 @@ int main(int argc, char** argv) {
     else
         static_cast<core::Dialogs&>(dialogs).Message("work folder " + platform::WorkFolderPath() +
                                                      ": " + work.error().message);
-    for (int i = 3; i < argc; ++i) {
-        auto length = platform::FileLength(argv[i]);
-        inputs.files.push_back(
-            {std::string(argv[i]) + "\t" + core::ZeroPadded(length ? *length : 0, 8), argv[i]});
-    }
+    for (int i = 3; i < argc; ++i)
+        inputs.files.push_back({argv[i], argv[i]});
 
     engine::Engine engine(state, dialogs);
     NoDisplay display;

@@ -22,11 +22,6 @@ void PrintTo(const FindReplaceTexts& texts, std::ostream* os) {
 
 namespace {
 
-class NoResultsList : public ResultsList {
-  public:
-    void Clear() override {}
-};
-
 class EntryRoundTrip : public ::testing::Test {
   protected:
     /// Stores boxes as a run does ("Previous" of the default file) and recalls the entry from
@@ -46,8 +41,7 @@ class EntryRoundTrip : public ::testing::Test {
     testing::TempDir dir;
     core::AppState state;
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    StoreContext context{state, dialogs, results};
+    StoreContext context{state, dialogs};
     void SetUp() override { state.iniPath = dir.WriteFile("zentrask.ini", "[Replacements]\r\n"); }
 };
 
@@ -143,7 +137,7 @@ TEST_F(EntryRoundTrip, GeneratedNamesComeBackOrAreRefused) {
         testing::ScriptedDialogs dialogs;
         dialogs.QueueInput(name);
         std::string current = "First";
-        const auto menu = SaveReplacement({state, dialogs, results}, current, {"f", "r"}, current);
+        const auto menu = SaveReplacement({state, dialogs}, current, {"f", "r"}, current);
         ASSERT_EQ(menu.has_value(), givenBack);
         EXPECT_EQ(dialogs.messages().size(), givenBack ? 0u : 1u);
         const std::vector<StoredEntry> entries = ReadEntries(state.iniPath).value();

@@ -15,9 +15,12 @@ namespace {
 
 using Kind = MenuAction::Kind;
 
-class NoResultsList : public ResultsList {
+// The window's part between the runs: Cancel, once pressed, stays pressed.
+class CancelButton : public core::RunControl {
   public:
-    void Clear() override {}
+    void SetBusy(bool) override {}
+    bool KeepGoing() override { return !pressed; }
+    bool pressed = false;
 };
 
 TEST(SplitEntry, CutsAtTheFirstArrowAndTrims) {
@@ -45,8 +48,7 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
     state.iniPath = dir.WriteFile("script.ini",
                                   "[Replacements]\r\nNoArrow=abc\r\nLeading===>xyz\r\nEmpty=\r\n");
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    const ReplacementMenu menu = LoadReplacements({state, dialogs}, false);
     ASSERT_EQ(menu.items.size(), 7u);
 
     const struct {
@@ -54,7 +56,7 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
         int16_t index;
         std::string_view findBox;
         Kind kind;
-        RunCommand command = kFindAllCommand;
+        RunCommand command = RunCommand::kFindAll;
         std::string recalled = {};
         FindReplaceTexts texts = {};
     } cases[] = {
@@ -64,8 +66,8 @@ TEST(DecideMenuAction, FollowsTheTagOfTheChosenItem) {
         {"empty value with empty Find box", 2, "", Kind::kFillInFirst},
         {"New", 4, "typed", Kind::kNew},
         {"New with empty Find box", 4, "", Kind::kFillInFirst},
-        {"Replace All", 5, "", Kind::kRunAll, kReplaceCommand},
-        {"Find All", 6, "", Kind::kRunAll, kFindAllCommand},
+        {"Replace All", 5, "", Kind::kRunAll, RunCommand::kReplace},
+        {"Find All", 6, "", Kind::kRunAll, RunCommand::kFindAll},
         {"missing item", 200, "typed", Kind::kNew},
     };
     for (const auto& c : cases) {
@@ -115,15 +117,15 @@ TEST(RunAllEntries, RunsEveryEntryInOrderPassingOverEmptyOnesUntilACancel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core::AppState state;
-        state.cancelRequested = true;
+        CancelButton cancel;
         std::string current = "user0";
         std::vector<std::string> ran;
         const std::vector<std::string> passedOver =
-            RunAllEntries(c.menu, state, current, [&](const FindReplaceTexts& texts) {
+            RunAllEntries(c.menu, state, current, cancel, [&](const FindReplaceTexts& texts) {
                 EXPECT_EQ(texts, (FindReplaceTexts{current, "r"}));
                 ran.push_back(current);
                 if (ran.size() == c.cancelInRun)
-                    state.cancelRequested = true;
+                    cancel.pressed = true;
             });
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(passedOver, c.passedOver);
@@ -140,13 +142,13 @@ TEST(RunAllEntries, RunsPastTheHundredthEntry) {
     core::AppState state;
     state.iniPath = dir.WriteFile("many.ini", file);
     testing::ScriptedDialogs dialogs;
-    NoResultsList results;
-    const ReplacementMenu menu = LoadReplacements({state, dialogs, results}, false);
+    const ReplacementMenu menu = LoadReplacements({state, dialogs}, false);
     ASSERT_EQ(menu.items.size(), 304u);
     EXPECT_EQ(menu.items[300].caption, "-");
     std::string current;
     std::vector<std::string> finds;
-    EXPECT_TRUE(RunAllEntries(menu, state, current, [&](const FindReplaceTexts& texts) {
+    CancelButton cancel;
+    EXPECT_TRUE(RunAllEntries(menu, state, current, cancel, [&](const FindReplaceTexts& texts) {
                     finds.push_back(texts.find);
                 }).empty());
     ASSERT_EQ(finds.size(), 300u);

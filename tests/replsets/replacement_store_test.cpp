@@ -4,12 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/ini_profile.h"
-#include "replsets/profile_access.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -21,12 +21,6 @@ using ::testing::HasSubstr;
 using Kind = testing::ScriptedDialogs::Call::Kind;
 
 constexpr size_t kWhole = std::numeric_limits<size_t>::max();
-
-class CountingResultsList : public ResultsList {
-  public:
-    void Clear() override { ++clears; }
-    int clears = 0;
-};
 
 class ReplacementStoreTest : public ::testing::Test {
   protected:
@@ -43,8 +37,7 @@ class ReplacementStoreTest : public ::testing::Test {
     testing::TempDir dir;
     core::AppState state;
     testing::ScriptedDialogs dialogs;
-    CountingResultsList results;
-    StoreContext context{state, dialogs, results};
+    StoreContext context{state, dialogs};
 };
 
 std::vector<std::string> Captions(const ReplacementMenu& menu) {
@@ -90,7 +83,7 @@ TEST_F(ReplacementStoreTest, FileWithoutEntriesGetsTheDefaultEntry) {
     EXPECT_EQ(platform::ReadProfileString("Colours", "red", "", 100, state.iniPath), "1");
 }
 
-TEST_F(ReplacementStoreTest, MenuListsEntriesInFileOrderAndEmptiesTheResultsList) {
+TEST_F(ReplacementStoreTest, MenuListsEntriesInFileOrder) {
     UseFile("set.ini", "[Replacements]\r\nZeta=a==>b\r\nalpha=%0A==>%0D%0A\r\nMid=\r\n");
     const ReplacementMenu menu = LoadReplacements(context, false);
 
@@ -100,14 +93,12 @@ TEST_F(ReplacementStoreTest, MenuListsEntriesInFileOrderAndEmptiesTheResultsList
                             MenuItem{"Replace &All of the Above", "DoAllReps"},
                             MenuItem{"Find &All of the Above", "DoAllFinds"}));
     EXPECT_EQ(menu.entryCount, 3);
-    EXPECT_EQ(results.clears, 1);
     EXPECT_TRUE(dialogs.calls().empty());
 
     static_cast<void>(LoadReplacements(context, true));
     EXPECT_THAT(dialogs.messages(),
                 ElementsAre("3 replacements loaded from " + state.iniPath + "."));
     EXPECT_EQ(dialogs.calls()[0].title, "");
-    EXPECT_EQ(results.clears, 2);
 }
 
 TEST_F(ReplacementStoreTest, OnlyPathsHoldingTheExactDefaultNameStoreRuns) {
@@ -209,7 +200,6 @@ TEST_F(ReplacementStoreTest, StoredEntryKeepsInnerSpacesAndWritesNameEqualsAsDas
     EXPECT_EQ(current, "a-b-c");
     EXPECT_THAT(testing::ReadFileBytes(state.iniPath), HasSubstr("a-b-c=x y==>p  q\r\n"));
     EXPECT_EQ(menu->items[1], (MenuItem{"a-b-c", "x y==>p  q"}));
-    EXPECT_EQ(results.clears, 1);
 }
 
 TEST_F(ReplacementStoreTest, LineBreaksInTheBoxesStayInsideTheirEntry) {
@@ -259,7 +249,7 @@ TEST_F(ReplacementStoreTest, NamesTheFileWouldNotGiveBackAreRefusedWithAMessage)
         testing::ScriptedDialogs dialogs;
         std::string current = "One";
         dialogs.QueueInput(c.name);
-        EXPECT_FALSE(SaveReplacement({state, dialogs, results}, current, {"a", "b"}, current));
+        EXPECT_FALSE(SaveReplacement({state, dialogs}, current, {"a", "b"}, current));
         EXPECT_EQ(current, "One");
         ASSERT_EQ(dialogs.messages().size(), 1u);
         EXPECT_THAT(dialogs.messages()[0],
@@ -337,7 +327,6 @@ TEST_F(ReplacementStoreTest, CancelledNamingPromptStoresNothing) {
     EXPECT_FALSE(SaveReplacement(context, current, {"a", "b"}, current));
     EXPECT_EQ(current, "One");
     EXPECT_EQ(testing::ReadFileBytes(state.iniPath), before);
-    EXPECT_EQ(results.clears, 0);
 }
 
 // Values over 999 characters and key lists over 1000 were once cut to a read buffer: an entry
@@ -392,7 +381,7 @@ TEST_F(ReplacementStoreTest, OpeningAFileLoadsItWithTheCountMessage) {
         state.iniPath = current;
         if (c.answer)
             dialogs.QueueFile(*c.answer);
-        const auto menu = OpenReplacementsFile({state, dialogs, results});
+        const auto menu = OpenReplacementsFile({state, dialogs});
 
         ASSERT_EQ(dialogs.calls().at(0).kind, Kind::kOpenFile);
         EXPECT_EQ(dialogs.calls()[0].text, current);
@@ -403,30 +392,23 @@ TEST_F(ReplacementStoreTest, OpeningAFileLoadsItWithTheCountMessage) {
     }
 }
 
-TEST_F(ReplacementStoreTest, ProfileAccessCarriesOutTheRequest) {
+TEST_F(ReplacementStoreTest, EntriesAndWildcardMarksAreWrittenAsGiven) {
     state.iniPath = dir.Join("access.ini");
-    const struct {
-        std::string_view name;
-        std::string request;
-        int16_t mode;
-        std::string result;
-    } steps[] = {
-        {"unknown mode writes nothing", "Replacements|a=1", 3, ""},
-        {"negative mode writes nothing", "Replacements|a=1", -1, ""},
-        {"list of missing file", "Replacements", 0, ""},
-        {"write", "Replacements|b = x y ", 2, ""},
-        {"write another", "Replacements|a|b=1=2", 2, ""},
-        {"list", "Replacements", 0, std::string("b\0a|b\0", 6)},
-        {"read", "Replacements|b", 1, "x y"},
-        {"read name with bar", "Replacements|a|b", 1, "1=2"},
-        {"default of missing key", "Replacements|c=fallback", 1, "fallback"},
-        {"unknown mode reads nothing", "Replacements|b", 7, ""},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.name);
-        state.replacementSpec = s.request;
-        EXPECT_EQ(ProfileAccess(state, s.mode), s.result);
-    }
+    EXPECT_TRUE(WriteEntry(state.iniPath, "b", "x"));
+    EXPECT_TRUE(WriteEntry(state.iniPath, "a|b", "1=2"));
+    EXPECT_TRUE(WriteEntry(state.iniPath, "b", "x y z"));
+    Result<std::vector<StoredEntry>> entries = ReadEntries(state.iniPath);
+    ASSERT_TRUE(entries);
+    EXPECT_THAT(*entries, ElementsAre(StoredEntry{"b", "x y z"}, StoredEntry{"a|b", "1=2"}));
+    for (const std::string& refused : {std::string("two\nlines"), std::string("nul\0", 4)})
+        EXPECT_EQ(WriteEntry(state.iniPath, refused, "x").error().code, EINVAL);
+
+    EXPECT_TRUE(MarkWildcards(state.iniPath, "Wild", true));
+    EXPECT_TRUE(MarkWildcards(state.iniPath, "Tame", true));
+    EXPECT_TRUE(MarkWildcards(state.iniPath, "Tame", false));
+    Result<std::vector<std::string>> names = ReadWildcardNames(state.iniPath);
+    ASSERT_TRUE(names);
+    EXPECT_THAT(*names, ElementsAre("wild"));
 }
 
 }  // namespace

@@ -266,10 +266,10 @@ void Form1Test::cancelIsTheEscapeButtonAndNothingIsDefault() {
     QVERIFY(!w.cmd(3)->isEnabled());
     w.Text(2)->setFocus();
     QTest::keyClick(w.Text(2), Qt::Key_Escape);
-    QVERIFY(!w.state.cancelRequested);  // a disabled Cancel is not pressed
+    QVERIFY(w.form->KeepGoing());  // a disabled Cancel is not pressed
     w.form->SetBusy(true);
     QTest::keyClick(w.form.get(), Qt::Key_Escape);
-    QVERIFY(w.state.cancelRequested);
+    QVERIFY(!w.form->KeepGoing());
 }
 
 void Form1Test::parsestringforintegerCutsTheText_data() {
@@ -319,21 +319,21 @@ void Form1Test::setTabStopsTakesTwentyOneNumbers() {
         }
     }
     w.form->SetTabStops(list, spec);
-    QCOMPARE(w.form->TabStops(list), first21);
+    QCOMPARE(zentrask::testing::TabStopsOf(list), first21);
 
     w.form->SetTabStops(list, "180,190,200");
-    QCOMPARE(w.form->TabStops(list), std::vector<int>({180, 190, 200}));
+    QCOMPARE(zentrask::testing::TabStopsOf(list), std::vector<int>({180, 190, 200}));
     // A number out of range ends the operation: the stops stay as they were.
     w.form->SetTabStops(list, "10,99999");
-    QCOMPARE(w.form->TabStops(list), std::vector<int>({180, 190, 200}));
+    QCOMPARE(zentrask::testing::TabStopsOf(list), std::vector<int>({180, 190, 200}));
 }
 
 void Form1Test::tabJumpsToTheSizeColumn() {
     Window w;
     zentrask::ui::FileListView* list = w.List1();
     w.form->SetTabStops(list, "180,190,200");
-    w.AddFileLine(QStringLiteral("a\tW"));
-    w.AddFileLine(QStringLiteral("a much longer name\tW"));
+    w.AddListedFile("a", 1);
+    w.AddListedFile("a much longer name", 1);
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     const QImage image = list->viewport()->grab().toImage();
@@ -356,9 +356,10 @@ void Form1Test::tabJumpsToTheSizeColumn() {
     // The column stands under the "Size" heading.
     auto* label2 = w.Find<QLabel>("Label2");
     const QPoint heading = list->viewport()->mapFromGlobal(label2->mapToGlobal(QPoint(0, 0)));
-    QVERIFY2(
-        std::abs(first - heading.x()) < 40,
-        qPrintable(QStringLiteral("column ends at %1, heading at %2").arg(first).arg(heading.x())));
+    const int start = first - list->fontMetrics().horizontalAdvance(QStringLiteral("00000001"));
+    QVERIFY2(std::abs(start - heading.x()) < 40,
+             qPrintable(
+                 QStringLiteral("column starts at %1, heading at %2").arg(start).arg(heading.x())));
 }
 
 void Form1Test::focusSelectsTextOncePerSecond() {
@@ -458,7 +459,7 @@ void Form1Test::subdirectoriesKeepTheirCaseAndRealPaths() {
     QCOMPARE(w.Lines(1), QStringList({"alpha/b.txt\t00000001", "top.txt\t00000001",
                                       "top.txt\t00000002", "Zeta/Deep/x.txt\t00000005"}));
     // Each line keeps the file it stands for, also when two names differ only in case.
-    auto realPath = [&](int row) { return w.List1()->line(row).realPath; };
+    auto realPath = [&](int row) { return w.List1()->line(row).record.realPath; };
     QCOMPARE(realPath(3), dir.Join("Zeta/Deep/X.TXT"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(1)), std::string("1"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(2)), std::string("22"));
@@ -509,7 +510,7 @@ void Form1Test::listsSelectExtendedAndKeepTheCurrentLineApart() {
     Window w;
     auto* list2 = w.Find<QListWidget>("List2");
     for (const char* line : {"a", "b", "c", "d"}) {
-        w.AddFileLine(QString::fromLatin1(line));
+        w.AddListedFile(line, 0);
         list2->addItem(QString::fromLatin1(line));
     }
     w.form->show();
@@ -606,13 +607,13 @@ void Form1Test::cancelEndsALongWalk() {
     pump.stop();
     QVERIFY(linesAtCancel >= 25);
     QCOMPARE(w.List1()->count(), linesAtCancel);
-    QVERIFY(w.state.cancelRequested);
+    QVERIFY(!w.form->KeepGoing());
     QVERIFY(!w.BusyTable().contains(false));
     QVERIFY(!w.cmd(3)->isEnabled());
 
     // The next listing clears the request and lists everything.
     w.form->cmd_Click(2);
-    QVERIFY(!w.state.cancelRequested);
+    QVERIFY(w.form->KeepGoing());
     QCOMPARE(w.List1()->count(), 200);
 }
 
@@ -672,7 +673,7 @@ void Form1Test::controlCharactersOfNamesAreShownEscaped() {
     QCOMPARE(w.Lines(1), QStringList({"bell\\x07.txt\t00000001", "tab\\tin.txt\t00000001",
                                       "two\\nlines.txt\t00000001"}));
     // Each line still stands for its own file.
-    QCOMPARE(w.List1()->line(2).realPath, dir.Join("two\nlines.txt"));
+    QCOMPARE(w.List1()->line(2).record.realPath, dir.Join("two\nlines.txt"));
     w.Text(2)->setText(QStringLiteral("x"));
     w.form->cmd_Click(0);
     QVERIFY(w.Lines(2).contains(QStringLiteral("two\\nlines.txt\t000000001")));

@@ -1,6 +1,7 @@
 // The main window's Options menu, edit entries, Help and integer dump on the offscreen
 // platform, with the desktop services recorded and the dialogs scripted.
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
@@ -76,8 +77,15 @@ struct Window : zentrask::testing::ProgramFolders, zentrask::testing::MainWindow
             qFatal("no single line for %s", qPrintable(name));
         List1()->setCurrentRow(rows.front());
     }
-    void AddResult(const QString& line) {
-        List2()->addItem(line);
+    /// Lists the folder and every folder below it.
+    void DirWithSubfolders(const std::string& folder) {
+        Find<QCheckBox>("chkIncludeSubs")->setChecked(true);
+        Dir(folder);
+    }
+    /// Finds text in the listed files and makes the last results line current.
+    void FindAndChooseLastHit(const QString& text) {
+        Find<zentrask::ui::TextBox>("Text2")->setText(text);
+        form->cmd_Click(0);
         List2()->setCurrentRow(List2()->count() - 1);
     }
     std::string DumpPath(int number) const {
@@ -212,7 +220,7 @@ void Form1ToolsTest::viewLogOpensTheLogMaximised() {
     Window w;
     w.Open("mnuopt");
     w.Action("mnuOptViewLog")->trigger();
-    const std::vector<RecordingShell::Opened> expected = {{w.state.logPath, 3}};
+    const std::vector<std::string> expected = {w.state.logPath};
     QVERIFY(w.shell.opened() == expected);
     QVERIFY(w.dialogs.calls().empty());
 }
@@ -231,21 +239,21 @@ void Form1ToolsTest::deleteLogCannotBeChosenAndDeletes() {
 
 void Form1ToolsTest::editCaptionsFollowTheCurrentLines_data() {
     QTest::addColumn<QString>("editor");
-    QTest::addColumn<QString>("fileLine");     // "" for an empty list
-    QTest::addColumn<QString>("resultsLine");  // "" for an empty list
+    QTest::addColumn<QString>("fileLine");  // the file of the current file line; "" for none
+    QTest::addColumn<QString>("hitFile");   // the file of the current results line; "" for none
     QTest::addColumn<QString>("editCaption");
     QTest::addColumn<QString>("edit2Caption");
     QTest::addColumn<bool>("editEnabled");
     QTest::addColumn<bool>("edit2Enabled");
     QTest::newRow("notepad, both lines") << "notepad"
-                                         << "sub/x.txt\t00000012"
-                                         << "sub/x.txt\t000000003"
+                                         << "sub/x.txt"
+                                         << "sub/x.txt"
                                          << "&Edit sub/x.txt using notepad"
                                          << "E&dit sub/x.txt using notepad" << true << true;
     QTest::newRow("scrivlet takes the position")
         << "scrivlet"
-        << "sub/x.txt\t00000012"
-        << "sub/x.txt\t000000003"
+        << "sub/x.txt"
+        << "sub/x.txt"
         << "&Edit sub/x.txt using scrivlet"
         << "E&dit sub/x.txt using scrivlet -p" << true << true;
     QTest::newRow("no lines: two spaces, nothing to choose")
@@ -256,11 +264,11 @@ void Form1ToolsTest::editCaptionsFollowTheCurrentLines_data() {
         << "E&dit  using notepad" << false << false;
     QTest::newRow("results line only") << "notepad"
                                        << ""
-                                       << "a.bin\t000000001"
+                                       << "a.bin"
                                        << "&Edit  using notepad"
                                        << "E&dit a.bin using notepad" << false << true;
     QTest::newRow("ampersand in a name shows as itself") << "notepad"
-                                                         << "r&d.txt\t00000001"
+                                                         << "r&d.txt"
                                                          << ""
                                                          << "&Edit r&&d.txt using notepad"
                                                          << "E&dit  using notepad" << true << false;
@@ -269,19 +277,21 @@ void Form1ToolsTest::editCaptionsFollowTheCurrentLines_data() {
 void Form1ToolsTest::editCaptionsFollowTheCurrentLines() {
     QFETCH(QString, editor);
     QFETCH(QString, fileLine);
-    QFETCH(QString, resultsLine);
+    QFETCH(QString, hitFile);
     QFETCH(QString, editCaption);
     QFETCH(QString, edit2Caption);
     QFETCH(bool, editEnabled);
     QFETCH(bool, edit2Enabled);
     Window w;
     w.state.editorName = Bytes(editor);
-    if (!fileLine.isEmpty()) {
-        w.AddFileLine(fileLine);
-        w.List1()->setCurrentRow(0);
-    }
-    if (!resultsLine.isEmpty())
-        w.AddResult(resultsLine);
+    if (!fileLine.isEmpty())
+        w.home.WriteFile("data/" + Bytes(fileLine), "ab");
+    if (!hitFile.isEmpty())
+        w.home.WriteFile("data/" + Bytes(hitFile), "abx");
+    w.DirWithSubfolders(w.home.Join("data"));
+    if (!hitFile.isEmpty())
+        w.FindAndChooseLastHit(QStringLiteral("x"));
+    w.List1()->setCurrentRow(fileLine.isEmpty() ? -1 : 0);
     w.Open("mnuFile");
     QCOMPARE(w.Action("mnuEdit")->text(), editCaption);
     QCOMPARE(w.Action("mnuEdit2")->text(), edit2Caption);
@@ -304,32 +314,23 @@ void Form1ToolsTest::editorGetsThePathWithSpacesAsOneArgument() {
 
 void Form1ToolsTest::resultsLineGivesScrivletItsPosition_data() {
     QTest::addColumn<QString>("editor");
-    QTest::addColumn<QString>("resultsLine");
     QTest::addColumn<bool>("beside");  // the program started is the one beside this one
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("scrivlet") << "scrivlet"
-                              << "sub/a b.bin\t000001234" << true << QStringList{"-p", "1234"};
-    QTest::newRow("scrivlet, number with blanks")
-        << "scrivlet"
-        << "sub/a b.bin\t 00 012" << true << QStringList{"-p", "12"};
-    QTest::newRow("notepad passes no position")
-        << "notepad"
-        << "sub/a b.bin\t000001234" << false << QStringList{};
-    QTest::newRow("scrivlet only when exactly so")
-        << "Scrivlet"
-        << "sub/a b.bin\t000001234" << false << QStringList{};
+    QTest::newRow("scrivlet") << "scrivlet" << true << QStringList{"-p", "1234"};
+    QTest::newRow("notepad passes no position") << "notepad" << false << QStringList{};
+    QTest::newRow("scrivlet only when exactly so") << "Scrivlet" << false << QStringList{};
 }
 
 void Form1ToolsTest::resultsLineGivesScrivletItsPosition() {
     QFETCH(QString, editor);
-    QFETCH(QString, resultsLine);
     QFETCH(bool, beside);
     QFETCH(QStringList, after);
     Window w;
     w.state.editorName = Bytes(editor);
-    const std::string path = w.home.WriteFile("data/sub/a b.bin", "xyz");
-    w.Dir(w.home.Join("data"));
-    w.AddResult(resultsLine);
+    const std::string path = w.home.WriteFile("data/sub/a b.bin", std::string(1233, '.') + "hit");
+    w.DirWithSubfolders(w.home.Join("data"));
+    w.FindAndChooseLastHit(QStringLiteral("hit"));
+    QCOMPARE(w.Lines(2), QStringList{QStringLiteral("sub/a b.bin\t000001234")});
     w.Open("mnuFile");
     w.Action("mnuEdit2")->trigger();
     QCOMPARE(w.shell.started().size(), size_t(1));
@@ -344,8 +345,11 @@ void Form1ToolsTest::resultsLineGivesScrivletItsPosition() {
 
 void Form1ToolsTest::editEntriesWithoutCurrentLineDoNothing() {
     Window w;
-    w.AddFileLine(QString());
-    w.List1()->setCurrentRow(0);
+    w.home.WriteFile("data/a.txt", "x");
+    w.Dir(w.home.Join("data"));
+    w.FindAndChooseLastHit(QStringLiteral("x"));
+    w.List1()->setCurrentRow(-1);
+    w.List2()->setCurrentRow(-1);
     w.form->mnuEdit_Click();
     w.form->mnuEdit2_Click();
     QVERIFY(w.shell.started().empty());
@@ -506,7 +510,7 @@ void Form1ToolsTest::dumpWritesTheTable() {
     QCOMPARE(calls[1].text, std::string("How many columns of integers?"));
     QCOMPARE(calls[1].defaultText, std::string("1"));
     QCOMPARE(w.dialogs.messages(), std::vector<std::string>{"File " + out + " was created."});
-    const std::vector<RecordingShell::Opened> expected = {{out, 3}};
+    const std::vector<std::string> expected = {out};
     QVERIFY(w.shell.opened() == expected);
 }
 
@@ -569,7 +573,7 @@ void Form1ToolsTest::dumpOfAMissingFileReportsAndStillOpens() {
              w.dialogs.messages()[0].c_str());
     QVERIFY(!std::filesystem::exists(w.DumpPath(1)));
     // The shell is asked all the same: an older file of that name may open.
-    const std::vector<RecordingShell::Opened> expected = {{w.DumpPath(1), 3}};
+    const std::vector<std::string> expected = {w.DumpPath(1)};
     QVERIFY(w.shell.opened() == expected);
 }
 

@@ -47,7 +47,7 @@ namespace {
 
 /// The main window's part: a results list whose selection opens the viewer at the hit, and
 /// the find of the viewer's Goto run by the real engine over a list of files.
-class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
+class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
   public:
     Host(AppState& state, ScriptedDialogs& dialogs) : m_state(state), m_dialogs(dialogs) {}
 
@@ -56,7 +56,12 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
     QWidget* window = nullptr;       ///< the main window, when the test has one to move
     std::string directory;           ///< ends in "/"
     std::vector<std::string> files;  ///< the names the find searches
-    std::vector<std::string> results;
+    /// The results list: the name of each hit's file and its position.
+    struct Hit {
+        std::string name;
+        int64_t position = 0;
+    };
+    std::vector<Hit> results;
     int current = -1;
     std::string findBox;
     bool viewerShownDuringFind = true;
@@ -76,9 +81,8 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         }
         current = index;
         if (index >= 0) {
-            const zentrask::viewer::ResultsLineParts parts =
-                zentrask::viewer::SplitResultsLine(results[index]);
-            zentrask::viewer::PrepareHitOpening(m_state, directory + parts.name, parts.position);
+            const Hit& hit = results[static_cast<size_t>(index)];
+            zentrask::viewer::PrepareHitOpening(m_state, directory + hit.name, hit.position);
             viewer->OpenAtHit();
         }
     }
@@ -89,7 +93,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         inputs.findText = text;
         inputs.directory = directory;
         for (const std::string& name : files) {
-            inputs.files.push_back({name + "\t00000000", directory + name, false});
+            inputs.files.push_back({name, directory + name, false});
         }
         engine::Engine(m_state, m_dialogs).FindInFiles(inputs, *this, *this);
     }
@@ -102,11 +106,13 @@ class Host : public ui::ViewerHost, engine::RunDisplay, engine::RunControl {
         results.clear();
         current = -1;
     }
-    void AddResult(std::string_view line, size_t) override { results.emplace_back(line); }
+    void AddResult(size_t fileIndex, int64_t position) override {
+        results.push_back({files.at(fileIndex), position});
+    }
     void SetStatus(std::string_view, bool) override {}
-    void SetFileLine(size_t, std::string_view) override {}
+    void MarkReplaced(size_t, int64_t) override {}
     void SetBusy(bool) override {}
-    void ProcessEvents() override {}
+    bool KeepGoing() override { return true; }
 
     AppState& m_state;
     ScriptedDialogs& m_dialogs;
@@ -752,7 +758,7 @@ void Form2Test::gotoFindReopensAtTheFirstHit() {
 void Form2Test::f3WalksTheHits() {
     Viewer v;
     v.dir.WriteFile("f.bin", Bytes(5000));
-    v.host.results = {"f.bin\t000000100", "f.bin\t000002000", "f.bin\t000004000"};
+    v.host.results = {{"f.bin", 100}, {"f.bin", 2000}, {"f.bin", 4000}};
     v.host.SelectResult(1);
     v.Settle();
     QCOMPARE(v.state.foundOffset, 2000);
@@ -788,7 +794,7 @@ void Form2Test::f3WalksTheHits() {
 void Form2Test::f3WithASingleHitOpensItAgain() {
     Viewer v;
     v.dir.WriteFile("f.bin", Bytes(5000));
-    v.host.results = {"f.bin\t000003000"};
+    v.host.results = {{"f.bin", 3000}};
     v.host.SelectResult(0);
     v.dialogs.QueueInput("10");
     v.Action("mnuGoto")->trigger();
@@ -852,7 +858,7 @@ void Form2Test::fullTextBringsTheTargetIntoView() {
     v.dir.WriteFile("long.txt", text);
     v.state.viewMode = core::kFullText;
     v.host.files = {"long.txt"};
-    v.host.results = {"long.txt\t000030000", "long.txt\t000039000"};
+    v.host.results = {{"long.txt", 30000}, {"long.txt", 39000}};
     v.state.lastFind = text.substr(29999, 3);
     v.host.SelectResult(0);
     v.Settle();
@@ -1052,7 +1058,7 @@ void Form2Test::editedPageIsOfferedForSavingFirst() {
     const std::string original = TextBytes(300);
     v.dir.WriteFile("a.txt", original);
     v.dir.WriteFile("b.txt", "other");
-    v.host.results = {"a.txt\t000000100", "a.txt\t000000200"};
+    v.host.results = {{"a.txt", 100}, {"a.txt", 200}};
     v.state.viewMode = core::kPureBinary;
     v.state.viewWidth = 8;
     v.OpenFile("a.txt");

@@ -145,7 +145,7 @@ void ReplaceQuestionTest::aLongRunShowsFilesDoneAndItsRate() {
         p.files.WriteFile(name, std::string(1'000'000, 'x') + "hit");
     // Every look at the clock is a second later: the run counts as long from its start.
     auto now = std::chrono::steady_clock::now();
-    p.form->engine().SetClock([&now] { return now += std::chrono::seconds(1); });
+    p.form->setRunClock([&now] { return now += std::chrono::seconds(1); });
     QStringList shown;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

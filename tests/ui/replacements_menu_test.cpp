@@ -60,6 +60,7 @@ class ReplacementsMenuTest : public QObject {
     void everyEntryAndTheCommandsAreInTheMenu();
     void aLongMenuGroupsItsEntriesInSubmenus();
     void runAllPassesOverEmptyEntriesAndSaysWhich();
+    void everyLoadOfTheMenuEmptiesTheResultsList();
 };
 
 // With more than 101 entries the menu lost its separator, New and both run-all commands.
@@ -119,6 +120,30 @@ void ReplacementsMenuTest::runAllPassesOverEmptyEntriesAndSaysWhich() {
     QCOMPARE(p.form->currentEntryName(), std::string("Three"));
     QCOMPARE(p.Find<QLabel>("Label5")->text(),
              QStringLiteral("1; entries with an empty value skipped: Gap, Hole"));
+}
+
+// A load of the menu empties the results list: opening a file, and storing an entry, which
+// loads the file again; a store that stores nothing leaves the list as it is.
+void ReplacementsMenuTest::everyLoadOfTheMenuEmptiesTheResultsList() {
+    Program p(Entries(2));
+    p.Text(2)->setText(QStringLiteral("f"));
+    p.List2()->addItem(QStringLiteral("a.txt\t000000001"));
+    p.dialogs.QueueFile(p.script);
+    p.form->mnuOpenRepFile_Click();
+    QCOMPARE(p.List2()->count(), 0);
+
+    QAction* newItem = p.Menu()->actions().at(3);
+    QCOMPARE(newItem->text(), QStringLiteral("&New"));
+
+    p.List2()->addItem(QStringLiteral("a.txt\t000000001"));
+    p.dialogs.QueueInput("");
+    newItem->trigger();
+    QCOMPARE(p.List2()->count(), 1);
+
+    p.dialogs.QueueInput("Stored");
+    newItem->trigger();
+    QVERIFY(Program::Captions(p.Menu()).contains(QStringLiteral("Stored")));
+    QCOMPARE(p.List2()->count(), 0);
 }
 
 QTEST_MAIN(ReplacementsMenuTest)

@@ -13,6 +13,7 @@
 #include "core/dialogs.h"
 #include "core/text_helpers.h"
 #include "platform/ini_profile.h"
+#include "support/scoped_locale.h"
 #include "support/scripted_dialogs.h"
 #include "ui_support.h"
 
@@ -62,6 +63,7 @@ class RunCommandsTest : public QObject {
     void theMenuSeparatorIsABareLine();
     void newAndRecallWorkOnTheBoxes();
     void replaceAllStopsWhenTheSecondRunIsCancelled();
+    void aCancelStopsItsRunAllAndNoLaterOne();
     void findAllOfTheAboveShowsTheLastRun();
     void exitDuringARunStopsIt();
     void aHitOpensItsOwnFileWhateverItsName();
@@ -163,7 +165,7 @@ void RunCommandsTest::cancelStopsARunOverManyFiles() {
     QVERIFY(busySeen);
     QVERIFY(resultsAtCancel >= 10);
     QVERIFY(p.List2()->count() < 120);
-    QVERIFY(p.state.cancelRequested);
+    QVERIFY(!p.form->KeepGoing());
     QVERIFY(p.Idle());
     // Files before the cancel are rewritten, the last ones are not.
     QCOMPARE(ReadFileBytes(p.files.Join("f00.txt")), std::string("b-b"));
@@ -172,9 +174,9 @@ void RunCommandsTest::cancelStopsARunOverManyFiles() {
     QVERIFY(!p.Lines(1).last().endsWith(QLatin1Char('*')));
 
     // The flag stays set until the next run starts.
-    QVERIFY(p.state.cancelRequested);
+    QVERIFY(!p.form->KeepGoing());
     p.form->cmd_Click(0);
-    QVERIFY(!p.state.cancelRequested);
+    QVERIFY(p.form->KeepGoing());
 }
 
 void RunCommandsTest::everyKeyInTheFileBoxEmptiesTheList() {
@@ -321,6 +323,46 @@ void RunCommandsTest::replaceAllStopsWhenTheSecondRunIsCancelled() {
     const std::string path = zentrask::core::LowerCaseAscii(p.files.Join("t.txt"));
     QCOMPARE(questions, std::vector<std::string>({path + " byte 1", path + " byte 2"}));
     QVERIFY(p.Idle());
+}
+
+// Cancel stops the run it is pressed in and the run-all around it; the next run-all is not
+// stopped by it, not even when its first entry runs nothing and so enters no busy state.
+void RunCommandsTest::aCancelStopsItsRunAllAndNoLaterOne() {
+    const zentrask::testing::ScopedLocale scoped("C.UTF-8");
+    QVERIFY(scoped.ok());
+    Program p;
+    for (int i = 0; i < 60; ++i) {
+        p.files.WriteFile("f" + zentrask::core::ZeroPadded(i, 2) + ".txt", "a-a");
+    }
+    const std::string script = p.home.WriteFile(
+        "script.ini", "[Replacements]\r\nBad=\xE9==>x\r\nFirst=a==>A\r\nLast=-==>_\r\n");
+    p.dialogs.QueueFile(script);
+    p.form->mnuOpenRepFile_Click();
+    p.Files("*.txt");
+    p.form->cmd_Click(2);
+    QCOMPARE(p.List1()->count(), 60);
+
+    int resultsAtCancel = -1;
+    QTimer pump;
+    connect(&pump, &QTimer::timeout, [&] {
+        if (resultsAtCancel < 0 && p.List2()->count() >= 10) {
+            resultsAtCancel = p.List2()->count();
+            QTest::mouseClick(p.cmd(3), Qt::LeftButton);
+        }
+    });
+    pump.start(0);
+    p.form->mnuRep_Click(p.MenuIndex("Find &All of the Above"));
+    pump.stop();
+    QVERIFY(resultsAtCancel >= 10);
+    QVERIFY(p.List2()->count() < 120);
+    QCOMPARE(p.form->currentEntryName(), std::string("First"));
+    QCOMPARE(p.Text(2)->text(), QStringLiteral("a"));
+    QVERIFY(p.Idle());
+
+    p.form->mnuRep_Click(p.MenuIndex("Find &All of the Above"));
+    QCOMPARE(p.form->currentEntryName(), std::string("Last"));
+    QCOMPARE(p.List2()->count(), 60);
+    QCOMPARE(p.Find<QLabel>("Label5")->text(), QStringLiteral("60"));
 }
 
 void RunCommandsTest::findAllOfTheAboveShowsTheLastRun() {

@@ -57,7 +57,8 @@ void StartupTest::startupSetsTheDefaultsAndListsTheCurrentFolder() {
     QCOMPARE(s.form->workFolder(), s.home.Join("work"));
     QCOMPARE(s.form->currentEntryName(), std::string("user0"));
     for (const char* list : {"List1", "List2"}) {
-        QCOMPARE(s.form->TabStops(s.form->findChild<QAbstractItemView*>(QString::fromLatin1(list))),
+        QCOMPARE(zentrask::testing::TabStopsOf(
+                     s.form->findChild<QAbstractItemView*>(QString::fromLatin1(list))),
                  std::vector<int>({180, 190, 200}));
     }
 

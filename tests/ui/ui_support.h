@@ -17,10 +17,12 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "listing/file_line.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/file_list_view.h"
 #include "ui/form1.h"
+#include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
 
 namespace zentrask::testing {
@@ -33,6 +35,12 @@ T* FindNamed(const QObject* window, const char* name) {
         qFatal("no child %s", name);
     }
     return child;
+}
+
+/// The tab stops (dialog units) that the list's lines are laid out by.
+inline std::vector<int> TabStopsOf(const QAbstractItemView* list) {
+    const auto* delegate = qobject_cast<const ui::TabStopDelegate*>(list->itemDelegate());
+    return delegate != nullptr ? delegate->tabStops() : std::vector<int>{};
 }
 
 /// The folders a started program touches, all temporary: its replacement file (iniName below
@@ -90,9 +98,14 @@ struct MainWindow {
     ui::FileListView* List1() const { return Find<ui::FileListView>("List1"); }
     /// The results list.
     QListWidget* List2() const { return Find<QListWidget>("List2"); }
-    /// Adds a line to the file list, as a listing would but with no real path kept.
-    void AddFileLine(const QString& line) const {
-        List1()->AddLines({{line.toStdString(), std::string()}});
+    /// Adds a file to the file list as a listing would, for a file that need not exist.
+    void AddListedFile(const std::string& relativeName, int64_t size) const {
+        listing::FileRecord record;
+        record.relativeName = relativeName;
+        record.realPath = "/nowhere/" + relativeName;
+        record.size = size;
+        std::string line = listing::FileLineText(record);
+        List1()->AddLines({{std::move(line), std::move(record)}});
     }
     /// The lines of List1 or List2 as shown.
     QStringList Lines(int number) const {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +60,7 @@ class ViewerOpeningTest : public QObject {
     void commandLineStartOpensTheOnlyFile();
     void commandLineStartWithoutMatchesOpensNothing();
     void f3AndFindGoThroughTheMainWindow();
+    void f3MarksAHitAsTheRunFoundItWithByteWildcards();
     void viewerWorksWhileTheMainWindowIsBusy();
     void exitEndsBothWindowsWithoutTheViewersUnload();
     void mainWindowEndsOnlyAfterTheViewersEditsAreSettled();
@@ -215,6 +217,38 @@ void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
     QCOMPARE(p.state.viewPath, p.files.Join("a.txt"));
     QCOMPARE(p.state.foundOffset, 10);
     QCOMPARE(p.state.viewStart, 1);
+}
+
+void ViewerOpeningTest::f3MarksAHitAsTheRunFoundItWithByteWildcards() {
+    Program p;
+    p.files.WriteFile("w.bin", "xxAZBxxAQBx");
+    p.Start();
+    emit p.Find<QMenu>("mnuopt")->aboutToShow();
+    for (QAction* action : p.Find<QMenu>("mnuopt")->actions()) {
+        if (action->objectName() == QStringLiteral("mnuWildcards")) {
+            action->trigger();
+        }
+    }
+    QVERIFY(p.state.byteWildcards);
+    // Only with the option does the text match, and its hits are three bytes long.
+    p.FindAll("A%??B");
+    QCOMPARE(p.List2()->count(), 2);
+    p.DoubleClick(p.List2(), 0);
+    Form2* viewer = p.Viewer();
+    auto* page = viewer->findChild<zentrask::ui::PageTextBox*>("Text1");
+    const auto marked = [page] {
+        return page->PageText().substr(
+            static_cast<size_t>(page->CaretIndex()),
+            static_cast<size_t>(page->textCursor().selectedText().size()));
+    };
+    QCOMPARE(marked(), std::string("AZB"));
+
+    // The option turned off after the run does not change what the listed hits are.
+    p.form->mnuWildcards_Click();
+    QVERIFY(!p.state.byteWildcards);
+    QTest::keyRelease(page, Qt::Key_F3);
+    QCOMPARE(p.state.foundOffset, 8);
+    QCOMPARE(marked(), std::string("AQB"));
 }
 
 void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {

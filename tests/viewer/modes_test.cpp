@@ -120,18 +120,19 @@ TEST_F(ChooseModeTest, WhenThePageIsReadAgain) {
         int16_t oldMode;
         int16_t newIndex;
         std::string text;
-        int16_t hexState;
+        HexState hexState;
         bool reload;
         std::string bytes;
     };
     const Case cases[] = {
-        {"into full text", core::kPureText, core::kFullText, "Hello", 0, true, ""},
-        {"out of full text", core::kFullText, core::kPureText, "Hello", 0, true, ""},
-        {"pure text to binary keeps the text", core::kPureText, core::kPureBinary, "Hel", 0, false,
-         "Hel"},
-        {"binary to pure text decodes", core::kPureBinary, core::kPureText, binaryText, 0, false,
-         "Hello"},
-        {"nothing in the text box", core::kPureBinary, core::kBinaryText, "", 0, true, ""},
+        {"into full text", core::kPureText, core::kFullText, "Hello", kDecimalOffsets, true, ""},
+        {"out of full text", core::kFullText, core::kPureText, "Hello", kDecimalOffsets, true, ""},
+        {"pure text to binary keeps the text", core::kPureText, core::kPureBinary, "Hel",
+         kDecimalOffsets, false, "Hel"},
+        {"binary to pure text decodes", core::kPureBinary, core::kPureText, binaryText,
+         kDecimalOffsets, false, "Hello"},
+        {"nothing in the text box", core::kPureBinary, core::kBinaryText, "", kDecimalOffsets, true,
+         ""},
         {"a listing gives no bytes back", core::kPureBinary, core::kBinaryText, listing,
          kMetafileListing, true, ""},
         {"state 3 does not matter in text modes", core::kPureText, core::kBinaryText, "Hel",
@@ -162,8 +163,8 @@ TEST_F(ChooseModeTest, AutoDetect) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = File(c.file);
-        const ModeChoice choice =
-            ChooseMode(core::kPureText, core::kAutoDetect, "edited", 0, path, m_dialogs);
+        const ModeChoice choice = ChooseMode(core::kPureText, core::kAutoDetect, "edited",
+                                             kDecimalOffsets, path, m_dialogs);
         EXPECT_EQ(choice.reload, c.reload);
         EXPECT_EQ(choice.viewMode, c.viewMode);
         EXPECT_EQ(choice.bytes, c.reload ? "" : "edited");
@@ -187,13 +188,13 @@ TEST(ParseWidth, AtLeastFourRounded) {
 }
 
 TEST(DisplayStateToggles, CycleAsTheMenusSay) {
-    EXPECT_EQ(NextHexState(0), 1);
-    EXPECT_EQ(NextHexState(1), 2);
-    EXPECT_EQ(NextHexState(2), 0);
-    EXPECT_EQ(NextHexState(3), 1);
-    EXPECT_EQ(ToggleMeta(0), 3);
-    EXPECT_EQ(ToggleMeta(3), 1);
-    EXPECT_EQ(ToggleMeta(2), 3);
+    EXPECT_EQ(NextHexState(kDecimalOffsets), kHexOffsets);
+    EXPECT_EQ(NextHexState(kHexOffsets), kHexBlockOffsets);
+    EXPECT_EQ(NextHexState(kHexBlockOffsets), kDecimalOffsets);
+    EXPECT_EQ(NextHexState(kMetafileListing), kHexOffsets);
+    EXPECT_EQ(ToggleMeta(kDecimalOffsets), kMetafileListing);
+    EXPECT_EQ(ToggleMeta(kMetafileListing), kHexOffsets);
+    EXPECT_EQ(ToggleMeta(kHexBlockOffsets), kMetafileListing);
     EXPECT_EQ(CtrlBIndex(core::kPureBinary), core::kBinaryText);
     EXPECT_EQ(CtrlBIndex(core::kBinaryText), core::kPureBinary);
     EXPECT_EQ(CtrlBIndex(core::kPureText), core::kBinaryText);

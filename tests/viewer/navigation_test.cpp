@@ -122,7 +122,7 @@ TEST(PositionReadout, PositionOfTheClickedCell) {
         std::string_view name;
         const std::string& text;
         int64_t caret;
-        int16_t hexState;
+        HexState hexState;
         std::string_view expected;
     };
     const Case cases[] = {
@@ -145,7 +145,7 @@ TEST(PositionReadout, OffsetColumnsLongerThanNineCharacters) {
     struct Case {
         std::string_view name;
         int64_t start;
-        int16_t hexState;
+        HexState hexState;
         std::string_view expected;
     };
     const Case cases[] = {
@@ -170,7 +170,7 @@ TEST(BytesSpan, CoversTheCellsOrCharactersOfTheBytes) {
         std::string_view name;
         int64_t start;
         int16_t mode;
-        int16_t hexState;
+        HexState hexState;
         int64_t position;
         int64_t length;
         std::optional<std::string_view> covered;

@@ -1,4 +1,4 @@
-// What the main window sets before it shows the viewer, from a file line or at a hit.
+// What the main window sets before it shows the viewer, for a listed file or at a hit.
 #include "viewer/opening.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +9,6 @@
 
 namespace zentrask::viewer {
 namespace {
-
-TEST(OpeningTest, ResultsLineGivesNameAndPosition) {
-    struct Case {
-        std::string_view name;
-        std::string_view line;
-        std::string_view fileName;
-        int64_t position;
-    };
-    const Case cases[] = {
-        {"nine digits", "sub/a.bin\t000001234", "sub/a.bin", 1234},
-        {"spaces around the name and in the number", "  a.bin \t 00 012", "a.bin", 12},
-        {"no number", "a.bin\tx", "a.bin", 0},
-        {"the first TAB splits", "a.bin\t7\tb", "a.bin", 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ResultsLineParts parts = SplitResultsLine(c.line);
-        EXPECT_EQ(parts.name, c.fileName);
-        EXPECT_EQ(parts.position, c.position);
-    }
-}
 
 TEST(OpeningTest, HitOpensTwoRowsBeforeTheHit) {
     struct Case {

@@ -23,7 +23,7 @@ struct FormatCase {
     int64_t start;
     int16_t width;
     int16_t mode;
-    int16_t hexState;
+    HexState hexState;
     std::string expected;
 };
 
@@ -60,7 +60,7 @@ TEST(FormatPage, ShowsEveryMode) {
 TEST(OffsetColumn, ByDisplayState) {
     struct Case {
         int64_t position;
-        int16_t hexState;
+        HexState hexState;
         std::string_view expected;
     };
     const Case cases[] = {
@@ -87,7 +87,7 @@ TEST(DecodePage, GivesBackTheBytesOfEveryByteValue) {
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
     for (int16_t mode : {core::kPureBinary, core::kBinaryText}) {
-        for (int16_t state : {kDecimalOffsets, kHexOffsets, kHexBlockOffsets}) {
+        for (HexState state : {kDecimalOffsets, kHexOffsets, kHexBlockOffsets}) {
             for (int16_t width : {1, 4, 7, 16, 300}) {
                 SCOPED_TRACE(std::to_string(mode) + "/" + std::to_string(state) + "/" +
                              std::to_string(width));
@@ -106,7 +106,8 @@ TEST(DecodePage, ReadsEditedRows) {
     const Case cases[] = {
         {"brackets shown as characters stay characters",
          FormatPage("<A>", 1, 8, core::kBinaryText, kDecimalOffsets), "<A>"},
-        {"a colon shown as a character", FormatPage("a:b", 1, 8, core::kBinaryText, 0), "a:b"},
+        {"a colon shown as a character",
+         FormatPage("a:b", 1, 8, core::kBinaryText, kDecimalOffsets), "a:b"},
         {"rows need not stay aligned", "000001: <41> <42> <43>\r\n000003: <44>", "ABCD"},
         {"a row without its offset column and colon is taken as the next row's offset",
          "000001: <41>\r\n<42> <43>\r\n000004: <44>", "AD"},
@@ -152,7 +153,8 @@ TEST(FindMalformedRow, NamesTheFirstRowWithABadCode) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"sound page", FormatPage("a<b>c\r\n", 1, 4, core::kBinaryText, 0), std::nullopt},
+        {"sound page", FormatPage("a<b>c\r\n", 1, 4, core::kBinaryText, kDecimalOffsets),
+         std::nullopt},
         {"lower-case digits", "000001: <41> <42>\r\n000003: <0d> <0A>", "000003"},
         {"not a digit", "0003E8: <4G>", "0003E8"},
         {"short or long codes are typed characters", "000001: <4> <414>", std::nullopt},

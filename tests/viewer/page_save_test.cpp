@@ -48,7 +48,7 @@ class SavePageTest : public ::testing::Test {
   protected:
     /// Shows the page at position 11 of the file (the whole file in Full Text) and returns its
     /// text.
-    std::string Show(int16_t mode, int16_t hexState = kDecimalOffsets) {
+    std::string Show(int16_t mode, HexState hexState = kDecimalOffsets) {
         m_path = m_dir.WriteFile("file.bin", kBefore + kPage + kAfter);
         m_state.viewPath = m_path;
         m_state.viewMode = mode;
@@ -74,7 +74,7 @@ class SavePageTest : public ::testing::Test {
     core::AppState m_state;
     ScriptedDialogs m_dialogs;
     std::string m_path;
-    int16_t m_hexState = kDecimalOffsets;
+    HexState m_hexState = kDecimalOffsets;
 };
 
 TEST_F(SavePageTest, ChangesShortensAndLengthensThePageInEveryMode) {

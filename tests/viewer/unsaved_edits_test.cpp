@@ -24,7 +24,7 @@ TEST(OfferToSaveEdits, AsksYesNoCancelAndSavesOnlyOnYes) {
     struct Case {
         std::string_view name;
         bool edit;
-        int16_t hexState;
+        HexState hexState;
         std::optional<core::Answer> answer;
         bool saveBlocked;
         EditsOutcome outcome;

@@ -1,0 +1,224 @@
+// zentrask-batch run as a process on real trees: which files a command line chooses (hidden
+// names, globs, links, lists of names) and what it says when it chooses none.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_batch.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::testing {
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs each case in folder and checks its status, its output and its messages whole.
+void RunCases(const std::string& folder, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = RunBatch(BatchCall{c.args, folder, false});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(BatchHidden, HiddenNamesAreTakenWhenNamedOrAskedFor) {
+    TempDir dir;
+    for (const char* name : {"t/.hid", "t/c.txt", "t/.hd/a.txt", "t/sub/.h2", "t/sub/b.txt"}) {
+        dir.WriteFile(name, "needle");
+    }
+    RunCases(dir.path(), {
+                             {"a walk leaves them out",
+                              {"find", "-s", "t", "needle"},
+                              0,
+                              "c.txt\t000000001\nsub/b.txt\t000000001\n",
+                              ""},
+                             {"--hidden takes them in",
+                              {"find", "-s", "--hidden", "t", "needle"},
+                              0,
+                              ".hid\t000000001\nc.txt\t000000001\n.hd/a.txt\t000000001\n"
+                              "sub/.h2\t000000001\nsub/b.txt\t000000001\n",
+                              ""},
+                             {"a hidden file named as SPEC",
+                              {"find", "t/.hid", "needle"},
+                              0,
+                              ".hid\t000000001\n",
+                              ""},
+                             {"a hidden folder named as SPEC",
+                              {"find", "t/.hd", "needle"},
+                              0,
+                              "a.txt\t000000001\n",
+                              ""},
+                             {"a pattern does not take them",
+                              {"find", "t/*", "needle"},
+                              0,
+                              "c.txt\t000000001\n",
+                              ""},
+                         });
+}
+
+TEST(BatchSpecListsNothing, EachReasonIsSaid) {
+    TempDir dir;
+    dir.WriteFile("c.txt", "needle");
+    RunCases(dir.path(),
+             {
+                 {"a missing file",
+                  {"find", "nothere.txt", "needle"},
+                  2,
+                  "",
+                  "zentrask-batch: nothere.txt: No such file or directory\n"},
+                 {"a missing folder",
+                  {"find", "nodir/x.txt", "needle"},
+                  2,
+                  "",
+                  "zentrask-batch: nodir/x.txt: No such file or directory\n"},
+                 {"a pattern that matches nothing",
+                  {"find", "*.zz", "needle"},
+                  1,
+                  "",
+                  "zentrask-batch: *.zz: no file matches\n"},
+                 {"a list of patterns",
+                  {"find", "*.txt;*.dat", "needle"},
+                  1,
+                  "",
+                  "zentrask-batch: *.txt;*.dat: no file matches (\";\" does not separate "
+                  "patterns in SPEC: give one -g GLOB for each)\n"},
+                 {"a double star",
+                  {"find", "notes/**/*.txt", "needle"},
+                  2,
+                  "",
+                  "zentrask-batch: notes/**/*.txt: No such file or directory (\"**\" is no "
+                  "SPEC syntax: -s takes in the subfolders, -g GLOB chooses paths)\n"},
+                 {"every match excluded",
+                  {"find", "--exclude", "c.txt", "*.txt", "needle"},
+                  1,
+                  "",
+                  "zentrask-batch: *.txt: every file that matches is left out by --exclude, -g "
+                  "or the run's own files\n"},
+             });
+}
+
+TEST(BatchGlob, GlobsChooseFilesAndFoldersAsInRg) {
+    TempDir dir;
+    for (const char* name :
+         {"t/a.txt", "t/b.dat", "t/sub/c.txt", "t/sub/d.txt", "t/build/e.txt", "t/.h/f.txt"}) {
+        dir.WriteFile(name, "needle");
+    }
+    const auto Lines = [](std::vector<std::string> names) {
+        std::string out;
+        for (const std::string& name : names) {
+            out += name + "\t000000001\n";
+        }
+        return out;
+    };
+    RunCases(dir.path(),
+             {
+                 {"names at any depth",
+                  {"find", "-s", "-g", "*.txt", "t", "needle"},
+                  0,
+                  Lines({"a.txt", "build/e.txt", "sub/c.txt", "sub/d.txt"}),
+                  ""},
+                 {"a folder left out",
+                  {"find", "-s", "-g", "*.txt", "--glob", "!build", "t", "needle"},
+                  0,
+                  Lines({"a.txt", "sub/c.txt", "sub/d.txt"}),
+                  ""},
+                 {"a path below a folder",
+                  {"find", "-s", "-g", "sub/**", "t", "needle"},
+                  0,
+                  Lines({"sub/c.txt", "sub/d.txt"}),
+                  ""},
+                 {"the last glob decides",
+                  {"find", "-s", "-g", "*.txt", "-g", "!sub/*", "-g", "sub/d.txt", "t", "needle"},
+                  0,
+                  Lines({"a.txt", "build/e.txt", "sub/d.txt"}),
+                  ""},
+                 {"with the pattern of SPEC",
+                  {"find", "-s", "-g", "!sub/c.txt", "t/*.txt", "needle"},
+                  0,
+                  Lines({"a.txt", "build/e.txt", "sub/d.txt"}),
+                  ""},
+                 {"a file named as SPEC",
+                  {"find", "-g", "*.dat", "t/a.txt", "needle"},
+                  0,
+                  Lines({"a.txt"}),
+                  ""},
+                 {"nothing taken",
+                  {"find", "-s", "-g", "*.zz", "t", "needle"},
+                  1,
+                  "",
+                  "zentrask-batch: t: every file that matches is left out by --exclude, -g or the "
+                  "run's own files\n"},
+                 {"a glob that cannot be read",
+                  {"find", "-s", "-g", "*.[ch", "t", "needle"},
+                  2,
+                  "",
+                  "zentrask-batch: the glob '*.[ch' cannot be read: an unclosed \"[\"\n"},
+             });
+}
+
+TEST(BatchLinks, WalksFollowLinksOnlyWithFollowAndALoopEnds) {
+    TempDir dir;
+    dir.WriteFile("t/real.txt", "needle");
+    std::filesystem::create_symlink("real.txt", dir.Join("t/link.txt"));
+    dir.WriteFile("t/d/own.txt", "needle");
+    std::filesystem::create_symlink("../real.txt", dir.Join("t/d/l2.txt"));
+    std::filesystem::create_symlink("..", dir.Join("t/d/up"));
+    std::filesystem::create_symlink("d", dir.Join("t/ld"));
+    std::filesystem::create_symlink("gone.txt", dir.Join("t/dangling.txt"));
+    const auto SameFile = [](const std::string& later) {
+        return "zentrask-batch: " + later +
+               " leads to the same file as link.txt: worked on once, under the earlier name\n";
+    };
+    RunCases(
+        dir.path(),
+        {
+            {"a walk leaves links out",
+             {"find", "-s", "t", "needle"},
+             0,
+             "real.txt\t000000001\nd/own.txt\t000000001\n",
+             ""},
+            {"a pattern is a walk", {"find", "t/*.txt", "needle"}, 0, "real.txt\t000000001\n", ""},
+            {"-L follows them, each folder once",
+             {"find", "-s", "-L", "t", "needle"},
+             0,
+             "link.txt\t000000001\nd/own.txt\t000000001\n",
+             SameFile("real.txt") + SameFile("d/l2.txt")},
+            {"a link named as SPEC",
+             {"find", "t/link.txt", "needle"},
+             0,
+             "link.txt\t000000001\n",
+             ""},
+            {"a dangling link named as SPEC",
+             {"find", "t/dangling.txt", "needle"},
+             2,
+             "",
+             "zentrask-batch: t/dangling.txt: No such file or directory\n"},
+        });
+}
+
+TEST(BatchLinks, ALinkNamedIsEditedThroughAndStaysALink) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("data/real.txt", "a needle");
+    const std::string link = dir.Join("link.txt");
+    std::filesystem::create_symlink("data/real.txt", link);
+
+    const BatchRun run = RunBatch(BatchCall{{"replace", "link.txt", "needle", "pin"}, dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "data/real.txt");
+    EXPECT_EQ(ReadFileBytes(target), "a pin");
+}
+
+}  // namespace
+}  // namespace zentrask::testing

@@ -1,0 +1,76 @@
+// A replace run with a journal, killed with SIGKILL at random moments (between two renames,
+// in the middle of one, before the first): its journal undoes every file it renamed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "fault_support.h"
+#include "programs.h"
+#include "support/temp_dir.h"
+
+namespace zentrask::reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(KilledJournalRun, ItsJournalUndoesEveryFileItRenamed) {
+    testing::TempDir dir;
+    const std::string tree = dir.MakeDir("tree");
+    const auto files = MakeTree(tree, 40, 64 * 1024, 21, true);
+    const std::string journal = dir.Join("run.journal");
+    const std::vector<std::string> run = {ZENTRASK_BATCH_PROGRAM,
+                                          "replace",
+                                          "--subdirs",
+                                          "--no-progress",
+                                          "--quiet",
+                                          "--journal",
+                                          journal,
+                                          tree,
+                                          kFindText,
+                                          kReplaceText};
+    const std::vector<std::string> undo = {ZENTRASK_BATCH_PROGRAM, "undo", journal};
+
+    const auto started = Clock::now();
+    const Finished whole = RunToEnd(run);
+    const auto runTime = Clock::now() - started;
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_EQ(CheckTree(files).newFiles, FilesWithHits(files));
+    const Finished undoWhole = RunToEnd(undo);
+    ASSERT_EQ(undoWhole.exitCode, 0) << undoWhole.err;
+    ASSERT_EQ(CheckTree(files).oldFiles, FilesWithHits(files));
+
+    std::mt19937 random(5);
+    int64_t longest =
+        std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 12 / 10;
+    int mixedTrees = 0;
+    constexpr int kKills = 24;
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE(round);
+        ResetTree(files);
+        (void)::unlink(journal.c_str());
+        const pid_t pid = Start(run);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
+        const bool wasRunning = KillAndReap(pid);
+        longest = wasRunning ? longest * 11 / 10 : longest * 8 / 10;
+        const TreeState killed = CheckTree(files);
+        ASSERT_TRUE(killed.broken.empty()) << killed.broken.front();
+        mixedTrees += killed.oldFiles > 0 && killed.newFiles > 0 ? 1 : 0;
+        // Killed before the journal was made: nothing was renamed, nothing to undo.
+        if (killed.newFiles == 0 && ::access(journal.c_str(), F_OK) != 0)
+            continue;
+        const Finished undone = RunToEnd(undo);
+        EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
+        const TreeState after = CheckTree(files);
+        ASSERT_TRUE(after.broken.empty()) << after.broken.front();
+        EXPECT_EQ(after.oldFiles, FilesWithHits(files));
+        EXPECT_EQ(after.newFiles, 0);
+    }
+    // Some kills must have fallen between two renames, or the loop proved little.
+    EXPECT_GT(mixedTrees, 0);
+}
+
+}  // namespace
+}  // namespace zentrask::reliability
