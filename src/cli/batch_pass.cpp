@@ -17,6 +17,7 @@
 #include "cli/report_format.h"
 #include "cli/stop_signal.h"
 #include "cli/unified_diff.h"
+#include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "engine/replace_in_file.h"
 #include "platform/error.h"
@@ -71,6 +72,11 @@ class FileReporter : public engine::HitSink {
             } else if (m_settings.diff) {
                 m_text[0] += ChangeRows(Shown(m_file.name), hit.position, hit.before, hit.matched,
                                         replacement, hit.after);
+            } else if (m_settings.rawNames) {
+                m_text[0] += m_file.name;
+                m_text[0] += '\0';
+                m_text[0] += core::ZeroPadded(hit.position, 9);
+                m_text[0] += '\n';
             } else {
                 engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
                 m_text[0] += '\n';

@@ -75,7 +75,7 @@ class Collector : public listing::ListingClient, public core::RunControl {
             return;
         }
         if (m_folderIndex == kNoFolder) {
-            m_folderIndex = m_feed.AddFolder(m_folderName, m_folderPath);
+            m_folderIndex = m_feed.AddFolder(m_rules.namePrefix + m_folderName, m_folderPath);
         }
         m_onFile(found.length);
         m_pending.push_back(
@@ -351,6 +351,18 @@ bool IsExcluded(const std::string& relativeName, const std::vector<std::string>&
         }
         start = end + 1;
     }
+}
+
+std::string TypedFolder(const std::string& spec, const listing::DirSelection& selection) {
+    const std::string typed = core::TrimSpaces(spec);
+    // The Dir command gave a folder its "*.*": SPEC named the folder itself.
+    const std::string allFiles = std::string(platform::kSeparatorText) + "*.*";
+    if (selection.spec.ends_with(allFiles) && !typed.ends_with("*.*")) {
+        return typed.empty() || platform::IsSeparator(typed.back()) ? typed
+                                                                    : typed + platform::kSeparator;
+    }
+    const size_t cut = typed.find_last_of(platform::kSeparator);
+    return cut == std::string::npos ? std::string() : typed.substr(0, cut + 1);
 }
 
 Result<listing::DirSelection> PrepareSelection(const std::string& spec) {

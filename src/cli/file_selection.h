@@ -112,6 +112,11 @@ class FileFeed {
 [[nodiscard]] bool IsExcluded(const std::string& relativeName,
                               const std::vector<std::string>& globs);
 
+/// The folder of SPEC as it was typed, ending in a separator ("" for the current folder), so that
+/// it and a name relative to the listed folder make the file's path from the current folder.
+[[nodiscard]] std::string TypedFolder(const std::string& spec,
+                                      const listing::DirSelection& selection);
+
 /// SPEC normalised as the Dir command does it. Fails when it names no folder that exists (the
 /// message then says what in SPEC is not its syntax).
 [[nodiscard]] Result<listing::DirSelection> PrepareSelection(const std::string& spec);
@@ -148,6 +153,8 @@ struct WalkRules {
     /// In a run that makes backups, their suffix: a file NAME+SUFFIX whose NAME is also listed
     /// is that file's backup (from an earlier run) and is left out. Empty: no backups.
     std::string backupSuffix;
+    /// Put before every name (--paths: SPEC's folder as typed), after the globs have seen it.
+    std::string namePrefix;
     /// Without it every size stays 0 and the walk looks at no file itself (the workers learn
     /// each length when they open the file; one that vanished is theirs to report).
     bool readSizes = false;

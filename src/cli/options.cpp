@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/exit_status.h"
@@ -41,8 +42,16 @@ A file under two names (through symbolic links) is worked on once, under its fir
 run's own script and log are left out, and with --backup so is each NAME+SUFFIX whose NAME is
 in the run (a second run overwrites the first run's backups, as sed -i.bak does).
 
+--files-from LIST takes the names from LIST (- for standard input) in place of SPEC, one a line
+or, with -0, each ended by a zero byte (find -print0, rg -l0); each is a file, taken as given
+from the current folder; one that is missing or a folder is an error for that name (status 2
+at the end, the others are still worked on), and a name listed twice is worked on once.
+
 Standard output: one line per hit, NAME<TAB>POSITION (1-based, at least 9 digits), NAME
-relative to the listed folder. In NAME and in the paths of error and log lines, a backslash is
+relative to the listed folder (--paths: SPEC's folder as typed and the name, a path from the
+current folder; --files-from: the name as listed). With -0, NAME is written as it is and a
+zero byte takes the place of its TAB (with -l it follows NAME), as grep -Z and rg -0 do.
+Elsewhere, in NAME and in the paths of error and log lines, a backslash is
 written \\, TAB, LF and CR \t, \n and \r, and other control bytes, bytes that are not UTF-8
 and C1 controls \xNN (log lines: only in a path that holds a CR or LF). With --json, "file" is
 the name (bytes that are not UTF-8 as U+FFFD) and "file_bytes" the name escaped in the same
@@ -155,6 +164,19 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
                     "decides)")
         ->type_name("GLOB")
         ->allow_extra_args(false);
+    command
+        .add_option("--files-from", options.filesFrom,
+                    "Work on the files named in LIST (- for standard input), one a line or, "
+                    "with -0, each ended by a zero byte; SPEC is then left out")
+        ->type_name("LIST")
+        ->check(NotEmpty("LIST"));
+    command.add_flag("-0,--null", options.nulNames,
+                     "Names end in a zero byte: in the --files-from list, and in the output, "
+                     "where each name is written as it is, a zero byte in place of its TAB (-l: "
+                     "after it), as grep -Z and rg -0 do");
+    command.add_flag("--paths", options.paths,
+                     "Name the files by their path from the current folder (SPEC's folder as "
+                     "typed, then the name) rather than relative to the listed folder");
     command.add_option("--log", options.logPath, "Append the log lines of finds and replaces")
         ->type_name("FILE")
         ->check(NotEmpty("FILE"));
@@ -296,6 +318,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   zentrask-batch replace [options] SPEC FIND REPLACE
   zentrask-batch replace [options] -e FIND REPLACE [-e FIND REPLACE ...] SPEC
   zentrask-batch run     [options] SCRIPT.ini SPEC
+  zentrask-batch find|replace|run [options] --files-from LIST ...   (no SPEC: LIST names the files)
   zentrask-batch dump    [--size 2|4] [--columns N] FILE [OUT]
   zentrask-batch wmf     FILE
   zentrask-batch undo    JOURNAL
@@ -309,8 +332,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App* find = app.add_subcommand("find", "List every hit of FIND in the files of SPEC");
     find->footer(kSearchFooter);
     AddSearchOptions(*find, options, false);
-    find->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
-    find->add_option("FIND", options.findText, "The bytes to find")->required();
+    CLI::Option* findSpec = find->add_option("SPEC", options.spec, "Folder, pattern or file");
+    CLI::Option* findFind = find->add_option("FIND", options.findText, "The bytes to find");
 
     CLI::App* replace =
         app.add_subcommand("replace", "Replace every hit of FIND by REPLACE in the files of SPEC");
@@ -324,7 +347,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->expected(2)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    replace->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
+    CLI::Option* replaceSpec = replace->add_option("SPEC", options.spec, "Folder, pattern or file");
     CLI::Option* replaceFind = replace->add_option("FIND", options.findText, "The bytes to find");
     CLI::Option* replaceWith =
         replace->add_option("REPLACE", options.replaceText, "The bytes to write instead");
@@ -335,7 +358,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     AddSearchOptions(*run, options, true);
     run->add_flag("--find-only", options.findOnly, "Find the entries' texts, replace nothing");
     run->add_option("SCRIPT", options.scriptPath, "The replacement script (.ini)")->required();
-    run->add_option("SPEC", options.spec, "Folder, pattern or file")->required();
+    CLI::Option* runSpec = run->add_option("SPEC", options.spec, "Folder, pattern or file");
 
     CLI::App* dump =
         app.add_subcommand("dump", "Write FILE as a tab-separated table of signed integers");
@@ -389,21 +412,58 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
         }
     }
-    if (replace->parsed()) {
-        const bool positional = replaceFind->count() > 0 || replaceWith->count() > 0;
-        const char* wrong = nullptr;
-        if (options.pairs.empty() && replaceWith->count() == 0) {
-            wrong = replaceFind->count() == 0 ? "FIND is required" : "REPLACE is required";
-        } else if (options.pairs.size() % 2 != 0) {
+    const bool fromList = !options.filesFrom.empty();
+    const char* wrong = nullptr;
+    if (fromList && (options.includeSubdirs || options.hidden || options.followLinks ||
+                     !options.globs.empty() || !options.excludes.empty())) {
+        wrong =
+            "--files-from names the files itself: -s, --hidden, -L, -g and --exclude choose "
+            "the files of a walk";
+    } else if (find->parsed() && fromList) {
+        // Without SPEC the one text given lands where SPEC would.
+        if (findFind->count() > 0) {
+            wrong = "with --files-from, SPEC is left out: FIND alone follows the options";
+        } else if (findSpec->count() == 0) {
+            wrong = "FIND is required";
+        }
+        options.findText = std::exchange(options.spec, std::string());
+    } else if (find->parsed()) {
+        wrong = findSpec->count() == 0   ? "SPEC is required"
+                : findFind->count() == 0 ? "FIND is required"
+                                         : nullptr;
+    } else if (replace->parsed()) {
+        const size_t given = replaceSpec->count() + replaceFind->count() + replaceWith->count();
+        // The texts given fill SPEC, FIND and REPLACE in that order; the ones expected are
+        // FIND and REPLACE or neither (with -e), after SPEC unless the list names the files.
+        const size_t expected = (fromList ? 0 : 1) + (options.pairs.empty() ? 2 : 0);
+        if (options.pairs.size() % 2 != 0) {
             wrong = "-e takes two texts: FIND and REPLACE";
-        } else if (!options.pairs.empty() && positional) {
-            wrong = "with -e, SPEC alone follows the options (FIND and REPLACE go in each -e)";
+        } else if (given == 0 && !fromList) {
+            wrong = "SPEC is required";
+        } else if (given > expected) {
+            wrong = !options.pairs.empty()
+                        ? (fromList ? "with -e and --files-from, nothing follows the options"
+                                    : "with -e, SPEC alone follows the options (FIND and "
+                                      "REPLACE go in each -e)")
+                        : "with --files-from, SPEC is left out: FIND and REPLACE follow the "
+                          "options";
+        } else if (given < expected) {
+            wrong = given + 1 < expected ? "FIND is required" : "REPLACE is required";
         }
-        if (wrong != nullptr) {
-            std::fprintf(stderr, "zentrask-batch: %s\nRun with --help for more information.\n",
-                         wrong);
-            return {std::nullopt, kExitError};
+        if (fromList && options.pairs.empty()) {
+            options.replaceText = std::exchange(options.findText, std::string());
+            options.findText = std::exchange(options.spec, std::string());
         }
+    } else if (run->parsed()) {
+        if (fromList && runSpec->count() > 0) {
+            wrong = "with --files-from, SPEC is left out: SCRIPT alone follows the options";
+        } else if (!fromList && runSpec->count() == 0) {
+            wrong = "SPEC is required";
+        }
+    }
+    if (wrong != nullptr) {
+        std::fprintf(stderr, "zentrask-batch: %s\nRun with --help for more information.\n", wrong);
+        return {std::nullopt, kExitError};
     }
     // Each of these replaces the hit lines: two of them would leave the output unreadable.
     const int listings =

@@ -36,6 +36,9 @@ struct BatchOptions {
     bool keepMtime = false;   ///< rewritten files keep their modification time
     bool findOnly = false;    ///< run: every entry as a find
     std::vector<std::string> excludes;
+    std::string filesFrom;  ///< the list of names to work on in place of SPEC ("-": standard input)
+    bool nulNames = false;  ///< -0: the list's names and the output's end in a zero byte
+    bool paths = false;     ///< names from the current folder, not from the listed folder
     std::vector<std::string> globs;  ///< -g, in the order given
     std::string backupSuffix;        ///< empty: no backup
     std::string journalPath;         ///< replace, run: the journal to write; empty: none

@@ -11,6 +11,7 @@
 
 #include "cli/batch_pass.h"
 #include "cli/exit_status.h"
+#include "cli/file_list.h"
 #include "cli/file_selection.h"
 #include "cli/output_channels.h"
 #include "cli/progress_meter.h"
@@ -130,10 +131,15 @@ int RunSearchCommand(const BatchOptions& options) {
         }
     }
 
-    Result<listing::DirSelection> selection = PrepareSelection(options.spec);
-    if (!selection) {
-        out.Error(selection.error().message);
-        return kExitError;
+    const bool fromList = !options.filesFrom.empty();
+    std::optional<listing::DirSelection> selection;
+    if (!fromList) {
+        Result<listing::DirSelection> prepared = PrepareSelection(options.spec);
+        if (!prepared) {
+            out.Error(prepared.error().message);
+            return kExitError;
+        }
+        selection = std::move(prepared).value();
     }
 
     Totals totals;
@@ -168,6 +174,9 @@ int RunSearchCommand(const BatchOptions& options) {
         rules.backupSuffix = options.backupSuffix;
     }
     rules.readSizes = progress != nullptr;
+    if (options.paths) {
+        rules.namePrefix = TypedFolder(options.spec, *selection);
+    }
 
     // Made before any file is touched: a run that cannot record its rewrites does none.
     std::unique_ptr<journal::JournalWriter> journal;
@@ -198,7 +207,17 @@ int RunSearchCommand(const BatchOptions& options) {
             out.Error("cannot read the folder " +
                       engine::EscapedName(folder, engine::NameBytes::kText) + ": " + error.message);
         };
-        walk = WalkSelection(*selection, options.spec, rules, feed, hooks);
+        if (fromList) {
+            FileListRules listRules{options.nulNames, rules.ownFiles, rules.readSizes};
+            FileListHooks listHooks{
+                hooks.onFile, [&](const std::string& name, const Error& error) {
+                    out.Error("cannot open " + engine::EscapedName(name, engine::NameBytes::kText) +
+                              ": " + error.message);
+                }};
+            walk = FeedFileList(options.filesFrom, listRules, feed, listHooks);
+        } else {
+            walk = WalkSelection(*selection, options.spec, rules, feed, hooks);
+        }
         if (progress) {
             progress->SetTotalKnown();
         }
@@ -235,6 +254,7 @@ int RunSearchCommand(const BatchOptions& options) {
             }
         }
         settings.json = options.json;
+        settings.rawNames = options.nulNames;
         settings.diff = options.diff && mode != PassMode::kFind;
         settings.diffLines = options.diffLines;
         settings.log = !options.logPath.empty();
@@ -290,11 +310,16 @@ int RunSearchCommand(const BatchOptions& options) {
             totals.splitLinks.push_back(name);
         }
         if (tally.hasHits(i) && namesWithHits) {
-            std::string line = engine::EscapedName(name, engine::NameBytes::kText);
+            // With -0 a name is written as it is and ends in a zero byte, as grep -Z does.
+            std::string line =
+                options.nulNames ? name : engine::EscapedName(name, engine::NameBytes::kText);
             if (options.countPerFile) {
-                line += '\t' + std::to_string(tally.hits(i));
+                line += options.nulNames ? '\0' : '\t';
+                line += std::to_string(tally.hits(i)) + '\n';
+            } else {
+                line += options.nulNames ? '\0' : '\n';
             }
-            out.Write(Stream::kOut, line + '\n');
+            out.Write(Stream::kOut, line);
         }
     }
     if (options.json && (!options.quiet || options.stats)) {

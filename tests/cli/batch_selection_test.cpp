@@ -13,6 +13,8 @@
 namespace zentrask::testing {
 namespace {
 
+using namespace std::string_literals;
+
 struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -218,6 +220,136 @@ TEST(BatchLinks, ALinkNamedIsEditedThroughAndStaysALink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "data/real.txt");
     EXPECT_EQ(ReadFileBytes(target), "a pin");
+
+    BatchCall listed{{"replace", "--files-from", "-", "pin", "tack"}, dir.path()};
+    listed.input = "link.txt\n";
+    const BatchRun fromList = RunBatch(listed);
+    EXPECT_EQ(fromList.status, 0) << fromList.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(target), "a tack");
+}
+
+TEST(BatchFileList, ListedNamesAreWorkedOnAsGiven) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "needle");
+    dir.WriteFile("sub/b.txt", "needle needle");
+    dir.WriteFile("t\tab.txt", "needle");
+    dir.MakeDir("sub/dir");
+    dir.WriteFile("list.txt", "sub/b.txt\na.txt\n");
+    struct ListCase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<ListCase> cases = {
+        {"lines from standard input",
+         {"find", "--files-from", "-", "needle"},
+         "a.txt\nsub/b.txt\n",
+         0,
+         "a.txt\t000000001\nsub/b.txt\t000000001\nsub/b.txt\t000000008\n",
+         ""},
+        {"lines from a file",
+         {"find", "--files-from", "list.txt", "needle"},
+         "",
+         0,
+         "sub/b.txt\t000000001\nsub/b.txt\t000000008\na.txt\t000000001\n",
+         ""},
+        {"zero bytes in, raw names and zero bytes out",
+         {"find", "--files-from", "-", "-0", "needle"},
+         "t\tab.txt\0a.txt\0"s,
+         0,
+         "t\tab.txt\0"
+         "000000001\na.txt\0"
+         "000000001\n"s,
+         ""},
+        {"names with hits end in a zero byte",
+         {"find", "-l", "--null", "--files-from", "-", "needle"},
+         "t\tab.txt\0sub/b.txt"s,
+         0,
+         "t\tab.txt\0sub/b.txt\0"s,
+         ""},
+        {"counts after a zero byte",
+         {"find", "--count", "-0", "--files-from", "-", "needle"},
+         "sub/b.txt\0"s,
+         0,
+         "sub/b.txt\0"
+         "2\n"s,
+         ""},
+        {"a missing name and a folder are errors, a name twice is one",
+         {"find", "--files-from", "-", "needle"},
+         "nope.txt\nsub/dir\na.txt\n\na.txt\n",
+         2,
+         "a.txt\t000000001\n",
+         "zentrask-batch: cannot open nope.txt: No such file or directory\n"
+         "zentrask-batch: cannot open sub/dir: Is a directory\n"},
+        {"a replace takes FIND and REPLACE alone",
+         {"replace", "-n", "--files-from", "-", "needle", "pin"},
+         "a.txt\n",
+         0,
+         "a.txt\t000000001\n",
+         ""},
+        {"walk options are refused",
+         {"find", "-s", "--files-from", "-", "needle"},
+         "a.txt\n",
+         2,
+         "",
+         "zentrask-batch: --files-from names the files itself: -s, --hidden, -L, -g and "
+         "--exclude choose the files of a walk\nRun with --help for more information.\n"},
+        {"SPEC is refused",
+         {"find", "--files-from", "-", ".", "needle"},
+         "a.txt\n",
+         2,
+         "",
+         "zentrask-batch: with --files-from, SPEC is left out: FIND alone follows the "
+         "options\nRun with --help for more information.\n"},
+        {"a list that cannot be opened",
+         {"find", "--files-from", "nolist", "needle"},
+         "",
+         2,
+         "",
+         "zentrask-batch: cannot open the list nolist: No such file or directory\n"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchCall call{c.args, dir.path()};
+        call.input = c.input;
+        const BatchRun run = RunBatch(call);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(BatchPaths, PathsNameFilesFromTheCurrentFolder) {
+    TempDir dir;
+    dir.WriteFile("sub/b.txt", "needle");
+    dir.WriteFile("sub/deep/c.txt", "needle");
+    const std::string listed = "b.txt\t000000001\ndeep/c.txt\t000000001\n";
+    const std::string fromHere = "sub/b.txt\t000000001\nsub/deep/c.txt\t000000001\n";
+    RunCases(dir.path(),
+             {
+                 {"relative to the listed folder", {"find", "-s", "sub", "needle"}, 0, listed, ""},
+                 {"a folder", {"find", "--paths", "-s", "sub", "needle"}, 0, fromHere, ""},
+                 {"a folder with its separator",
+                  {"find", "--paths", "-s", "sub/", "needle"},
+                  0,
+                  fromHere,
+                  ""},
+                 {"a pattern", {"find", "--paths", "-s", "sub/*.txt", "needle"}, 0, fromHere, ""},
+                 {"the current folder",
+                  {"find", "--paths", "-s", ".", "needle"},
+                  0,
+                  "./sub/b.txt\t000000001\n./sub/deep/c.txt\t000000001\n",
+                  ""},
+                 {"a path from the root",
+                  {"find", "--paths", dir.Join("sub"), "needle"},
+                  0,
+                  dir.Join("sub/b.txt") + "\t000000001\n",
+                  ""},
+             });
 }
 
 }  // namespace

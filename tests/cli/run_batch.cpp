@@ -28,7 +28,8 @@ std::vector<std::string> CommandLine(const BatchCall& call) {
 }
 
 int Spawn(const std::vector<std::string>& command, const std::string& workingDirectory,
-          const std::string& outPath, const std::string& errPath, bool outputReaderGone = false) {
+          const std::string& outPath, const std::string& errPath, bool outputReaderGone = false,
+          const std::string& inPath = "/dev/null") {
     int pipeEnds[2] = {-1, -1};
     if (outputReaderGone) {
         if (::pipe(pipeEnds) != 0) {
@@ -41,7 +42,7 @@ int Spawn(const std::vector<std::string>& command, const std::string& workingDir
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(inPath.c_str(), O_RDONLY);
         const int out = outputReaderGone
                             ? pipeEnds[1]
                             : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -109,9 +110,13 @@ BatchRun RunBatch(const BatchCall& call) {
     TempDir capture;
     const std::string outPath = capture.Join("out");
     const std::string errPath = capture.Join("err");
+    std::string inPath = "/dev/null";
+    if (call.input) {
+        inPath = capture.WriteFile("in", *call.input);
+    }
     BatchRun run;
-    run.status = WaitBatch(
-        Spawn(CommandLine(call), call.workingDirectory, outPath, errPath, call.outputReaderGone));
+    run.status = WaitBatch(Spawn(CommandLine(call), call.workingDirectory, outPath, errPath,
+                                 call.outputReaderGone, inPath));
     run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;

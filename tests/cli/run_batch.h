@@ -22,6 +22,8 @@ struct BatchCall {
     /// Standard output is a pipe whose reader has gone, as a pipe into head that has had
     /// enough: every write to it fails (EPIPE).
     bool outputReaderGone = false;
+    /// Standard input's bytes; unset: /dev/null.
+    std::optional<std::string> input = std::nullopt;
 };
 
 /// The lines of a program's output, without their line ends.
@@ -30,7 +32,7 @@ struct BatchCall {
 /// The path of the program under test.
 [[nodiscard]] std::string BatchProgram();
 
-/// Runs the program to its end. Standard input is /dev/null.
+/// Runs the program to its end.
 [[nodiscard]] BatchRun RunBatch(const BatchCall& call);
 [[nodiscard]] BatchRun RunBatch(std::vector<std::string> args);
 
