@@ -76,6 +76,7 @@ Exit status: 0 every file holds its old version, 2 some file was left alone or a
 
 // The notes of replace and run on --diff.
 constexpr const char* kDiffFooter = R"(
+
 --diff (with -n, or in a real run) shows two rows per hit in place of its hit line:
 NAME<TAB>POSITION<TAB>old<TAB>BEFORE<TAB>BYTES<TAB>AFTER and the same with new, BYTES being the
 matched bytes (new: the bytes written for them) and BEFORE and AFTER up to 8 bytes around
@@ -85,9 +86,10 @@ of its changed lines as diff -u and git print it: "--- a/NAME", "+++ b/NAME", hu
 "@@ -a,b +c,d @@" with 3 lines of context, lines split after each LF (a CR stays in its line)
 and written as the file has them, cut after 50 lines of context and change (--diff-lines N)
 with "[diff cut after 50 lines: M more left out]". A file that looks binary gets "Binary files
-a/NAME and b/NAME differ". With several entries or -e pairs, each pass shows its own changes
-(in a dry run every pass starts from the files as they are). With --json, --diff adds an
-object {"type":"diff", file, file_bytes, binary, hunks, lines_left_out} after each file's hits.)";
+a/NAME and b/NAME differ", and one with a line longer than 16 MiB a note on standard error.
+With several entries or -e pairs, each pass shows its own changes (in a dry run every pass
+starts from the files as they are). With --json, --diff adds an object {"type":"diff", file,
+file_bytes, binary, hunks, lines_left_out} after each file's hits.)";
 
 // The notes of dump and wmf, which take no FIND.
 constexpr const char* kFileFooter = R"(

@@ -2,6 +2,10 @@
 // lines of the hunks being shown are held.
 #include "cli/unified_diff.h"
 
+#include <string.h>
+
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -10,7 +14,31 @@ namespace zentrask::cli {
 namespace {
 
 constexpr size_t kContextLines = 3;
-constexpr size_t kReadBlock = size_t{64} << 10;
+constexpr size_t kReadBlock = size_t{1} << 20;
+// A "line" longer than this is no line a reader wants to see whole, and would be held whole.
+constexpr size_t kLongestLine = size_t{16} << 20;
+
+Error TooLong() {
+    return Error{0, "a line is longer than 16 MiB"};
+}
+
+// The number of LF bytes in [begin, end), eight bytes at a time: the count of line ends is
+// the whole cost of the stretches between hunks.
+int64_t CountLineEnds(const char* begin, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    int64_t count = 0;
+    for (; end - begin >= 8; begin += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, begin, 8);
+        const uint64_t x = word ^ (kOnes * '\n');  // a zero byte where an LF was
+        // One in each byte that is zero, exactly (no carries between bytes); the product sums
+        // them into the top byte.
+        const uint64_t zeros = (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+        count += static_cast<int64_t>((zeros * kOnes) >> 56);
+    }
+    return count + std::count(begin, end, '\n');
+}
 
 // The old file's lines, each with its LF.
 class LineReader {
@@ -23,6 +51,9 @@ class LineReader {
             const size_t lf = m_buffer.find('\n', m_pos);
             if (lf != std::string::npos || (m_end && m_pos < m_buffer.size())) {
                 const size_t end = lf != std::string::npos ? lf + 1 : m_buffer.size();
+                if (end - m_pos > kLongestLine) {
+                    return TooLong();
+                }
                 std::string line = m_buffer.substr(m_pos, end - m_pos);
                 m_pos = end;
                 return line;
@@ -30,16 +61,54 @@ class LineReader {
             if (m_end) {
                 return std::string();
             }
-            m_start += static_cast<int64_t>(m_pos);
-            m_buffer.erase(0, m_pos);
-            m_pos = 0;
-            Result<std::string> block =
-                m_read(m_start + static_cast<int64_t>(m_buffer.size()), kReadBlock);
-            if (!block) {
-                return block.error();
+            if (m_buffer.size() - m_pos > kLongestLine) {
+                return TooLong();
             }
-            m_end = block->empty();
-            m_buffer += *block;
+            Result<void> read = ReadMore();
+            if (!read) {
+                return read.error();
+            }
+        }
+    }
+
+    /// Passes over the lines that end before target, faster than Next, and gives the number of
+    /// them; the last keep of them are added to the end of kept.
+    Result<int64_t> SkipBefore(int64_t target, size_t keep, std::deque<std::string>& kept) {
+        int64_t skipped = 0;
+        for (;;) {
+            const size_t limit = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(m_buffer.size()), target - m_start));
+            const char* from = m_buffer.data() + m_pos;
+            const auto* lastLf =
+                limit > m_pos ? static_cast<const char*>(::memrchr(from, '\n', limit - m_pos))
+                              : nullptr;
+            if (lastLf != nullptr) {
+                const size_t end = static_cast<size_t>(lastLf - m_buffer.data()) + 1;
+                std::vector<std::string> last;
+                for (size_t lineEnd = end; last.size() < keep && lineEnd > m_pos;) {
+                    const size_t lf = lineEnd >= m_pos + 2 ? m_buffer.rfind('\n', lineEnd - 2)
+                                                           : std::string::npos;
+                    const size_t begin = lf == std::string::npos || lf < m_pos ? m_pos : lf + 1;
+                    last.push_back(m_buffer.substr(begin, lineEnd - begin));
+                    lineEnd = begin;
+                }
+                kept.insert(kept.end(), last.rbegin(), last.rend());
+                while (kept.size() > keep) {
+                    kept.pop_front();
+                }
+                skipped += CountLineEnds(from, std::as_const(m_buffer).data() + end);
+                m_pos = end;
+            }
+            if (limit < m_buffer.size() || m_end) {
+                return skipped;
+            }
+            if (m_buffer.size() - m_pos > kLongestLine) {
+                return TooLong();
+            }
+            Result<void> read = ReadMore();
+            if (!read) {
+                return read.error();
+            }
         }
     }
 
@@ -47,6 +116,21 @@ class LineReader {
     [[nodiscard]] int64_t offset() const { return m_start + static_cast<int64_t>(m_pos); }
 
   private:
+    // Drops the lines given out and reads the next block.
+    Result<void> ReadMore() {
+        m_start += static_cast<int64_t>(m_pos);
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+        Result<std::string> block =
+            m_read(m_start + static_cast<int64_t>(m_buffer.size()), kReadBlock);
+        if (!block) {
+            return block.error();
+        }
+        m_end = block->empty();
+        m_buffer += *block;
+        return {};
+    }
+
     const ReadOldBytes& m_read;
     std::string m_buffer;
     size_t m_pos = 0;
@@ -95,6 +179,18 @@ class HunkWriter {
         }
     }
 
+    /// count unchanged lines while no hunk is open, the last of them being last.
+    void Skipped(int64_t count, std::deque<std::string>& last) {
+        m_oldLine += count;
+        m_newLine += count;
+        for (std::string& line : last) {
+            m_leading.push_back(std::move(line));
+        }
+        while (m_leading.size() > kContextLines) {
+            m_leading.pop_front();
+        }
+    }
+
     void Changed(const std::vector<std::string>& oldLines,
                  const std::vector<std::string>& newLines) {
         if (!m_open) {
@@ -130,6 +226,7 @@ class HunkWriter {
         }
     }
 
+    [[nodiscard]] bool open() const { return m_open; }
     [[nodiscard]] int64_t leftOut() const { return m_leftOut; }
 
   private:
@@ -200,7 +297,7 @@ class HunkWriter {
     int64_t m_leftOut = 0;
 };
 
-Error Changed() {
+Error FileChanged() {
     return Error{0, "the file changed while its diff was made"};
 }
 
@@ -213,6 +310,18 @@ Result<UnifiedDiff> DiffOfChanges(const ReadOldBytes& read, const std::vector<By
     LineReader reader(read);
     size_t next = 0;  // the first change not yet applied
     for (;;) {
+        // Between hunks only the count of lines and the last few of them matter.
+        if (!hunks.open()) {
+            if (next == changes.size()) {
+                break;
+            }
+            std::deque<std::string> last;
+            Result<int64_t> skipped = reader.SkipBefore(changes[next].offset, kContextLines, last);
+            if (!skipped) {
+                return skipped.error();
+            }
+            hunks.Skipped(*skipped, last);
+        }
         const int64_t start = reader.offset();
         Result<std::string> line = reader.Next();
         if (!line) {
@@ -241,7 +350,7 @@ Result<UnifiedDiff> DiffOfChanges(const ReadOldBytes& read, const std::vector<By
                 if (change.offset < copied ||
                     oldBytes.compare(static_cast<size_t>(change.offset - start),
                                      change.oldBytes.size(), change.oldBytes) != 0) {
-                    return Changed();
+                    return FileChanged();
                 }
                 newBytes.append(oldBytes, static_cast<size_t>(copied - start),
                                 static_cast<size_t>(change.offset - copied));
@@ -263,17 +372,20 @@ Result<UnifiedDiff> DiffOfChanges(const ReadOldBytes& read, const std::vector<By
             }
             if (more->empty()) {
                 if (reachesOn) {
-                    return Changed();
+                    return FileChanged();
                 }
                 break;
             }
             oldBytes += *more;
+            if (oldBytes.size() > kLongestLine) {
+                return TooLong();
+            }
             oldLines.push_back(std::move(more).value());
         }
         hunks.Changed(oldLines, SplitLines(newBytes));
     }
     if (next != changes.size()) {
-        return Changed();
+        return FileChanged();
     }
     hunks.Finish();
     diff.linesLeftOut = hunks.leftOut();

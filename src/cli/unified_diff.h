@@ -32,8 +32,9 @@ struct UnifiedDiff {
 /// by "\ No newline at end of file". Each run of old lines that holds changes is shown as its
 /// removed lines and then its added ones, so that line for line changes pair up. At most
 /// maxLines context, removed and added lines are shown; the hunk at the cut gets a header that
-/// counts what it shows. Fails when the file cannot be read or its bytes at a change are not
-/// the change's old bytes (it has changed since).
+/// counts what it shows. Fails when the file cannot be read, when its bytes at a change are not
+/// the change's old bytes (it has changed since), or when a line or a run of changed lines is
+/// longer than 16 MiB.
 [[nodiscard]] Result<UnifiedDiff> DiffOfChanges(const ReadOldBytes& read,
                                                 const std::vector<ByteChange>& changes,
                                                 int64_t maxLines);

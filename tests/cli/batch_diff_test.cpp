@@ -193,6 +193,18 @@ TEST(BatchDiff, TextFilesGetAUnifiedDiffTheRealRunMatches) {
     }
 }
 
+TEST(BatchDiff, ALineTooLongToShowGetsANoteInPlaceOfTheDiff) {
+    TempDir dir;
+    const std::string bytes = "old\n" + std::string((size_t{16} << 20) + 1, 'a') + "\n";
+    const std::string file = dir.WriteFile("f.txt", bytes);
+    const BatchRun run = RunBatch({"replace", "-n", "--diff", dir.path(), "old", "new"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("f.txt\t000000001\tnew\t\t  n    e    w  \t"));
+    EXPECT_EQ(run.out.find("--- a/"), std::string::npos);
+    EXPECT_EQ(run.err, "zentrask-batch: no diff of f.txt: a line is longer than 16 MiB\n");
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+}
+
 TEST(BatchDiff, OutputIsTheSameOnManyWorkers) {
     TempDir dir;
     for (int i = 0; i < 40; ++i) {
