@@ -47,8 +47,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     zentrask::core::AppState state;
+    zentrask::viewer::ViewerState view;
     UnattendedDialogs dialogs;
-    zentrask::ui::Form1 window(state, dialogs);
+    zentrask::ui::Form1 window(state, view, dialogs);
     window.show();
     QApplication::processEvents();
 

@@ -11,6 +11,7 @@
 #include "platform/process_start.h"
 #include "ui/form1.h"
 #include "ui/qt_dialogs.h"
+#include "viewer/viewer_state.h"
 
 int main(int argc, char* argv[]) {
     // Before anything else: the help may be written to a closed descriptor, and the
@@ -42,8 +43,9 @@ int main(int argc, char* argv[]) {
     const std::string argument = ReadCommandLine(argc, argv).argument;
 
     zentrask::core::AppState state;
+    zentrask::viewer::ViewerState view;
     zentrask::ui::QtDialogs dialogs;
-    zentrask::ui::Form1 window(state, dialogs);
+    zentrask::ui::Form1 window(state, view, dialogs);
     dialogs.setOwner(&window);
     window.Form_Load(argument);
     window.show();

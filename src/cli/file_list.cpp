@@ -2,6 +2,7 @@
 #include "cli/file_list.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace {
 // The names go to the workers a few at a time, as the walk hands them on.
 constexpr size_t kFilesPerHandOver = 32;
 constexpr size_t kReadSize = size_t{64} << 10;
+constexpr int kStopCheckMs = 100;
 
 class ListCollector {
   public:
@@ -124,6 +126,13 @@ WalkOutcome FeedFileList(const std::string& listPath, const FileListRules& rules
         if (StopRequested()) {
             outcome.stopped = true;
             break;
+        }
+        // A list down a pipe may be slow to come, and the signal of a stop may be taken by
+        // another thread than this one: the read waits a little at a time, looking for a stop
+        // in between.
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, kStopCheckMs) == 0) {
+            continue;
         }
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) {

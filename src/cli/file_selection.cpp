@@ -431,8 +431,9 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
         } else if (collector.matched() == 0) {
             outcome.nothingListed = spec + ": no file matches" + ForeignSyntaxHint(spec);
         } else {
-            outcome.nothingListed = spec + ": every file that matches is left out by " +
-                                    "--exclude, -g or the run's own files";
+            outcome.nothingListed = spec +
+                                    ": every file that matches is left out (by --exclude or "
+                                    "-g, as a backup, or as the run's own script or log)";
         }
     }
     return outcome;

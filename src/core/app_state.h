@@ -1,4 +1,4 @@
-// The one record of program-wide state that both windows, the engine and the helpers share.
+// The program's settings, which both windows, the engine and the helpers read.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ enum LogBit : int16_t {
     kLogReplaces = 2,
 };
 
-/// Created empty, filled by the start-up, never saved. One instance is owned by the
-/// application and passed by reference. File positions and sizes are 64-bit so that files
-/// over 2 GiB work; the other widths are those the user can see the limits of.
 /// What tells one version of a file from another: the file (device, inode), its length and
 /// its modification time in nanoseconds.
 struct FileStamp {
@@ -36,9 +33,11 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+/// The settings chosen at start-up and through the menus, and the few values that outlive an
+/// operation. Created empty, filled by the start-up, never saved. One instance is owned by the
+/// application and passed by reference. What a run finds is in its summary, what the viewer
+/// shows in viewer::ViewerState.
 struct AppState {
-    // Settings and shared values.
-    std::string crlf;
     bool convertAngleCodes = false;
     bool byteWildcards = false;  ///< Byte Wildcards: off at every start
     std::string logPath;
@@ -46,24 +45,9 @@ struct AppState {
     std::string editorName;
     std::string iniPath;
     int16_t lastUserNumber = 0;
-
-    // Runs of the engine.
+    /// The find text of the last run, as typed: the default of the viewer's find.
     std::string lastFind;
     bool lastFindWildcards = false;  ///< lastFind was searched with byte wildcards
-    int64_t lengthDelta = 0;
-
-    // File viewer.
-    std::string viewPath;
-    int64_t viewStart = 0;
-    int64_t viewLength = 0;
-    int16_t viewWidth = 0;
-    int16_t viewMode = 0;
-    int16_t viewPageSize = 0;
-    std::string viewLoaded;
-    /// The file as the page was read from it (nothing when the read failed); a save checks
-    /// that the file is still the same.
-    std::optional<FileStamp> viewStamp;
-    int64_t foundOffset = 0;
 };
 
 }  // namespace zentrask::core

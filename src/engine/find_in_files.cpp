@@ -333,7 +333,6 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
                               file.error().message);
             continue;
         }
-        m_state.lengthDelta = 0;
         const Result<int64_t> length = file->Length();
         done.length = length.ok() ? *length : 0;
         WindowSink sink(setup, index, shownPath, done.length);
@@ -347,7 +346,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
             outcome.error = scan.error();
         }
         summary.hits += outcome.scan.hits;
-        m_state.lengthDelta = outcome.scan.lengthDelta;
+        summary.lengthDelta = outcome.scan.lengthDelta;
         if (stopped) {
             control.SetBusy(false);
             summary.outcome = RunSummary::Outcome::kCancelled;

@@ -77,6 +77,9 @@ struct RunSummary {
     int resultLines = 0;  ///< lines added to the results list
     int64_t hits = 0;     ///< every hit of the run, also those beyond the list's 1000
     int filesRewritten = 0;
+    /// Of the last file searched: the change of length its hits were written with (replace
+    /// bytes less find bytes per written hit; 0 in a find-only run).
+    int64_t lengthDelta = 0;
     /// The standing answer as the run leaves it, for the next run of the same command.
     StandingAnswer standingAnswer = StandingAnswer::kNone;
 };
@@ -105,7 +108,7 @@ class Engine {
     /// order); a chosen line whose path leads to the same real path as an earlier one (a link
     /// to it) is that file again and is passed over, its line left unmarked, as are the
     /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
-    /// AppState::lastFind, lastFindWildcards and lengthDelta; logs as AppState::logMask says to
+    /// AppState::lastFind and lastFindWildcards; logs as AppState::logMask says to
     /// AppState::logPath; asks and reports through the Dialogs. Busy from its start to its end; at
     /// each event point it asks control.KeepGoing(), and a false answer, or Cancel in the replace
     /// question, ends the run after the hit at hand (kCancelled). A call made while a run is in

@@ -83,9 +83,11 @@ std::string EditorName() {
 
 }  // namespace
 
-Form1::Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent)
+Form1::Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+             QWidget* parent)
     : QMainWindow(parent),
       m_state(state),
+      m_view(view),
       m_dialogs(dialogs),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); }),
       m_engine(state, dialogs) {
@@ -639,7 +641,6 @@ void Form1::lblDir_Click() {
 }
 
 void Form1::Form_Load(const std::string& argument) {
-    m_state.crlf = core::kCrLf;
     setWindowTitle(windowTitle() + QStringLiteral(" Version ") +
                    QString::fromLatin1(kVersion.data(), kVersion.size()));
     m_state.iniPath = platform::DefaultIniPath();
@@ -650,7 +651,7 @@ void Form1::Form_Load(const std::string& argument) {
         (void)platform::CreateDirectories(m_state.iniPath.substr(0, cut));
     }
     m_state.editorName = EditorName();
-    m_state.viewMode = core::kAutoDetect;
+    m_view.viewMode = core::kAutoDetect;
     m_currentEntryName = "user0";
     m_state.convertAngleCodes = true;
     // A work folder that cannot be trusted is not used: the log and the fallback copy of a
@@ -914,7 +915,7 @@ void Form1::List1_DblClick() {
     if (row < 0) {
         return;
     }
-    viewer::PrepareFileOpening(m_state, FileLinePath(row));
+    viewer::PrepareFileOpening(m_view, FileLinePath(row));
     OpenViewer(false);
 }
 
@@ -923,7 +924,7 @@ void Form1::OpenViewerAtHit() {
     if (item == nullptr) {
         return;
     }
-    viewer::PrepareHitOpening(m_state, ResultPath(item), ResultPosition(item));
+    viewer::PrepareHitOpening(m_view, ResultPath(item), ResultPosition(item));
     OpenViewer(true);
 }
 
@@ -967,7 +968,7 @@ void Form1::OpenViewer(bool atHit) {
     }
     if (!m_form2) {
         ViewerHost& host = *this;
-        m_form2 = std::make_unique<Form2>(m_state, m_dialogs, host, m_workFolder);
+        m_form2 = std::make_unique<Form2>(m_state, m_view, m_dialogs, host, m_workFolder);
     }
     if (atHit) {
         m_form2->OpenAtHit();

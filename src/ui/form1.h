@@ -20,6 +20,7 @@
 #include "ui/file_list_view.h"
 #include "ui/shell_services.h"
 #include "ui/viewer_host.h"
+#include "viewer/viewer_state.h"
 
 class QAbstractItemView;
 class QAction;
@@ -60,8 +61,10 @@ class Form1 : public QMainWindow,
               private ViewerHost {
     Q_OBJECT
   public:
-    /// state and dialogs are owned by the caller and outlive the window.
-    Form1(core::AppState& state, core::Dialogs& dialogs, QWidget* parent = nullptr);
+    /// state, view and dialogs are owned by the caller and outlive the window; view is what the
+    /// viewer shows, which the window names the file and position to open in.
+    Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     /// The number at the start of s, rounded half to even; s loses everything up to and
@@ -210,8 +213,8 @@ class Form1 : public QMainWindow,
     [[nodiscard]] bool IsBusy() const override;
     void RaiseHost() override;
     void ExitProgram() override;
-    /// Creates the viewer on first use and shows it on the file and position set in AppState;
-    /// atHit: at the hit of foundOffset, which it marks.
+    /// Creates the viewer on first use and shows it on the file and position set in the
+    /// ViewerState; atHit: at the hit of foundOffset, which it marks.
     void OpenViewer(bool atHit);
     /// The file the file list's line row stands for: the real path of its record.
     [[nodiscard]] std::string FileLinePath(int row) const;
@@ -225,6 +228,7 @@ class Form1 : public QMainWindow,
     [[nodiscard]] static int64_t ResultPosition(const QListWidgetItem* item);
 
     core::AppState& m_state;
+    viewer::ViewerState& m_view;
     core::Dialogs& m_dialogs;
     std::function<int64_t()> m_clock;
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none

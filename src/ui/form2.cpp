@@ -64,9 +64,13 @@ int64_t FileLengthOrZero(const std::string& path) {
 
 }  // namespace
 
-Form2::Form2(core::AppState& state, core::Dialogs& dialogs, ViewerHost& host,
-             std::string workFolder)
-    : m_state(state), m_dialogs(dialogs), m_host(host), m_workFolder(std::move(workFolder)) {
+Form2::Form2(const core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+             ViewerHost& host, std::string workFolder)
+    : m_state(state),
+      m_view(view),
+      m_dialogs(dialogs),
+      m_host(host),
+      m_workFolder(std::move(workFolder)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
     // The viewer has no owner, and the program ends with the main window alone.
@@ -175,13 +179,13 @@ void Form2::BuildMenus() {
 }
 
 Form2::PagePlace Form2::CurrentPlace() const {
-    return {m_state.viewPath, m_state.viewStart, m_state.foundOffset};
+    return {m_view.viewPath, m_view.viewStart, m_view.foundOffset};
 }
 
 void Form2::SetPlace(const PagePlace& place) {
-    m_state.viewPath = place.path;
-    m_state.viewStart = place.start;
-    m_state.foundOffset = place.foundOffset;
+    m_view.viewPath = place.path;
+    m_view.viewStart = place.start;
+    m_view.foundOffset = place.foundOffset;
 }
 
 bool Form2::OfferToSaveEdits() {
@@ -189,7 +193,7 @@ bool Form2::OfferToSaveEdits() {
         return true;
     }
     const viewer::EditsOutcome outcome = viewer::OfferToSaveEdits(
-        m_state, m_dialogs, m_text1->PageText(), m_hexState, m_workFolder, m_host.IsBusy());
+        m_view, m_dialogs, m_text1->PageText(), m_hexState, m_workFolder, m_host.IsBusy());
     m_editsDropped = outcome == viewer::EditsOutcome::kDropped;
     ShowEditMark();
     return viewer::MayDropPage(outcome);
@@ -197,7 +201,7 @@ bool Form2::OfferToSaveEdits() {
 
 void Form2::ShowEditMark() {
     const bool edited =
-        m_loaded && !m_editsDropped && viewer::PageHasEdits(m_state, m_text1->PageText());
+        m_loaded && !m_editsDropped && viewer::PageHasEdits(m_view, m_text1->PageText());
     setWindowTitle(edited ? m_caption + QStringLiteral(" *") : m_caption);
 }
 
@@ -237,14 +241,14 @@ void Form2::MarkHit() {
             ? core::DecodeTypedPattern(m_state.lastFind, m_state.convertAngleCodes).bytes
             : core::DecodeTypedText(m_state.lastFind, m_state.convertAngleCodes);
     const int64_t length = std::max<int64_t>(static_cast<int64_t>(find.size()), 1);
-    MarkBytes(m_state.foundOffset, length);
-    m_hitMark = {m_state.foundOffset, length};
+    MarkBytes(m_view.foundOffset, length);
+    m_hitMark = {m_view.foundOffset, length};
 }
 
 void Form2::MarkBytes(int64_t position, int64_t length) {
     const std::optional<viewer::TextSpan> span =
-        viewer::BytesSpan(m_text1->PageText(), m_state.viewStart, m_state.viewWidth,
-                          m_state.viewMode, m_hexState, position, length);
+        viewer::BytesSpan(m_text1->PageText(), m_view.viewStart, m_view.viewWidth, m_view.viewMode,
+                          m_hexState, position, length);
     if (!span) {
         return;
     }
@@ -271,8 +275,8 @@ void Form2::Form_Load() {
         m_combo1->setCurrentIndex(-1);
     }
     m_loaded = true;
-    SelectMode(m_state.viewMode);
-    m_txtWidth->setText(QString::number(m_state.viewWidth));
+    SelectMode(m_view.viewMode);
+    m_txtWidth->setText(QString::number(m_view.viewWidth));
 
     PlaceBesideHost();
     // Before the window manager has mapped the main window (a start from the command line
@@ -319,7 +323,7 @@ void Form2::Form_Activate() {
     const bool hadFocus = focusWidget() == m_text1;
     m_text1->hide();
     if (m_combo1->currentIndex() == core::kAutoDetect) {
-        m_state.viewMode = viewer::ResolveAutoDetect(m_state.viewPath, m_dialogs);
+        m_view.viewMode = viewer::ResolveAutoDetect(m_view.viewPath, m_dialogs);
     }
     ShowPage();
     m_text1->show();
@@ -388,7 +392,7 @@ void Form2::closeEvent(QCloseEvent* event) {
 
 void Form2::Form_Unload() {
     if (m_combo1->currentIndex() >= 0) {
-        m_state.viewMode = static_cast<int16_t>(m_combo1->currentIndex());
+        m_view.viewMode = static_cast<int16_t>(m_combo1->currentIndex());
     }
     m_loaded = false;
     m_host.RaiseHost();
@@ -406,18 +410,18 @@ void Form2::Combo1_Click() {
     const int64_t caret = m_text1->CaretIndex();
     const int64_t selection = m_text1->SelectionLength();
     const viewer::ModeChoice choice =
-        viewer::ChooseMode(m_state.viewMode, static_cast<int16_t>(m_combo1->currentIndex()),
-                           m_text1->PageText(), m_hexState, m_state.viewPath, m_dialogs);
+        viewer::ChooseMode(m_view.viewMode, static_cast<int16_t>(m_combo1->currentIndex()),
+                           m_text1->PageText(), m_hexState, m_view.viewPath, m_dialogs);
     if (!choice.refusal.empty()) {
         m_dialogs.Message(choice.refusal);
         const QSignalBlocker blocker(m_combo1);
         m_combo1->setCurrentIndex(m_modeIndex == core::kAutoDetect
                                       ? static_cast<int>(core::kAutoDetect)
-                                      : static_cast<int>(m_state.viewMode));
+                                      : static_cast<int>(m_view.viewMode));
         return;
     }
     m_modeIndex = m_combo1->currentIndex();
-    m_state.viewMode = choice.viewMode;
+    m_view.viewMode = choice.viewMode;
     if (m_text1->isHidden()) {
         return;
     }
@@ -427,11 +431,11 @@ void Form2::Combo1_Click() {
     }
     // The same bytes in the new mode, edits included; the page's baseline stays, so a later
     // save still writes the edits.
-    m_text1->SetPageText(viewer::FormatPage(choice.bytes, m_state.viewStart, m_state.viewWidth,
-                                            m_state.viewMode, m_hexState),
-                         ShownAs(m_state.viewMode));
+    m_text1->SetPageText(viewer::FormatPage(choice.bytes, m_view.viewStart, m_view.viewWidth,
+                                            m_view.viewMode, m_hexState),
+                         ShownAs(m_view.viewMode));
     m_text1->SetCaret(caret, selection);
-    m_label1->setVisible(m_state.viewMode < core::kPureText);
+    m_label1->setVisible(m_view.viewMode < core::kPureText);
 }
 
 void Form2::txtWidth_Change() {
@@ -439,13 +443,13 @@ void Form2::txtWidth_Change() {
     if (!width) {
         return;
     }
-    if (*width != m_state.viewWidth && !OfferToSaveEdits()) {
+    if (*width != m_view.viewWidth && !OfferToSaveEdits()) {
         // The page keeps its rows, and the box says so.
         const QSignalBlocker blocker(m_txtWidth);
-        m_txtWidth->setText(QString::number(m_state.viewWidth));
+        m_txtWidth->setText(QString::number(m_view.viewWidth));
         return;
     }
-    m_state.viewWidth = *width;
+    m_view.viewWidth = *width;
     ShowPage();
     // Written back only when rounding changed the number: rewriting "12." as "12" while the
     // user types "12.6" would drop the point and make the next digit a third one (126).
@@ -459,17 +463,17 @@ double Form2::Text1HeightTwips() const {
 }
 
 void Form2::RefuseFullText() {
-    if (m_state.viewMode != core::kFullText) {
+    if (m_view.viewMode != core::kFullText) {
         return;
     }
-    const Result<int64_t> length = platform::FileLength(m_state.viewPath);
+    const Result<int64_t> length = platform::FileLength(m_view.viewPath);
     if (!length || *length <= kFullTextLimit) {
         return;
     }
-    m_dialogs.Message(m_state.viewPath + " has " + std::to_string(*length) +
+    m_dialogs.Message(m_view.viewPath + " has " + std::to_string(*length) +
                       " bytes, too many for Full Text (at most " + std::to_string(kFullTextLimit) +
                       " bytes). It is shown in Pure Text, page by page.");
-    m_state.viewMode = core::kPureText;
+    m_view.viewMode = core::kPureText;
     const QSignalBlocker blocker(m_combo1);
     m_combo1->setCurrentIndex(core::kPureText);
 }
@@ -477,8 +481,8 @@ void Form2::RefuseFullText() {
 void Form2::ShowPage() {
     RefuseFullText();
     const viewer::PageView view =
-        viewer::ShowPage(m_state, m_dialogs, Text1HeightTwips(), m_hexState);
-    m_text1->SetPageText(view.text, ShownAs(m_state.viewMode));
+        viewer::ShowPage(m_view, m_dialogs, Text1HeightTwips(), m_hexState);
+    m_text1->SetPageText(view.text, ShownAs(m_view.viewMode));
     m_label1->setText(FromLatin1(view.legend));
     m_label1->setVisible(view.legendVisible);
     m_hscroll1->setVisible(view.scrollBarVisible);
@@ -505,7 +509,7 @@ void Form2::HScroll1_Change(int value) {
 bool Form2::SaveBlockedByRun() {
     // A replace run that lets events run may be rewriting this very file: a save now would
     // race with it and one of the two new versions would be lost.
-    if (!m_host.IsBusy() || !viewer::PageHasEdits(m_state, m_text1->PageText())) {
+    if (!m_host.IsBusy() || !viewer::PageHasEdits(m_view, m_text1->PageText())) {
         return false;
     }
     m_dialogs.Message(viewer::kSaveWhileRunning);
@@ -519,9 +523,9 @@ void Form2::ScrollTo(int64_t target) {
         m_hscroll1->setValue(m_bar.value);
         return;
     }
-    viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, true, m_workFolder);
-    if (target <= FileLengthOrZero(m_state.viewPath)) {
-        m_state.viewStart = target;
+    viewer::SavePage(m_view, m_dialogs, m_text1->PageText(), m_hexState, true, m_workFolder);
+    if (target <= FileLengthOrZero(m_view.viewPath)) {
+        m_view.viewStart = target;
         ShowPage();
         return;
     }
@@ -532,7 +536,7 @@ void Form2::ScrollTo(int64_t target) {
 
 void Form2::StepPage(int direction) {
     const std::optional<int64_t> target =
-        viewer::StepKeyTarget(m_bar, m_hscroll1->value(), m_state.viewStart, direction);
+        viewer::StepKeyTarget(m_bar, m_hscroll1->value(), m_view.viewStart, direction);
     if (!target) {
         return;
     }
@@ -628,11 +632,12 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
 void Form2::Text1_Click() {
     m_label4->setText(
         FromLatin1(viewer::PositionReadout(m_text1->PageText(), m_text1->CaretIndex(),
-                                           m_state.viewMode, m_hexState, m_state.viewStart)));
+                                           m_view.viewMode, m_hexState, m_view.viewStart)));
 }
 
 void Form2::mnuGoto_Click() {
-    const viewer::GotoRequest request = viewer::AskGoto(m_dialogs, m_state, m_hexState);
+    const viewer::GotoRequest request =
+        viewer::AskGoto(m_dialogs, m_view, m_state.lastFind, m_hexState);
     switch (request.kind) {
         case viewer::GotoRequest::Kind::kNothing:
             break;
@@ -647,12 +652,11 @@ void Form2::mnuGoto_Click() {
             }
             break;
         case viewer::GotoRequest::Kind::kPosition:
-            if (request.position >= 1 && request.position <= FileLengthOrZero(m_state.viewPath) &&
+            if (request.position >= 1 && request.position <= FileLengthOrZero(m_view.viewPath) &&
                 OfferToSaveEdits() &&
-                viewer::GoToPosition(m_state, request.position,
-                                     FileLengthOrZero(m_state.viewPath))) {
+                viewer::GoToPosition(m_view, request.position, FileLengthOrZero(m_view.viewPath))) {
                 ShowPage();
-                MarkBytes(m_state.foundOffset, 0);
+                MarkBytes(m_view.foundOffset, 0);
             }
             break;
     }
@@ -662,8 +666,8 @@ void Form2::mnuSave_Click() {
     if (SaveBlockedByRun()) {
         return;
     }
-    if (viewer::SavePage(m_state, m_dialogs, m_text1->PageText(), m_hexState, false,
-                         m_workFolder) == viewer::SaveResult::kReloadChosen) {
+    if (viewer::SavePage(m_view, m_dialogs, m_text1->PageText(), m_hexState, false, m_workFolder) ==
+        viewer::SaveResult::kReloadChosen) {
         ShowPage();
     }
 }

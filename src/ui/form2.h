@@ -38,17 +38,19 @@ inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
 class Form2 : public QMainWindow {
     Q_OBJECT
   public:
-    /// state, dialogs and host are owned by the caller and outlive the window. workFolder is
-    /// where a save writes its new file when the viewed file's folder takes none.
-    Form2(core::AppState& state, core::Dialogs& dialogs, ViewerHost& host, std::string workFolder);
+    /// state, view, dialogs and host are owned by the caller and outlive the window; the window
+    /// reads the settings and keeps what it shows in view. workFolder is where a save writes
+    /// its new file when the viewed file's folder takes none.
+    Form2(const core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+          ViewerHost& host, std::string workFolder);
     ~Form2() override;
 
-    /// Shows the file of AppState::viewPath from viewStart: loads the window when it is closed
+    /// Shows the file of ViewerState::viewPath from viewStart: loads the window when it is closed
     /// (Form_Load), then runs the activation sequence, which reads the page again.
     /// An edited page is first offered for saving (Yes, No, Cancel); on Cancel, or when its
     /// save fails, the page and its place stay and false is returned.
     bool Open();
-    /// Open at the hit of AppState::foundOffset: also selects the hit's bytes (as many as the
+    /// Open at the hit of ViewerState::foundOffset: also selects the hit's bytes (as many as the
     /// last find's) in the page and scrolls them into view.
     void OpenAtHit();
 
@@ -113,7 +115,8 @@ class Form2 : public QMainWindow {
     void FocusWindowChanged(QWindow* window);
     [[nodiscard]] double Text1HeightTwips() const;
 
-    core::AppState& m_state;
+    const core::AppState& m_state;
+    viewer::ViewerState& m_view;
     core::Dialogs& m_dialogs;
     ViewerHost& m_host;
     std::string m_workFolder;
@@ -140,7 +143,7 @@ class Form2 : public QMainWindow {
     /// The user chose to drop the edits of the page shown (it is about to be replaced).
     bool m_editsDropped = false;
     /// The file and place of the page shown, which the main window's next request for a
-    /// file or position replaces in AppState before the viewer hears of it.
+    /// file or position replaces in the ViewerState before the viewer hears of it.
     struct PagePlace {
         std::string path;
         int64_t start = 0;

@@ -29,7 +29,7 @@ inline constexpr int64_t kAutoDetectKeepLimit = 10000;
 
 /// The outcome of a choice in the mode list.
 struct ModeChoice {
-    int16_t viewMode = 0;  ///< the new AppState::viewMode (4 stays 4 when a reload resolves it)
+    int16_t viewMode = 0;  ///< the new ViewerState::viewMode (4 stays 4 when a reload resolves it)
     bool reload = false;   ///< run the activation sequence (read the page again)
     std::string bytes;     ///< otherwise: the page's bytes to render in the new mode
     /// Not empty: the switch is refused and the page stays as it is, edits included; the text

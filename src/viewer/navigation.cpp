@@ -74,11 +74,12 @@ std::string GotoDefaultText(int64_t foundOffset, HexState hexState) {
     return "&H" + core::UpperHex(static_cast<uint64_t>(foundOffset)) + "&";
 }
 
-GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state, HexState hexState) {
+GotoRequest AskGoto(core::Dialogs& dialogs, const ViewerState& state, std::string_view lastFind,
+                    HexState hexState) {
     std::string answer =
         dialogs.Input(kGotoPrompt, kGotoTitle, GotoDefaultText(state.foundOffset, hexState));
     if (answer == "=")
-        answer = dialogs.Input(kGotoPrompt, kGotoTitle, "=" + state.lastFind);
+        answer = dialogs.Input(kGotoPrompt, kGotoTitle, "=" + std::string(lastFind));
     GotoRequest request;
     if (answer.empty())
         return request;
@@ -92,7 +93,7 @@ GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state, HexStat
     return request;
 }
 
-bool GoToPosition(core::AppState& state, int64_t position, int64_t fileLength) {
+bool GoToPosition(ViewerState& state, int64_t position, int64_t fileLength) {
     if (position < 1 || position > fileLength)
         return false;
     state.foundOffset = position;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "viewer/page_format.h"
+#include "viewer/viewer_state.h"
 
 namespace zentrask::viewer {
 
@@ -40,13 +40,13 @@ struct GotoRequest {
 
 /// Asks the Goto question (and, for a lone "=", again with "=" and the last find text).
 /// An empty answer asks for nothing.
-[[nodiscard]] GotoRequest AskGoto(core::Dialogs& dialogs, const core::AppState& state,
-                                  HexState hexState);
+[[nodiscard]] GotoRequest AskGoto(core::Dialogs& dialogs, const ViewerState& state,
+                                  std::string_view lastFind, HexState hexState);
 
 /// Goes to position when it lies within the file (1 to fileLength): foundOffset = position and
 /// the page starts two rows before it (at 1 when that is not after the start). Returns whether
 /// it moved; otherwise nothing changes.
-bool GoToPosition(core::AppState& state, int64_t position, int64_t fileLength);
+bool GoToPosition(ViewerState& state, int64_t position, int64_t fileLength);
 
 /// A stretch of a page text: the 0-based character index of its start and its length.
 struct TextSpan {

@@ -7,7 +7,7 @@
 
 namespace zentrask::viewer {
 
-void PrepareFileOpening(core::AppState& state, std::string path) {
+void PrepareFileOpening(ViewerState& state, std::string path) {
     state.viewPath = std::move(path);
     if (state.viewWidth == 0) {
         state.viewWidth = kFileListWidth;
@@ -15,7 +15,7 @@ void PrepareFileOpening(core::AppState& state, std::string path) {
     state.viewStart = 1;
 }
 
-void PrepareHitOpening(core::AppState& state, std::string path, int64_t position) {
+void PrepareHitOpening(ViewerState& state, std::string path, int64_t position) {
     state.viewPath = std::move(path);
     if (state.viewWidth == 0) {
         state.viewWidth = kHitWidth;

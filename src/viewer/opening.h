@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zentrask::core {
-struct AppState;
-}
+#include "viewer/viewer_state.h"
 
 namespace zentrask::viewer {
 
@@ -16,10 +14,10 @@ inline constexpr int16_t kHitWidth = 10;
 
 /// Opening from the file list: viewPath = path, viewWidth 8 when it is still 0, viewStart 1;
 /// foundOffset keeps its value.
-void PrepareFileOpening(core::AppState& state, std::string path);
+void PrepareFileOpening(ViewerState& state, std::string path);
 
 /// Opening at a hit: viewPath = path, viewWidth 10 when it is still 0, foundOffset = position,
 /// and the page starts two rows before the hit (at 1 when that is not after the start).
-void PrepareHitOpening(core::AppState& state, std::string path, int64_t position);
+void PrepareHitOpening(ViewerState& state, std::string path, int64_t position);
 
 }  // namespace zentrask::viewer

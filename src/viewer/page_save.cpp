@@ -71,7 +71,7 @@ Result<Replacement> BeginReplacement(const std::string& path, const std::string&
 
 // The bytes before the page, the page, and (below Full Text) the bytes after it.
 Result<void> Rebuild(const platform::File& file, platform::FileReplacement& target,
-                     const core::AppState& state, std::string_view page) {
+                     const ViewerState& state, std::string_view page) {
     Result<int64_t> length = file.Length();
     if (!length)
         return length.error();
@@ -97,22 +97,22 @@ Result<void> Rebuild(const platform::File& file, platform::FileReplacement& targ
 
 namespace {
 
-bool IsBinaryMode(const core::AppState& state) {
+bool IsBinaryMode(const ViewerState& state) {
     return state.viewMode == core::kPureBinary || state.viewMode == core::kBinaryText;
 }
 
-std::string PageBytes(const core::AppState& state, std::string_view text) {
+std::string PageBytes(const ViewerState& state, std::string_view text) {
     return IsBinaryMode(state) ? DecodePage(text) : std::string(text);
 }
 
 }  // namespace
 
-bool PageHasEdits(const core::AppState& state, std::string_view text) {
+bool PageHasEdits(const ViewerState& state, std::string_view text) {
     const std::string page = PageBytes(state, text);
     return !page.empty() && page != state.viewLoaded;
 }
 
-SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
+SaveResult SavePage(ViewerState& state, core::Dialogs& dialogs, std::string_view text,
                     HexState hexState, bool ask, const std::string& workFolder) {
     const bool binary = IsBinaryMode(state);
     std::string page = PageBytes(state, text);

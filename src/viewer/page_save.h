@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "core/result.h"
 #include "platform/files.h"
 #include "viewer/page_format.h"
+#include "viewer/viewer_state.h"
 
 namespace zentrask::viewer {
 
@@ -40,12 +40,12 @@ enum class SaveResult {
 /// the page was read from (state.viewStamp: device, inode, length, modification time), so
 /// that a stale page never lands over newer bytes; the user is told why and asked whether to
 /// read the page again.
-SaveResult SavePage(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
+SaveResult SavePage(ViewerState& state, core::Dialogs& dialogs, std::string_view text,
                     HexState hexState, bool ask, const std::string& workFolder);
 
 /// True when SavePage would have something to save: the page gives bytes other than
 /// state.viewLoaded.
-[[nodiscard]] bool PageHasEdits(const core::AppState& state, std::string_view text);
+[[nodiscard]] bool PageHasEdits(const ViewerState& state, std::string_view text);
 
 /// The message shown instead of saving while a run of the main window may rewrite files.
 inline constexpr std::string_view kSaveWhileRunning =

@@ -115,7 +115,7 @@ std::string RangeLabel(int64_t viewStart, int64_t viewLength) {
            "-" + std::to_string(last) + ")";
 }
 
-std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,
+std::optional<std::string> LoadPage(ViewerState& state, core::Dialogs& dialogs,
                                     const std::string& path, int64_t& start, int16_t width,
                                     int16_t mode, HexState hexState) {
     if (state.viewPageSize == 0)
@@ -143,7 +143,7 @@ std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialog
     return FormatPage(*bytes, start, width, mode, hexState);
 }
 
-PageView ShowPage(core::AppState& state, core::Dialogs& dialogs, double heightTwips,
+PageView ShowPage(ViewerState& state, core::Dialogs& dialogs, double heightTwips,
                   HexState hexState) {
     const int16_t mode = state.viewMode;
     state.viewPageSize = PageSize(heightTwips, state.viewWidth, mode);

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "viewer/page_format.h"
+#include "viewer/viewer_state.h"
 
 namespace zentrask::viewer {
 
@@ -65,7 +65,7 @@ struct ScrollBarSetting {
 /// state.viewLength and state.viewStamp (the file as read) and returns FormatPage of the bytes.
 /// Nothing when the file cannot be opened or read; the failure has been told through dialogs,
 /// viewLength keeps its value and viewStamp is emptied.
-[[nodiscard]] std::optional<std::string> LoadPage(core::AppState& state, core::Dialogs& dialogs,
+[[nodiscard]] std::optional<std::string> LoadPage(ViewerState& state, core::Dialogs& dialogs,
                                                   const std::string& path, int64_t& start,
                                                   int16_t width, int16_t mode, HexState hexState);
 
@@ -86,7 +86,7 @@ struct PageView {
 /// decoded in the binary modes, the text in the text modes) and returns what to show. After a
 /// failed load the page is empty, the range label describes an empty page at viewStart, and
 /// the caption and bar describe the file as far as its length can be learnt.
-[[nodiscard]] PageView ShowPage(core::AppState& state, core::Dialogs& dialogs, double heightTwips,
+[[nodiscard]] PageView ShowPage(ViewerState& state, core::Dialogs& dialogs, double heightTwips,
                                 HexState hexState);
 
 }  // namespace zentrask::viewer

@@ -5,7 +5,7 @@
 
 namespace zentrask::viewer {
 
-EditsOutcome OfferToSaveEdits(core::AppState& state, core::Dialogs& dialogs, std::string_view text,
+EditsOutcome OfferToSaveEdits(ViewerState& state, core::Dialogs& dialogs, std::string_view text,
                               HexState hexState, const std::string& workFolder, bool saveBlocked) {
     if (!PageHasEdits(state, text))
         return EditsOutcome::kNone;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.h"
 #include "core/dialogs.h"
 #include "viewer/page_format.h"
+#include "viewer/viewer_state.h"
 
 namespace zentrask::viewer {
 
@@ -24,7 +24,7 @@ enum class EditsOutcome {
 /// changes to PATH?" (title "Save Changes", question icon) with Yes, No and Cancel. Yes saves
 /// as SavePage does; while saveBlocked (a run of the main window may rewrite files) Yes only
 /// says so and stays.
-[[nodiscard]] EditsOutcome OfferToSaveEdits(core::AppState& state, core::Dialogs& dialogs,
+[[nodiscard]] EditsOutcome OfferToSaveEdits(ViewerState& state, core::Dialogs& dialogs,
                                             std::string_view text, HexState hexState,
                                             const std::string& workFolder, bool saveBlocked);
 

@@ -756,6 +756,35 @@ TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
     EXPECT_THAT(others(), ::testing::IsEmpty()) << "left over beside the file";
 }
 
+// A list that comes down a pipe whose writer is still there: a stop must not wait for it.
+TEST(BatchStop, AStopEndsARunWaitingForItsList) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("a.txt", "needle");
+    const std::string list = dir.Join("list");
+    ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+    const int writer = ::open(list.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::string name = file + "\n";
+    ASSERT_EQ(::write(writer, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+
+    const int pid =
+        StartBatch({"find", "--files-from", list, "needle"}, dir.Join("out"), dir.Join("err"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(status = PollBatch(pid)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!status) {
+        ::kill(pid, SIGKILL);
+        WaitBatch(pid);
+    }
+    ::close(writer);
+    ASSERT_TRUE(status) << "still waiting for the list after the stop";
+    EXPECT_EQ(*status, 130);
+}
+
 }  // namespace
 }  // namespace zentrask::testing
 

@@ -240,7 +240,7 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
     out.log = ReadFileBytes(state.logPath);
     for (size_t i = 0; i < g.files.size(); ++i)
         out.files.push_back(ReadFileBytes(dir.Join("f" + std::to_string(i) + ".bin")));
-    out.lengthDelta = state.lengthDelta;
+    out.lengthDelta = summary.lengthDelta;
     return out;
 }
 

@@ -141,13 +141,13 @@ TEST_F(EngineRunTest, OverlappingHitsInBothRunKinds) {
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "aaaa");
 
     recorder.transcript.clear();
-    Run("aa", true, "b");
+    const RunSummary summary = Run("aa", true, "b");
     EXPECT_EQ(Entries("result:"),
               (std::vector<std::string>{"a.txt\t000000001", "a.txt\t000000003"}));
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "bb");
     EXPECT_EQ(Entries("fileline:"), (std::vector<std::string>{"0:a.txt\t00000002*"}));
     EXPECT_EQ(state.lastFind, "aa");
-    EXPECT_EQ(state.lengthDelta, -2);
+    EXPECT_EQ(summary.lengthDelta, -2);
 }
 
 TEST_F(EngineRunTest, ResultsListStopsAtAThousandLinesButEveryHitCounts) {
@@ -478,10 +478,10 @@ TEST_F(EngineRunTest, CancelLateInALargeFileLeavesItAndNoNewFile) {
 
 TEST_F(EngineRunTest, EveryHitDeletedFromAFileOfHitsLeavesItEmpty) {
     AddFile("a.txt", "abab");
-    Run("ab", true, "");
+    const RunSummary summary = Run("ab", true, "");
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "");
     EXPECT_EQ(Entries("fileline:"), (std::vector<std::string>{"0:a.txt\t00000000*"}));
-    EXPECT_EQ(state.lengthDelta, -4);
+    EXPECT_EQ(summary.lengthDelta, -4);
 }
 
 }  // namespace

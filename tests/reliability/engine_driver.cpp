@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
     // As the program this stands for does first.
     platform::PrepareProcess();
     core::AppState state;
-    state.crlf = std::string(core::kCrLf);
     state.convertAngleCodes = true;
     StderrDialogs dialogs;
 

@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     }
     // As the program this stands for does first.
     platform::PrepareProcess();
-    core::AppState state;
-    state.crlf = std::string(core::kCrLf);
+    viewer::ViewerState state;
     state.viewPath = argv[1];
     state.viewStart = std::atoll(argv[2]);
     state.viewLength = std::atoll(argv[3]);

@@ -38,6 +38,7 @@ using zentrask::testing::ScriptedDialogs;
 using zentrask::testing::TempDir;
 using zentrask::ui::Form2;
 using zentrask::ui::PageTextBox;
+using zentrask::viewer::ViewerState;
 using Call = ScriptedDialogs::Call;
 namespace core = zentrask::core;
 namespace engine = zentrask::engine;
@@ -49,7 +50,8 @@ namespace {
 /// the find of the viewer's Goto run by the real engine over a list of files.
 class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
   public:
-    Host(AppState& state, ScriptedDialogs& dialogs) : m_state(state), m_dialogs(dialogs) {}
+    Host(AppState& state, ViewerState& view, ScriptedDialogs& dialogs)
+        : m_state(state), m_view(view), m_dialogs(dialogs) {}
 
     Form2* viewer = nullptr;
     QRect geometry{0, 0, 457, 520};
@@ -82,7 +84,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
         current = index;
         if (index >= 0) {
             const Hit& hit = results[static_cast<size_t>(index)];
-            zentrask::viewer::PrepareHitOpening(m_state, directory + hit.name, hit.position);
+            zentrask::viewer::PrepareHitOpening(m_view, directory + hit.name, hit.position);
             viewer->OpenAtHit();
         }
     }
@@ -115,6 +117,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
     bool KeepGoing() override { return true; }
 
     AppState& m_state;
+    ViewerState& m_view;
     ScriptedDialogs& m_dialogs;
 };
 
@@ -122,14 +125,15 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
 struct Viewer {
     TempDir dir;
     AppState state;
+    ViewerState view;
     ScriptedDialogs dialogs;
-    Host host{state, dialogs};
+    Host host{state, view, dialogs};
     std::unique_ptr<Form2> form;
 
     Viewer() {
-        state.viewMode = core::kAutoDetect;
+        view.viewMode = core::kAutoDetect;
         host.directory = dir.path() + "/";
-        form = std::make_unique<Form2>(state, dialogs, host, dir.path());
+        form = std::make_unique<Form2>(state, view, dialogs, host, dir.path());
         host.viewer = form.get();
     }
 
@@ -148,12 +152,12 @@ struct Viewer {
 
     void Settle() const { QCoreApplication::processEvents(); }
     void OpenFile(const char* name) {
-        zentrask::viewer::PrepareFileOpening(state, Path(name));
+        zentrask::viewer::PrepareFileOpening(view, Path(name));
         form->Open();
         Settle();
     }
     void OpenAt(const char* name, int64_t position) {
-        zentrask::viewer::PrepareHitOpening(state, Path(name), position);
+        zentrask::viewer::PrepareHitOpening(view, Path(name), position);
         form->OpenAtHit();
         Settle();
     }
@@ -422,15 +426,15 @@ void Form2Test::autoDetectOpensBinaryAndTextFiles() {
 
     v.OpenFile("zero-at-1000.bin");
     QCOMPARE(v.Combo1()->currentText(), QStringLiteral("AutoDetect"));
-    QCOMPARE(v.state.viewMode, core::kBinaryText);
-    QCOMPARE(v.state.viewWidth, 8);
+    QCOMPARE(v.view.viewMode, core::kBinaryText);
+    QCOMPARE(v.view.viewWidth, 8);
     QCOMPARE(v.FirstRow(), std::string("000001:   a    b    c    d    e    f    g    h  "));
     QVERIFY(v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()));
     QCOMPARE(v.form->windowTitle(),
              QString::fromStdString(v.Path("zero-at-1000.bin") + " (1000 bytes)"));
 
     v.OpenFile("zero-at-1001.txt");
-    QCOMPARE(v.state.viewMode, core::kPureText);
+    QCOMPARE(v.view.viewMode, core::kPureText);
     // The page holds the zero byte, which a text page shows too.
     QCOMPARE(v.Page(), text);
     QVERIFY(!v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()));
@@ -442,11 +446,11 @@ void Form2Test::closingKeepsAutoDetectAndRaisesTheMainWindow() {
     Viewer v;
     v.dir.WriteFile("a.txt", "plain text");
     v.OpenFile("a.txt");
-    QCOMPARE(v.state.viewMode, core::kPureText);
+    QCOMPARE(v.view.viewMode, core::kPureText);
     v.Action("mnuClose")->trigger();
     QVERIFY(!v.form->isVisible());
     QVERIFY(!v.form->loaded());
-    QCOMPARE(v.state.viewMode, core::kAutoDetect);
+    QCOMPARE(v.view.viewMode, core::kAutoDetect);
     QCOMPARE(v.host.raised, 1);
 
     // A viewer closed in Pure Binary opens in Pure Binary again.
@@ -455,7 +459,7 @@ void Form2Test::closingKeepsAutoDetectAndRaisesTheMainWindow() {
     v.Combo1()->setCurrentIndex(core::kPureBinary);
     v.form->Combo1_Click();
     v.form->close();
-    QCOMPARE(v.state.viewMode, core::kPureBinary);
+    QCOMPARE(v.view.viewMode, core::kPureBinary);
     QCOMPARE(v.host.raised, 2);
     v.OpenFile("a.txt");
     QCOMPARE(v.Combo1()->currentIndex(), core::kPureBinary);
@@ -513,7 +517,7 @@ void Form2Test::modeSwitchKeepsAnEditedByteCodeForALaterSave() {
     Viewer v;
     const std::string original = std::string("ABC") + '\0' + "DEFGH";
     const std::string path = v.dir.WriteFile("edit.bin", original);
-    v.state.viewMode = core::kPureBinary;
+    v.view.viewMode = core::kPureBinary;
     v.OpenFile("edit.bin");
     QCOMPARE(v.FirstRow(), std::string("000001: <41> <42> <43> <00> <44> <45> <46> <47> "));
 
@@ -551,11 +555,11 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
     QFETCH(bool, editKept);
     Viewer v;
     v.dir.WriteFile("t.txt", TextBytes(static_cast<size_t>(fileSize)));
-    v.state.viewMode = static_cast<int16_t>(fromMode);
+    v.view.viewMode = static_cast<int16_t>(fromMode);
     v.OpenFile("t.txt");
     const auto pageBytes = [&v] {
-        return v.state.viewMode < core::kPureText ? zentrask::viewer::DecodePage(v.Page())
-                                                  : v.Page();
+        return v.view.viewMode < core::kPureText ? zentrask::viewer::DecodePage(v.Page())
+                                                 : v.Page();
     };
     if (fromMode < core::kPureText) {
         v.Type(static_cast<int64_t>(v.Page().find("<61>")), 4, "<5A>");
@@ -566,7 +570,7 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
 
     v.Combo1()->setCurrentIndex(toIndex);
     v.form->Combo1_Click();
-    QCOMPARE(int{v.state.viewMode}, shownMode);
+    QCOMPARE(int{v.view.viewMode}, shownMode);
     QCOMPARE(pageBytes()[0], editKept ? 'Z' : 'a');
     QCOMPARE(v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()), shownMode < core::kPureText);
 }
@@ -592,7 +596,7 @@ void Form2Test::ctrlBAlternatesTheBinaryModes() {
     for (const Step& step : steps) {
         v.KeyUp(Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(v.Combo1()->currentIndex(), step.index);
-        QCOMPARE(v.state.viewMode, step.index);
+        QCOMPARE(v.view.viewMode, step.index);
         QCOMPARE(v.Page(), std::string(step.page));
     }
 }
@@ -611,7 +615,7 @@ void Form2Test::modeChosenWithTheMouseGivesTheFocusBackToThePage() {
     const QRect item = list->visualRect(list->model()->index(core::kPureBinary, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     QTRY_VERIFY(!list->isVisible());
-    QCOMPARE(v.state.viewMode, core::kPureBinary);
+    QCOMPARE(v.view.viewMode, core::kPureBinary);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v.Text1()));
 
     // The keys that would walk the mode list move the caret in the page instead.
@@ -626,21 +630,21 @@ void Form2Test::widthBox() {
     Viewer v;
     v.dir.WriteFile("a.bin", Bytes(200));
     v.OpenFile("a.bin");
-    QCOMPARE(v.state.viewWidth, 8);
+    QCOMPARE(v.view.viewWidth, 8);
 
     v.Width()->setText("3");
-    QCOMPARE(v.state.viewWidth, 8);
+    QCOMPARE(v.view.viewWidth, 8);
     QCOMPARE(v.Width()->text(), QStringLiteral("3"));
     QCOMPARE(v.FirstRow().size(), size_t{8 + 8 * 5});
 
     v.Width()->setText("wide");
-    QCOMPARE(v.state.viewWidth, 8);
+    QCOMPARE(v.view.viewWidth, 8);
 
     v.Width()->setText("12.6");
-    QCOMPARE(v.state.viewWidth, 13);
+    QCOMPARE(v.view.viewWidth, 13);
     QCOMPARE(v.Width()->text(), QStringLiteral("13"));
     QCOMPARE(v.FirstRow().size(), size_t{8 + 13 * 5});
-    QCOMPARE(v.state.viewPageSize % (4 * 13), 0);
+    QCOMPARE(v.view.viewPageSize % (4 * 13), 0);
 
     v.Width()->setText("4");
     QCOMPARE(v.FirstRow(), std::string("000001: <00> <01> <02> <03> "));
@@ -648,7 +652,7 @@ void Form2Test::widthBox() {
     // Typed key by key, the box's number is read at every key and 12.6 still becomes 13.
     v.Width()->clear();
     QTest::keyClicks(v.Width(), QStringLiteral("12.6"));
-    QCOMPARE(v.state.viewWidth, 13);
+    QCOMPARE(v.view.viewWidth, 13);
     QCOMPARE(v.Width()->text(), QStringLiteral("13"));
 }
 
@@ -656,9 +660,9 @@ void Form2Test::gotoThroughTheInputBox() {
     Viewer v;
     v.dir.WriteFile("big.txt", TextBytes(10000));
     v.OpenAt("big.txt", 4096);
-    QCOMPARE(v.state.viewWidth, 10);
-    QCOMPARE(v.state.viewStart, 4076);
-    const int64_t page = v.state.viewPageSize;
+    QCOMPARE(v.view.viewWidth, 10);
+    QCOMPARE(v.view.viewStart, 4076);
+    const int64_t page = v.view.viewPageSize;
 
     struct Step {
         const char* answer;
@@ -676,7 +680,7 @@ void Form2Test::gotoThroughTheInputBox() {
         {"", 11, 1},                             // Cancel
     };
     for (const Step& step : steps) {
-        const std::string before = std::to_string(v.state.foundOffset);
+        const std::string before = std::to_string(v.view.foundOffset);
         v.dialogs.QueueInput(step.answer);
         v.Action("mnuGoto")->trigger();
         const Call& call = v.dialogs.calls().back();
@@ -684,11 +688,11 @@ void Form2Test::gotoThroughTheInputBox() {
         QCOMPARE(call.text, std::string("File position to go to (or '=...' for find)?"));
         QCOMPARE(call.title, std::string("Goto"));
         QCOMPARE(call.defaultText, before);
-        QCOMPARE(v.state.foundOffset, step.foundOffset);
-        QCOMPARE(v.state.viewStart, step.viewStart);
+        QCOMPARE(v.view.foundOffset, step.foundOffset);
+        QCOMPARE(v.view.viewStart, step.viewStart);
         QVERIFY2(v.Label("Label2").endsWith(QStringLiteral("(%1-%2)")
                                                 .arg(step.viewStart)
-                                                .arg(step.viewStart + v.state.viewLength - 1)),
+                                                .arg(step.viewStart + v.view.viewLength - 1)),
                  step.answer);
     }
     QCOMPARE(v.dialogs.messages().size(), size_t{0});
@@ -704,8 +708,8 @@ void Form2Test::gotoDefaultInHexadecimal() {
     v.dialogs.QueueInput("&H1000&");
     v.Action("mnuGoto")->trigger();
     QCOMPARE(v.dialogs.calls().back().defaultText, std::string("&H1000&"));
-    QCOMPARE(v.state.foundOffset, 4096);
-    QCOMPARE(v.state.viewStart, 4076);
+    QCOMPARE(v.view.foundOffset, 4096);
+    QCOMPARE(v.view.viewStart, 4076);
 
     // Toggle Hex cycles the offset styles; Toggle Meta switches the listing on and off.
     v.Action("mnuHex")->trigger();
@@ -733,9 +737,9 @@ void Form2Test::gotoFindReopensAtTheFirstHit() {
     QCOMPARE(v.host.ResultCount(), 3);
     QCOMPARE(v.host.current, 0);
     QVERIFY(v.form->isVisible());
-    QCOMPARE(v.state.viewPath, v.Path("a.txt"));
-    QCOMPARE(v.state.foundOffset, 4);
-    QCOMPARE(v.state.viewStart, 1);
+    QCOMPARE(v.view.viewPath, v.Path("a.txt"));
+    QCOMPARE(v.view.foundOffset, 4);
+    QCOMPARE(v.view.viewStart, 1);
     QCOMPARE(v.Page(), std::string("xx needle yy needle"));
 
     // A lone "=" proposes the last find again.
@@ -746,7 +750,7 @@ void Form2Test::gotoFindReopensAtTheFirstHit() {
     QCOMPARE(calls[calls.size() - 1].defaultText, std::string("=needle"));
     QCOMPARE(calls[calls.size() - 1].title, std::string("Goto"));
     QCOMPARE(v.host.ResultCount(), 3);
-    QCOMPARE(v.state.foundOffset, 4);
+    QCOMPARE(v.view.foundOffset, 4);
 
     // Nothing found: the viewer stays closed.
     v.dialogs.QueueInput("=absent");
@@ -761,23 +765,23 @@ void Form2Test::f3WalksTheHits() {
     v.host.results = {{"f.bin", 100}, {"f.bin", 2000}, {"f.bin", 4000}};
     v.host.SelectResult(1);
     v.Settle();
-    QCOMPARE(v.state.foundOffset, 2000);
+    QCOMPARE(v.view.foundOffset, 2000);
 
     v.KeyUp(Qt::Key_F3);
     QCOMPARE(v.host.current, 2);
-    QCOMPARE(v.state.foundOffset, 4000);
-    QCOMPARE(v.state.viewStart, 3980);
+    QCOMPARE(v.view.foundOffset, 4000);
+    QCOMPARE(v.view.viewStart, 3980);
     QCOMPARE(v.Label("Label2").left(12), QStringLiteral("0x00000F8C-0"));
     v.KeyUp(Qt::Key_F3);  // past the last hit
     QCOMPARE(v.host.current, 2);
-    QCOMPARE(v.state.foundOffset, 4000);
+    QCOMPARE(v.view.foundOffset, 4000);
 
     v.host.SelectResult(0);
-    QCOMPARE(v.state.viewStart, 80);
+    QCOMPARE(v.view.viewStart, 80);
     const std::string page = v.Page();
     v.KeyUp(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(v.host.current, -1);
-    QCOMPARE(v.state.viewStart, 80);
+    QCOMPARE(v.view.viewStart, 80);
     QCOMPARE(v.Page(), page);
 
     v.KeyUp(Qt::Key_F3);  // nothing selected: the first hit
@@ -788,7 +792,7 @@ void Form2Test::f3WalksTheHits() {
     v.KeyUp(Qt::Key_F3);
     v.KeyUp(Qt::Key_F3, Qt::ControlModifier);
     QCOMPARE(v.host.current, 0);
-    QCOMPARE(v.state.foundOffset, 100);
+    QCOMPARE(v.view.foundOffset, 100);
 }
 
 void Form2Test::f3WithASingleHitOpensItAgain() {
@@ -798,11 +802,11 @@ void Form2Test::f3WithASingleHitOpensItAgain() {
     v.host.SelectResult(0);
     v.dialogs.QueueInput("10");
     v.Action("mnuGoto")->trigger();
-    QCOMPARE(v.state.viewStart, 1);
+    QCOMPARE(v.view.viewStart, 1);
     v.KeyUp(Qt::Key_F3);
     QCOMPARE(v.host.current, 0);
-    QCOMPARE(v.state.foundOffset, 3000);
-    QCOMPARE(v.state.viewStart, 2980);
+    QCOMPARE(v.view.foundOffset, 3000);
+    QCOMPARE(v.view.viewStart, 2980);
 }
 
 void Form2Test::hitsAreSelectedInThePage_data() {
@@ -827,8 +831,8 @@ void Form2Test::hitsAreSelectedInThePage() {
     Viewer v;
     v.dir.WriteFile("a.txt", "xx needle yy needle zz");
     v.host.files = {"a.txt"};
-    v.state.viewMode = static_cast<int16_t>(mode);
-    v.state.viewWidth = 8;
+    v.view.viewMode = static_cast<int16_t>(mode);
+    v.view.viewWidth = 8;
     v.OpenFile("a.txt");
 
     // The find of Goto opens the viewer at the first hit, F3 moves to the next one.
@@ -838,7 +842,7 @@ void Form2Test::hitsAreSelectedInThePage() {
     QCOMPARE(v.Selected(), first.toStdString());
     v.KeyUp(Qt::Key_F3);
     QCOMPARE(v.host.current, 1);
-    QCOMPARE(v.state.foundOffset, 14);
+    QCOMPARE(v.view.foundOffset, 14);
     QCOMPARE(v.Selected(), second.toStdString());
 
     // Back from the main window the page is read again, and the hit stays marked.
@@ -856,13 +860,13 @@ void Form2Test::fullTextBringsTheTargetIntoView() {
     Viewer v;
     const std::string text = TextBytes(40000);
     v.dir.WriteFile("long.txt", text);
-    v.state.viewMode = core::kFullText;
+    v.view.viewMode = core::kFullText;
     v.host.files = {"long.txt"};
     v.host.results = {{"long.txt", 30000}, {"long.txt", 39000}};
     v.state.lastFind = text.substr(29999, 3);
     v.host.SelectResult(0);
     v.Settle();
-    QCOMPARE(v.state.viewMode, core::kFullText);
+    QCOMPARE(v.view.viewMode, core::kFullText);
     QCOMPARE(v.Selected(), text.substr(29999, 3));
     QVERIFY(v.CaretInView());
 
@@ -893,7 +897,7 @@ void Form2Test::editsWaitWhileTheMainWindowRuns() {
     QCOMPARE(v.dialogs.messages(),
              (std::vector<std::string>(2, std::string(zentrask::viewer::kSaveWhileRunning))));
     QCOMPARE(ReadFileBytes(path), original);
-    QCOMPARE(v.state.viewStart, int64_t{1});
+    QCOMPARE(v.view.viewStart, int64_t{1});
     QCOMPARE(v.Bar()->value(), 0);
     QCOMPARE(v.Page(), edited);
 
@@ -908,8 +912,8 @@ void Form2Test::scrollingAfterAnEditAsksToSave() {
     const std::string original = TextBytes(5000);
     const std::string path = v.dir.WriteFile("t.txt", original);
     v.OpenFile("t.txt");
-    QCOMPARE(v.state.viewMode, core::kPureText);
-    const int64_t step = v.state.viewPageSize / 4;
+    QCOMPARE(v.view.viewMode, core::kPureText);
+    const int64_t step = v.view.viewPageSize / 4;
     QVERIFY(step > 0);
 
     // No: the page moves one step and the file stays as it was.
@@ -923,16 +927,16 @@ void Form2Test::scrollingAfterAnEditAsksToSave() {
         QCOMPARE(call.buttons, core::Buttons::kYesNo);
         QCOMPARE(call.icon, core::Icon::kQuestion);
     }
-    QCOMPARE(v.state.viewStart, step + 1);
+    QCOMPARE(v.view.viewStart, step + 1);
     QCOMPARE(v.Bar()->value(), 1);
     QCOMPARE(ReadFileBytes(path), original);
     QCOMPARE(v.Page(),
-             original.substr(static_cast<size_t>(step), static_cast<size_t>(v.state.viewLength)));
+             original.substr(static_cast<size_t>(step), static_cast<size_t>(v.view.viewLength)));
 
     // Yes: exactly the edited page is written (one byte typed over, one inserted), then the
     // page moves.
-    const int64_t start = v.state.viewStart;
-    const int64_t length = v.state.viewLength;
+    const int64_t start = v.view.viewStart;
+    const int64_t length = v.view.viewLength;
     v.Type(3, 1, "#+");
     const std::string edited = v.Page();
     v.dialogs.QueueAnswer(core::Answer::kYes);
@@ -940,12 +944,12 @@ void Form2Test::scrollingAfterAnEditAsksToSave() {
     std::string expected = original;
     expected.replace(static_cast<size_t>(start - 1), static_cast<size_t>(length), edited);
     QCOMPARE(ReadFileBytes(path), expected);
-    QCOMPARE(v.state.viewStart, 2 * step + 1);
+    QCOMPARE(v.view.viewStart, 2 * step + 1);
     QCOMPARE(v.dialogs.calls().size(), size_t{2});
 
     // An unedited page scrolls without a question.
     v.KeyUp(Qt::Key_PageUp);
-    QCOMPARE(v.state.viewStart, step + 1);
+    QCOMPARE(v.view.viewStart, step + 1);
     QCOMPARE(v.dialogs.calls().size(), size_t{2});
 }
 
@@ -953,22 +957,22 @@ void Form2Test::pageKeysStepThroughTheBar() {
     Viewer v;
     v.dir.WriteFile("f.bin", Bytes(3000));
     v.OpenFile("f.bin");
-    const int64_t step = v.state.viewPageSize / 4;
+    const int64_t step = v.view.viewPageSize / 4;
     QCOMPARE(v.Bar()->maximum(), (3000 - 1) / step);
 
     v.KeyUp(Qt::Key_PageUp);  // at the start: nothing
-    QCOMPARE(v.state.viewStart, 1);
+    QCOMPARE(v.view.viewStart, 1);
     v.Bar()->setValue(3);  // as the user drags the thumb
-    QCOMPARE(v.state.viewStart, 3 * step + 1);
+    QCOMPARE(v.view.viewStart, 3 * step + 1);
     QCOMPARE(v.FirstRow().substr(0, 6),
              QString::number(3 * step + 1).rightJustified(6, '0').toStdString());
     v.Bar()->setValue(v.Bar()->maximum());
-    const int64_t last = v.state.viewStart;
+    const int64_t last = v.view.viewStart;
     v.KeyUp(Qt::Key_PageDown);  // at the maximum: nothing
-    QCOMPARE(v.state.viewStart, last);
+    QCOMPARE(v.view.viewStart, last);
     QCOMPARE(v.Bar()->value(), v.Bar()->maximum());
     v.KeyUp(Qt::Key_PageUp);
-    QCOMPARE(v.state.viewStart, last - step);
+    QCOMPARE(v.view.viewStart, last - step);
 
     // A file of whole steps: the bar's far end is the step of its last byte, not an empty
     // page after it that the bar would stand on while the page stays behind.
@@ -976,16 +980,16 @@ void Form2Test::pageKeysStepThroughTheBar() {
     v.OpenFile("f.bin");
     QCOMPARE(v.Bar()->maximum(), 19);
     v.Bar()->setValue(v.Bar()->maximum());
-    QCOMPARE(v.state.viewStart, 19 * step + 1);
+    QCOMPARE(v.view.viewStart, 19 * step + 1);
     QVERIFY(v.Label("Label2").endsWith(QStringLiteral("-%1)").arg(20 * step)));
     v.KeyUp(Qt::Key_PageUp);
-    QCOMPARE(v.state.viewStart, 18 * step + 1);
+    QCOMPARE(v.view.viewStart, 18 * step + 1);
 }
 
 void Form2Test::readoutOfAClickedByte() {
     Viewer v;
     v.dir.WriteFile("f.bin", Bytes(100));
-    v.state.viewWidth = 10;
+    v.view.viewWidth = 10;
     v.OpenFile("f.bin");
     QCOMPARE(v.Page().substr(60, 8), std::string("000011: "));
     // The start of the third cell of the row labelled 000011.
@@ -1008,13 +1012,13 @@ void Form2Test::fullTextShowsTheWholeFileUpToTheLimit() {
     v.Combo1()->setCurrentIndex(core::kFullText);
     v.form->Combo1_Click();
     QCOMPARE(v.Page(), small);
-    QCOMPARE(v.state.viewStart, 1);
+    QCOMPARE(v.view.viewStart, 1);
     QVERIFY(!v.Bar()->isVisibleTo(v.form.get()));
 
     const std::string atLimit = TextBytes(static_cast<size_t>(ui::kFullTextLimit));
     v.dir.WriteFile("at-limit.txt", atLimit);
     v.OpenFile("at-limit.txt");
-    QCOMPARE(v.state.viewMode, core::kFullText);
+    QCOMPARE(v.view.viewMode, core::kFullText);
     QCOMPARE(v.Page().size(), atLimit.size());
     QVERIFY(v.dialogs.messages().empty());
 
@@ -1023,8 +1027,8 @@ void Form2Test::fullTextShowsTheWholeFileUpToTheLimit() {
     QCOMPARE(v.dialogs.messages().size(), size_t{1});
     QVERIFY(v.dialogs.messages()[0].find("too many for Full Text") != std::string::npos);
     QCOMPARE(v.Combo1()->currentIndex(), core::kPureText);
-    QCOMPARE(v.state.viewMode, core::kPureText);
-    QCOMPARE(static_cast<int64_t>(v.Page().size()), int64_t{v.state.viewPageSize});
+    QCOMPARE(v.view.viewMode, core::kPureText);
+    QCOMPARE(static_cast<int64_t>(v.Page().size()), int64_t{v.view.viewPageSize});
     QVERIFY(v.Bar()->isVisibleTo(v.form.get()));
 }
 
@@ -1059,8 +1063,8 @@ void Form2Test::editedPageIsOfferedForSavingFirst() {
     v.dir.WriteFile("a.txt", original);
     v.dir.WriteFile("b.txt", "other");
     v.host.results = {{"a.txt", 100}, {"a.txt", 200}};
-    v.state.viewMode = core::kPureBinary;
-    v.state.viewWidth = 8;
+    v.view.viewMode = core::kPureBinary;
+    v.view.viewWidth = 8;
     v.OpenFile("a.txt");
     const QString caption = v.form->windowTitle();
     QVERIFY(!caption.endsWith(QLatin1Char('*')));
@@ -1082,14 +1086,14 @@ void Form2Test::editedPageIsOfferedForSavingFirst() {
         {"other file", [&] { v.OpenFile("b.txt"); }},
     };
     const std::map<QString, std::function<bool()>> done = {
-        {"Goto", [&] { return v.state.foundOffset == 250; }},
-        {"F3", [&] { return v.host.current == 0 && v.state.foundOffset == 100; }},
-        {"width", [&] { return v.state.viewWidth == 12; }},
+        {"Goto", [&] { return v.view.foundOffset == 250; }},
+        {"F3", [&] { return v.host.current == 0 && v.view.foundOffset == 100; }},
+        {"width", [&] { return v.view.viewWidth == 12; }},
         {"Toggle Hex", [&] { return v.form->hexState() == 1; }},
         {"Toggle Meta", [&] { return v.form->hexState() == 3; }},
         {"Close", [&] { return !v.form->isVisible() && !v.form->loaded(); }},
         {"Exit", [&] { return v.host.exits == 1; }},
-        {"other file", [&] { return v.state.viewPath == v.Path("b.txt"); }},
+        {"other file", [&] { return v.view.viewPath == v.Path("b.txt"); }},
     };
     v.dialogs.QueueAnswer(static_cast<core::Answer>(answer));
     actions.at(action)();
@@ -1106,8 +1110,8 @@ void Form2Test::editedPageIsOfferedForSavingFirst() {
     if (static_cast<core::Answer>(answer) == core::Answer::kCancel) {
         // The page, its place and its edits stay, and the caption still says so.
         QVERIFY(!done.at(action)());
-        QCOMPARE(v.state.viewPath, v.Path("a.txt"));
-        QCOMPARE(v.state.viewStart, 1);
+        QCOMPARE(v.view.viewPath, v.Path("a.txt"));
+        QCOMPARE(v.view.viewStart, 1);
         QCOMPARE(zentrask::viewer::DecodePage(v.Page()).substr(0, 3), std::string("Abc"));
         QCOMPARE(v.form->windowTitle(), caption + QStringLiteral(" *"));
         QCOMPARE(v.Width()->text(), QStringLiteral("8"));
@@ -1154,7 +1158,7 @@ void Form2Test::screenshots() {
     v.dir.WriteFile("drawing.wmf", metafile + Bytes(200, 'A'));
     v.OpenFile("drawing.wmf");
     QCOMPARE(v.Combo1()->currentIndex(), core::kAutoDetect);
-    QCOMPARE(v.state.viewMode, core::kBinaryText);
+    QCOMPARE(v.view.viewMode, core::kBinaryText);
     QVERIFY(v.form->grab().save(QString::fromStdString(ScreenshotPath("viewer-binary-text.png"))));
     v.Action("mnuMeta")->trigger();
     QVERIFY(v.Page().find("LINETO") != std::string::npos);

@@ -413,7 +413,7 @@ void RunCommandsTest::aHitOpensItsOwnFileWhateverItsName() {
     QCOMPARE(p.List2()->item(0)->data(zentrask::ui::kRealPathRole).toByteArray(),
              QByteArray::fromStdString(tabbed));
     p.List2()->setCurrentRow(0);
-    QCOMPARE(p.state.viewPath, tabbed);
+    QCOMPARE(p.view.viewPath, tabbed);
 }
 
 QTEST_MAIN(RunCommandsTest)

@@ -48,9 +48,8 @@ void StartupTest::startupSetsTheDefaultsAndListsTheCurrentFolder() {
 
     QVERIFY(!QFile::exists(QString::fromStdString(oldLog)));
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Zentrask for Windows Version 2.0h"));
-    QCOMPARE(s.state.crlf, std::string("\r\n"));
     QCOMPARE(s.state.iniPath, s.home.Join("config/zentrask.ini"));
-    QCOMPARE(s.state.viewMode, int16_t(4));
+    QCOMPARE(s.view.viewMode, int16_t(4));
     QVERIFY(s.state.convertAngleCodes);
     QCOMPARE(s.state.logMask, int16_t(0));
     QCOMPARE(s.state.logPath, oldLog);

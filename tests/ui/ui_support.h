@@ -63,6 +63,7 @@ struct ProgramFolders {
 /// The main window over its own state and scripted dialogs, and its controls by name.
 struct MainWindow {
     core::AppState state;
+    viewer::ViewerState view;
     ScriptedDialogs dialogs;
     /// The clock of SelectAllText once HandClock has been called.
     int64_t seconds = 1'000'000;
@@ -70,7 +71,7 @@ struct MainWindow {
 
     /// The window, letting events run at every event point, so that a test sees each one.
     void Create() {
-        form = std::make_unique<ui::Form1>(state, dialogs);
+        form = std::make_unique<ui::Form1>(state, view, dialogs);
         form->setEventInterval(std::chrono::milliseconds(0));
     }
     /// SelectAllText reads seconds, which the test steps by hand.

@@ -73,17 +73,17 @@ void ViewerOpeningTest::fromTheFileListFirst() {
     p.Start();
     QCOMPARE(p.List1()->count(), 2);
     QVERIFY(p.Viewer() == nullptr);
-    p.state.foundOffset = 77;
+    p.view.foundOffset = 77;
 
     // The lines are lower-cased; the viewer still opens the file as it is named on disk.
     QCOMPARE(p.List1()->text(0).left(9), QStringLiteral("mixed.txt"));
     p.DoubleClick(p.List1(), 0);
     QVERIFY(p.Viewer() != nullptr);
     QVERIFY(p.Viewer()->isVisible());
-    QCOMPARE(p.state.viewPath, p.files.Join("Mixed.TXT"));
-    QCOMPARE(p.state.viewWidth, 8);
-    QCOMPARE(p.state.viewStart, 1);
-    QCOMPARE(p.state.foundOffset, 77);
+    QCOMPARE(p.view.viewPath, p.files.Join("Mixed.TXT"));
+    QCOMPARE(p.view.viewWidth, 8);
+    QCOMPARE(p.view.viewStart, 1);
+    QCOMPARE(p.view.foundOffset, 77);
     QCOMPARE(p.Page(), std::string("first file"));
     // The offscreen screen (800 x 800 pixels) has no room beside the main window: the viewer
     // goes below it, clear of its controls.
@@ -94,9 +94,9 @@ void ViewerOpeningTest::fromTheFileListFirst() {
     p.List1()->clearSelection();
     p.FindAll("x");
     p.List2()->setCurrentRow(99);
-    QCOMPARE(p.state.viewWidth, 8);
-    QCOMPARE(p.state.foundOffset, 100);
-    QCOMPARE(p.state.viewStart, 100 - 16);
+    QCOMPARE(p.view.viewWidth, 8);
+    QCOMPARE(p.view.foundOffset, 100);
+    QCOMPARE(p.view.viewStart, 100 - 16);
 }
 
 void ViewerOpeningTest::atAHitFirst() {
@@ -113,17 +113,17 @@ void ViewerOpeningTest::atAHitFirst() {
     };
     for (const Case c : {Case{0, 15, 1}, Case{1, 1234, 1214}}) {
         p.DoubleClick(p.List2(), c.row);
-        QCOMPARE(p.state.viewWidth, 10);
-        QCOMPARE(p.state.foundOffset, c.hit);
-        QCOMPARE(p.state.viewStart, c.viewStart);
-        QCOMPARE(p.state.viewPath, p.files.Join("hits.bin"));
+        QCOMPARE(p.view.viewWidth, 10);
+        QCOMPARE(p.view.foundOffset, c.hit);
+        QCOMPARE(p.view.viewStart, c.viewStart);
+        QCOMPARE(p.view.viewPath, p.files.Join("hits.bin"));
         QVERIFY(p.Viewer()->isVisible());
     }
 
     // Once set, opening from the file list keeps the width.
     p.DoubleClick(p.List1(), 0);
-    QCOMPARE(p.state.viewWidth, 10);
-    QCOMPARE(p.state.viewStart, 1);
+    QCOMPARE(p.view.viewWidth, 10);
+    QCOMPARE(p.view.viewStart, 1);
 }
 
 void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
@@ -136,7 +136,7 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
     const QRect first = p.List2()->visualItemRect(p.List2()->item(0));
     QTest::mouseClick(p.List2()->viewport(), Qt::LeftButton, {}, first.center());
     QVERIFY(p.Viewer()->isVisible());
-    QCOMPARE(p.state.foundOffset, 5);
+    QCOMPARE(p.view.foundOffset, 5);
     // The windows' activations settle first.
     QTest::qWait(50);
     QCOMPARE(QApplication::focusWidget(), p.List2());
@@ -144,14 +144,14 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
     const int64_t hits[] = {11, 19};
     for (const int64_t hit : hits) {
         QTest::keyClick(p.List2(), Qt::Key_Down);
-        QCOMPARE(p.state.foundOffset, hit);
+        QCOMPARE(p.view.foundOffset, hit);
         QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), p.List2());
     }
 
     // A double-click leaves the keyboard with the viewer.
     p.DoubleClick(p.List2(), 0);
-    QCOMPARE(p.state.foundOffset, 5);
+    QCOMPARE(p.view.foundOffset, 5);
     QTest::qWait(50);
     QCOMPARE(QApplication::activeWindow(), p.Viewer());
     QCOMPARE(QApplication::focusWidget(), p.Viewer()->findChild<QWidget*>("Text1"));
@@ -161,7 +161,7 @@ void ViewerOpeningTest::clickingHitsKeepsTheKeyboardInTheResultsList() {
     const QRect last = p.List2()->visualItemRect(p.List2()->item(2));
     QTest::mouseClick(p.List2()->viewport(), Qt::LeftButton, {}, last.center());
     QVERIFY(p.Viewer()->isVisible());
-    QCOMPARE(p.state.foundOffset, 19);
+    QCOMPARE(p.view.foundOffset, 19);
 }
 
 void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
@@ -173,8 +173,8 @@ void ViewerOpeningTest::commandLineStartOpensTheOnlyFile() {
     QCOMPARE(p.List1()->currentRow(), 0);
     QVERIFY(p.Viewer() != nullptr);
     QVERIFY(p.Viewer()->isVisible());
-    QCOMPARE(p.state.viewPath, path);
-    QCOMPARE(p.state.viewStart, 1);
+    QCOMPARE(p.view.viewPath, path);
+    QCOMPARE(p.view.viewStart, 1);
     QCOMPARE(p.Page(), std::string("beta"));
     // Below the main window, although the start-up had not shown it yet.
     QCOMPARE(p.Viewer()->frameGeometry().top(), p.form->frameGeometry().bottom() + 1);
@@ -198,14 +198,14 @@ void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
     QCOMPARE(p.List2()->count(), 3);
     p.DoubleClick(p.List2(), 0);
     Form2* viewer = p.Viewer();
-    QCOMPARE(p.state.foundOffset, 1);
+    QCOMPARE(p.view.foundOffset, 1);
 
     QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
     QCOMPARE(p.List2()->currentRow(), 1);
-    QCOMPARE(p.state.foundOffset, 4);
+    QCOMPARE(p.view.foundOffset, 4);
     QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(p.List2()->currentRow(), 0);
-    QCOMPARE(p.state.foundOffset, 1);
+    QCOMPARE(p.view.foundOffset, 1);
 
     // The find of Goto: the find box gets the text, the viewer opens at the first hit.
     p.dialogs.QueueInput("=M");
@@ -214,9 +214,9 @@ void ViewerOpeningTest::f3AndFindGoThroughTheMainWindow() {
     QCOMPARE(p.List2()->count(), 2);
     QCOMPARE(p.List2()->currentRow(), 0);
     QVERIFY(viewer->isVisible());
-    QCOMPARE(p.state.viewPath, p.files.Join("a.txt"));
-    QCOMPARE(p.state.foundOffset, 10);
-    QCOMPARE(p.state.viewStart, 1);
+    QCOMPARE(p.view.viewPath, p.files.Join("a.txt"));
+    QCOMPARE(p.view.foundOffset, 10);
+    QCOMPARE(p.view.viewStart, 1);
 }
 
 void ViewerOpeningTest::f3MarksAHitAsTheRunFoundItWithByteWildcards() {
@@ -247,7 +247,7 @@ void ViewerOpeningTest::f3MarksAHitAsTheRunFoundItWithByteWildcards() {
     p.form->mnuWildcards_Click();
     QVERIFY(!p.state.byteWildcards);
     QTest::keyRelease(page, Qt::Key_F3);
-    QCOMPARE(p.state.foundOffset, 8);
+    QCOMPARE(p.view.foundOffset, 8);
     QCOMPARE(marked(), std::string("AQB"));
 }
 
@@ -264,7 +264,7 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
     QCOMPARE(p.List2()->count(), 3);
     p.DoubleClick(p.List2(), 0);
     Form2* viewer = p.Viewer();
-    QCOMPARE(p.state.foundOffset, 1);
+    QCOMPARE(p.view.foundOffset, 1);
 
     // During a long listing the main window's controls are disabled, the viewer's are not:
     // its F3 still walks the hits. Its find is refused, as during a run: the listing keeps the
@@ -283,7 +283,7 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
             QVERIFY(viewer->findChild<QAction*>("mnuGoto")->isEnabled());
             QVERIFY(viewer->findChild<QWidget*>("Text1")->isEnabled());
             QTest::keyRelease(viewer->findChild<QWidget*>("Text1"), Qt::Key_F3);
-            QCOMPARE(p.state.foundOffset, 4);
+            QCOMPARE(p.view.foundOffset, 4);
         } else if (ticks == 2) {
             p.dialogs.QueueInput("=N");
             viewer->mnuGoto_Click();
@@ -304,7 +304,7 @@ void ViewerOpeningTest::viewerWorksWhileTheMainWindowIsBusy() {
     // The hits listed before stay, and the viewer opens at the first of them.
     QCOMPARE(p.List2()->count(), 3);
     QVERIFY(viewer->isVisible());
-    QCOMPARE(p.state.foundOffset, 1);
+    QCOMPARE(p.view.foundOffset, 1);
 }
 
 void ViewerOpeningTest::exitEndsBothWindowsWithoutTheViewersUnload() {
@@ -314,13 +314,13 @@ void ViewerOpeningTest::exitEndsBothWindowsWithoutTheViewersUnload() {
         p.Start();
         p.DoubleClick(p.List1(), 0);
         Form2* viewer = p.Viewer();
-        QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+        QCOMPARE(p.view.viewMode, zentrask::core::kPureText);
         QObject* exit = fromViewer ? static_cast<QObject*>(viewer) : p.form.get();
         zentrask::testing::FindNamed<QAction>(exit, "mnuExit")->trigger();
         QVERIFY(!viewer->isVisible());
         QVERIFY(!p.form->isVisible());
         // The viewer's unload would have stored the list's AutoDetect.
-        QCOMPARE(p.state.viewMode, zentrask::core::kPureText);
+        QCOMPARE(p.view.viewMode, zentrask::core::kPureText);
     }
 }
 

@@ -29,6 +29,7 @@ using zentrask::testing::ScriptedDialogs;
 using zentrask::testing::TempDir;
 using zentrask::ui::Form2;
 using zentrask::ui::PageTextBox;
+using zentrask::viewer::ViewerState;
 using namespace std::string_literals;
 namespace core = zentrask::core;
 namespace ui = zentrask::ui;
@@ -52,13 +53,14 @@ class QuietHost : public ui::ViewerHost {
 struct Viewer {
     TempDir dir;
     AppState state;
+    ViewerState view;
     ScriptedDialogs dialogs;
     QuietHost host;
     std::unique_ptr<Form2> form;
 
     Viewer() {
-        state.viewMode = core::kAutoDetect;
-        form = std::make_unique<Form2>(state, dialogs, host, dir.path());
+        view.viewMode = core::kAutoDetect;
+        form = std::make_unique<Form2>(state, view, dialogs, host, dir.path());
     }
 
     PageTextBox* Text1() const {
@@ -72,8 +74,8 @@ struct Viewer {
     /// Opens the file (written with bytes) in mode from its first byte.
     std::string Open(const char* name, const std::string& bytes, int16_t mode) {
         const std::string path = dir.WriteFile(name, bytes);
-        state.viewMode = mode;
-        zentrask::viewer::PrepareFileOpening(state, path);
+        view.viewMode = mode;
+        zentrask::viewer::PrepareFileOpening(view, path);
         form->Open();
         QCoreApplication::processEvents();
         return path;
@@ -126,10 +128,10 @@ void ViewerPagesTest::textPageWithAZeroByteIsSavedWhole() {
     bytes[static_cast<size_t>(zeroAt)] = '\0';
     Viewer v;
     const std::string path = v.Open("zero.txt", bytes, static_cast<int16_t>(mode));
-    QVERIFY(v.state.viewMode == core::kPureText || v.state.viewMode == core::kFullText);
+    QVERIFY(v.view.viewMode == core::kPureText || v.view.viewMode == core::kFullText);
     const std::string shown = v.Page();
-    QCOMPARE(shown, bytes.substr(0, static_cast<size_t>(v.state.viewLength)));
-    QVERIFY(v.state.viewLength > zeroAt);
+    QCOMPARE(shown, bytes.substr(0, static_cast<size_t>(v.view.viewLength)));
+    QVERIFY(v.view.viewLength > zeroAt);
 
     v.Type(0, 0, QStringLiteral("X"));
     v.Save();
@@ -352,7 +354,7 @@ void ViewerPagesTest::binaryPageThatWouldLoseBytesKeepsItsMode() {
     v.Combo1()->setCurrentIndex(core::kBinaryText);
     v.form->Combo1_Click();
     QCOMPARE(v.Combo1()->currentIndex(), int{core::kPureBinary});
-    QCOMPARE(v.state.viewMode, core::kPureBinary);
+    QCOMPARE(v.view.viewMode, core::kPureBinary);
     QCOMPARE(v.Page(), edited);
     QCOMPARE(v.dialogs.messages().size(), size_t{1});
     QVERIFY(v.dialogs.messages()[0].find("The display mode was not changed: the row "

@@ -70,7 +70,7 @@ TEST(GoToPosition, PutsTheTargetOnTheThirdRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
-        core::AppState state;
+        ViewerState state;
         state.viewWidth = 10;
         state.viewStart = 77;
         state.foundOffset = 10;
@@ -81,14 +81,14 @@ TEST(GoToPosition, PutsTheTargetOnTheThirdRow) {
 }
 
 TEST(AskGoto, AsksForAPositionOrAFind) {
-    core::AppState state;
+    ViewerState state;
     state.foundOffset = 4096;
     state.viewPageSize = 160;
-    state.lastFind = "%0D%0A";
+    const std::string lastFind = "%0D%0A";
 
     ScriptedDialogs dialogs;
     dialogs.QueueInput("+100");
-    GotoRequest request = AskGoto(dialogs, state, kHexOffsets);
+    GotoRequest request = AskGoto(dialogs, state, lastFind, kHexOffsets);
     EXPECT_EQ(request.kind, GotoRequest::Kind::kPosition);
     EXPECT_EQ(request.position, 4196);
     ASSERT_EQ(dialogs.calls().size(), 1u);
@@ -99,7 +99,7 @@ TEST(AskGoto, AsksForAPositionOrAFind) {
     ScriptedDialogs again;
     again.QueueInput("=");
     again.QueueInput("=%0D%0A");
-    request = AskGoto(again, state, kDecimalOffsets);
+    request = AskGoto(again, state, lastFind, kDecimalOffsets);
     EXPECT_EQ(request.kind, GotoRequest::Kind::kFind);
     EXPECT_EQ(request.findText, "%0D%0A");
     ASSERT_EQ(again.calls().size(), 2u);
@@ -108,7 +108,7 @@ TEST(AskGoto, AsksForAPositionOrAFind) {
 
     ScriptedDialogs cancel;
     cancel.QueueInput("");
-    EXPECT_EQ(AskGoto(cancel, state, kDecimalOffsets).kind, GotoRequest::Kind::kNothing);
+    EXPECT_EQ(AskGoto(cancel, state, lastFind, kDecimalOffsets).kind, GotoRequest::Kind::kNothing);
 }
 
 TEST(PositionReadout, PositionOfTheClickedCell) {

@@ -26,7 +26,7 @@ TEST(OpeningTest, HitOpensTwoRowsBeforeTheHit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::AppState state;
+        ViewerState state;
         state.viewWidth = c.widthBefore;
         state.viewStart = 99;
         PrepareHitOpening(state, "/d/a.bin", c.position);
@@ -38,7 +38,7 @@ TEST(OpeningTest, HitOpensTwoRowsBeforeTheHit) {
 }
 
 TEST(OpeningTest, FileLineOpensFromTheStartAndKeepsTheTarget) {
-    core::AppState state;
+    ViewerState state;
     state.foundOffset = 77;
     state.viewStart = 500;
     PrepareFileOpening(state, "/d/a.txt");

@@ -71,7 +71,7 @@ class SavePageTest : public ::testing::Test {
     }
 
     TempDir m_dir;
-    core::AppState m_state;
+    ViewerState m_state;
     ScriptedDialogs m_dialogs;
     std::string m_path;
     HexState m_hexState = kDecimalOffsets;

@@ -118,7 +118,7 @@ class ShowPageTest : public ::testing::Test {
     }
 
     TempDir m_dir;
-    core::AppState m_state;
+    ViewerState m_state;
     ScriptedDialogs m_dialogs;
 };
 

@@ -47,7 +47,7 @@ TEST(OfferToSaveEdits, AsksYesNoCancelAndSavesOnlyOnYes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        core::AppState state;
+        ViewerState state;
         ScriptedDialogs dialogs;
         state.viewPath = dir.WriteFile("page.bin", original);
         state.viewMode = core::kPureBinary;
