@@ -37,7 +37,9 @@ class InputReader {
 
     /// A string of up to maxLength bytes, its length taken from the next byte.
     [[nodiscard]] std::string Text(size_t maxLength) {
-        const size_t length = std::min<size_t>(Byte() % (maxLength + 1), m_rest.size());
+        // The length byte is taken off before the rest is measured.
+        const size_t wanted = Byte() % (maxLength + 1);
+        const size_t length = std::min(wanted, m_rest.size());
         std::string text(m_rest.substr(0, length));
         m_rest.remove_prefix(length);
         return text;

@@ -1,10 +1,9 @@
 // Fuzzes the INI reader and writer on any file: reading never fails or overruns its buffer, and
 // storing a key either is refused or gives back exactly that value, without planting another key
 // or section: the keys of every other section stay as they were.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -17,13 +16,30 @@ namespace {
 using zentrask::fuzz::Check;
 using zentrask::platform::ReadProfileString;
 
-const std::string& ScratchFile() {
-    static const std::string path = [] {
+// In a folder of its own, made fresh (mode 0700), so that nobody else can put a link where the
+// file is written; both are removed when the run ends.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
         const char* base = std::getenv("TMPDIR");
-        return std::string(base && *base ? base : "/tmp") + "/zentrask-ini-fuzz-" +
-               std::to_string(::getpid()) + ".ini";
-    }();
-    return path;
+        m_folder = std::string(base && *base ? base : "/tmp") + "/zentrask-ini-fuzz-XXXXXX";
+        Check(::mkdtemp(m_folder.data()) != nullptr, "a scratch folder can be made");
+        m_file = m_folder + "/scratch.ini";
+    }
+    ~ScratchFolder() {
+        std::remove(m_file.c_str());
+        std::remove(m_folder.c_str());
+    }
+    const std::string& file() const { return m_file; }
+
+  private:
+    std::string m_folder;
+    std::string m_file;
+};
+
+const std::string& ScratchFile() {
+    static const ScratchFolder scratch;
+    return scratch.file();
 }
 
 void WriteScratch(const std::string& bytes) {

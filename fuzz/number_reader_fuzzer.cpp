@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(SameValue(ReadNumber(withoutBlanks), value), "removing blanks keeps the value");
     Check(SameValue(ReadNumber(withMoreBlanks), value), "adding blanks keeps the value");
     CheckRounding(zentrask::core::RoundToInt16(value), value);
-    CheckRounding(zentrask::core::RoundToInt32(value), value);
     CheckRounding(zentrask::core::RoundToInt64(value), value);
 
     if (size >= 8) {

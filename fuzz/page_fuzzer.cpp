@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zentrask::fuzz::InputReader reader(data, size);
     const int16_t width = static_cast<int16_t>(reader.Byte() % 40) - 2;  // below 1 too
     const int16_t mode = reader.Byte() % 2;
-    const int16_t hexState = reader.Byte() % 3;
+    const auto hexState = static_cast<zentrask::viewer::HexState>(reader.Byte() % 3);
     int64_t start = 1;
     for (int i = 0; i < 5; ++i)
         start = start << 8 | reader.Byte();

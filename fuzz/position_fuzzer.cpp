@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 5; ++i)
         found = found << 8 | reader.Byte();
     const int64_t pageSize = (reader.Byte() << 8 | reader.Byte()) & 0x7FFF;
-    const int16_t hexState = reader.Byte() % 4;
+    const auto hexState = static_cast<zentrask::viewer::HexState>(reader.Byte() % 4);
     const std::string text = reader.Rest();
 
     (void)ParsePosition(text, found, pageSize);

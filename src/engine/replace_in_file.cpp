@@ -83,7 +83,7 @@ class ReplacementOutput : public ByteOutput {
             m_replacement.emplace(std::move(beside.value()));
             return true;
         }
-        if (beside.error().code == platform::kNoRoomBeside && !m_workFolder.empty()) {
+        if (beside.error().kind == Error::Kind::kNoRoomBeside && !m_workFolder.empty()) {
             m_usedWorkFolder = true;
             auto elsewhere = platform::FileReplacement::BeginInFolder(m_target, m_workFolder);
             if (elsewhere) {

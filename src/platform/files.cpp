@@ -427,7 +427,7 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& target) {
     if (!created) {
         Error error = created.error();
         if (IsRefusedByFolder(error.code))
-            error.code = kNoRoomBeside;
+            error.kind = Error::Kind::kNoRoomBeside;
         return error;
     }
     FileReplacement replacement;

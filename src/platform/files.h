@@ -88,14 +88,14 @@ Result<void> WriteBackup(const File& source, const std::string& path,
 /// this user may not write is refused (EACCES), as writing it in place would be.
 class FileReplacement {
   public:
-    /// Starts a replacement of target. Fails with kNoRoomBeside (and the system's text) when the
-    /// target's folder refuses a new file (no permission, read-only file system), so the caller
-    /// may fall back to a copy through the work folder. A full disk is an ordinary error: a copy
-    /// over the target would then cut it short halfway.
+    /// Starts a replacement of target. Fails with the kind kNoRoomBeside (and the system's error)
+    /// when the target's folder refuses a new file (no permission, read-only file system), so the
+    /// caller may fall back to a copy through the work folder. A full disk is an ordinary error: a
+    /// copy over the target would then cut it short halfway.
     static Result<FileReplacement> Begin(const std::string& target);
-    /// The fallback when Begin fails with kNoRoomBeside: the new file is written in workFolder
-    /// (unique name, exclusive, 0600) and Commit copies it over the target. Not atomic; the
-    /// caller tells the user that this path was taken.
+    /// The fallback when Begin fails with the kind kNoRoomBeside: the new file is written in
+    /// workFolder (unique name, exclusive, 0600) and Commit copies it over the target. Not atomic;
+    /// the caller tells the user that this path was taken.
     static Result<FileReplacement> BeginInFolder(const std::string& target,
                                                  const std::string& workFolder);
 
@@ -179,8 +179,5 @@ class OutputFile {
     int m_fd = -1;
     std::string m_buffer;
 };
-
-/// The error code FileReplacement::Begin uses when the target's folder takes no new file.
-inline constexpr int kNoRoomBeside = -1001;
 
 }  // namespace zentrask::platform

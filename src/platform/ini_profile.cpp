@@ -123,8 +123,8 @@ std::optional<std::string> NotAsciiReason(std::string_view content) {
 
 Error NotAsciiError(const std::string& reason) {
     return Error{
-        kNotAsciiText,
-        reason + "; only ASCII-compatible text (ASCII, UTF-8, Latin-1) is read and written"};
+        EILSEQ, reason + "; only ASCII-compatible text (ASCII, UTF-8, Latin-1) is read and written",
+        Error::Kind::kNotAsciiText};
 }
 
 // The file's lines after a UTF-8 byte order mark, which is not part of the first line.

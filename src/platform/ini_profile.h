@@ -8,16 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include <cerrno>
-
 #include "core/result.h"
 
 namespace zentrask::platform {
 
 /// A file that starts with a UTF-8 byte order mark is read after it and keeps it when written.
 /// A file in UTF-16 or UTF-32 (by its byte order mark) or holding NUL bytes is not
-/// ASCII-compatible text: it reads as empty and is never written (kNotAsciiText).
-inline constexpr int kNotAsciiText = EILSEQ;
+/// ASCII-compatible text: it reads as empty and is never written (an error of the kind
+/// Error::Kind::kNotAsciiText, number EILSEQ).
 
 /// With a key: the key's value in the section, leading and trailing blanks (spaces, tabs)
 /// removed and then one pair of enclosing double quotes, or defaultValue when the file, the
@@ -43,8 +41,8 @@ struct ProfileEntry {
 /// Every key of section with its whole value, in file order, by the rules of
 /// ReadProfileString (a key that appears twice counts by its first line), read in one pass.
 /// A missing file or section gives no entries. Fails with the system's error when the file
-/// cannot be read, with kNotAsciiText for a file that is not ASCII-compatible text, and with
-/// ECANCELED as soon as stopRequested (polled every few thousand lines) returns true.
+/// cannot be read, with the kind kNotAsciiText for a file that is not ASCII-compatible text, and
+/// with ECANCELED as soon as stopRequested (polled every few thousand lines) returns true.
 [[nodiscard]] Result<std::vector<ProfileEntry>> ReadProfileSection(
     std::string_view section, const std::string& path,
     const std::function<bool()>& stopRequested = {});
@@ -60,7 +58,7 @@ struct ProfileEntry {
 /// replaces the old one in one step (through FileReplacement, so a link is followed). The folder
 /// must exist. A section, key or value holding a line break or a NUL, a key holding "=" or
 /// beginning with "[" or ";" (after its blanks), a section holding "]", or an empty section or key
-/// fails with EINVAL; a file that is not ASCII-compatible text fails with kNotAsciiText.
+/// fails with EINVAL; a file that is not ASCII-compatible text fails with the kind kNotAsciiText.
 Result<void> WriteProfileString(std::string_view section, std::string_view key,
                                 std::string_view value, const std::string& path);
 

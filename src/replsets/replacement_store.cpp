@@ -90,13 +90,13 @@ ReplacementMenu LoadReplacements(const StoreContext& context, bool showMessage) 
     std::vector<StoredEntry> entries;
     if (read) {
         entries = std::move(read).value();
-    } else if (read.error().code == platform::kNotAsciiText) {
+    } else if (read.error().kind == Error::Kind::kNotAsciiText) {
         context.dialogs.Message("The replacements of " + state.iniPath +
                                 " cannot be used: " + read.error().message + ".");
     }
     // A file that could not be read for another reason is taken as empty, as a missing one
     // is: the write of the default entry then fails too, and nothing in it is touched.
-    if (entries.empty() && (read || read.error().code != platform::kNotAsciiText)) {
+    if (entries.empty() && (read || read.error().kind != Error::Kind::kNotAsciiText)) {
         const bool written = WriteEntry(state.iniPath, kDefaultEntryName, kDefaultEntryText).ok();
         entries.push_back(
             {std::string(kDefaultEntryName), written ? std::string(kDefaultEntryText) : ""});

@@ -66,7 +66,7 @@ struct StoredEntry {
 /// Every entry of the file's section "Replacements" in file order, names and texts whole, in
 /// one pass over the file (after a UTF-8 byte order mark). No file or no section gives no
 /// entries. Fails with the reason when the file cannot be read or is not ASCII-compatible text
-/// (platform::kNotAsciiText), and with ECANCELED once stopRequested returns true.
+/// (the kind Error::Kind::kNotAsciiText), and with ECANCELED once stopRequested returns true.
 [[nodiscard]] Result<std::vector<StoredEntry>> ReadEntries(
     const std::string& iniPath, const std::function<bool()>& stopRequested = {});
 

@@ -60,7 +60,7 @@ Result<Replacement> BeginReplacement(const std::string& path, const std::string&
     Result<platform::FileReplacement> beside = platform::FileReplacement::Begin(path);
     if (beside)
         return Replacement{std::move(*beside), false};
-    if (beside.error().code != platform::kNoRoomBeside)
+    if (beside.error().kind != Error::Kind::kNoRoomBeside)
         return beside.error();
     Result<platform::FileReplacement> inFolder =
         platform::FileReplacement::BeginInFolder(path, workFolder);

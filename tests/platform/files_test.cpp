@@ -251,7 +251,8 @@ TEST(FileReplacement, ReadOnlyFolderAsksForTheFallback) {
     const std::string target = dir.WriteFile("locked/t", "old");
     ASSERT_EQ(::chmod(dir.Join("locked").c_str(), 0500), 0);
     const Error error = FileReplacement::Begin(target).error();
-    EXPECT_EQ(error.code, kNoRoomBeside);
+    EXPECT_EQ(error.kind, Error::Kind::kNoRoomBeside);
+    EXPECT_EQ(error.code, EACCES);
     EXPECT_EQ(error.message, std::strerror(EACCES));
 }
 

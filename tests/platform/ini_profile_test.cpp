@@ -168,12 +168,12 @@ TEST(ProfileFiles, FilesThatAreNotAsciiTextAreNeitherReadNorWritten) {
         const std::string path = dir.WriteFile("u.ini", c.content);
         const auto read = ReadProfileSection("R", path);
         ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.error().code, kNotAsciiText);
+        EXPECT_EQ(read.error().kind, Error::Kind::kNotAsciiText);
         EXPECT_THAT(read.error().message, ::testing::HasSubstr(c.reason));
         EXPECT_EQ(ReadProfileString("R", "A", "none", kBuffer, path), "none");
         const Result<void> written = WriteProfileString("R", "B", "b", path);
         ASSERT_FALSE(written.ok());
-        EXPECT_EQ(written.error().code, kNotAsciiText);
+        EXPECT_EQ(written.error().kind, Error::Kind::kNotAsciiText);
         EXPECT_EQ(ReadFileBytes(path), c.content);
     }
 }
