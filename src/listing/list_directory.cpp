@@ -17,6 +17,11 @@
 namespace zentrask::listing {
 namespace {
 
+Error Named(const std::string& path, Error error) {
+    error.message = path + ": " + error.message;
+    return error;
+}
+
 // The walk carries the real path of each folder it enters beside the relative name it shows,
 // so a folder is found once, by its real name, however the typed spec was cased.
 class Walk {
@@ -55,6 +60,8 @@ class Walk {
     }
 
     [[nodiscard]] bool anyUnreadable() const { return m_anyUnreadable; }
+    /// Why the walk failed: the first folder that could not be read, or the file that vanished.
+    [[nodiscard]] const Error& failure() const { return m_failure; }
 
   private:
     // A walk that follows links to folders could run round a loop or walk one folder twice:
@@ -95,8 +102,10 @@ class Walk {
             found.isLink = entry.isLink;
             if (m_readLengths) {
                 const auto facts = folder->Facts(entry.name);
-                if (!facts)
+                if (!facts) {
+                    m_failure = Named(platform::JoinPath(realFolder, entry.name), facts.error());
                     return WalkEnd::kFailed;
+                }
                 found.length = facts->length;
                 found.device = facts->device;
                 found.inode = facts->inode;
@@ -118,6 +127,8 @@ class Walk {
     }
 
     WalkEnd Unreadable(const std::string& realFolder, const Error& error) {
+        if (!m_anyUnreadable)
+            m_failure = Named(realFolder, error);
         m_anyUnreadable = true;
         if (m_onUnreadable)
             m_onUnreadable(realFolder, error);
@@ -133,6 +144,7 @@ class Walk {
     const platform::EntryRules& m_entryRules;
     std::set<std::pair<dev_t, ino_t>> m_visited;
     bool m_anyUnreadable = false;
+    Error m_failure;
     std::string m_pattern;
     ListingClient& m_client;
     core::RunControl& m_control;
@@ -150,8 +162,8 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 
 }  // namespace
 
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
-                      core::RunControl& control) {
+WalkResult ListDirectory(std::string_view spec, const ListingOptions& options,
+                         ListingClient& client, core::RunControl& control) {
     control.SetBusy(true);
 
     const std::string s = core::TrimSpaces(spec);
@@ -176,7 +188,11 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, List
     else if (end == WalkEnd::kFinished && walk.anyUnreadable())
         end = WalkEnd::kIncomplete;
     control.SetBusy(false);
-    return end;
+    WalkResult result;
+    result.end = end;
+    if (end == WalkEnd::kFailed)
+        result.reason = walk.failure();
+    return result;
 }
 
 }  // namespace zentrask::listing
