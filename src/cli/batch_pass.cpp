@@ -69,17 +69,18 @@ class FileReporter : public engine::HitSink {
                 m_text[0] +=
                     HitJson(m_file.name, hit.position, fromHit, hit.before, m_settings.entryName,
                             hit.matched, replaces ? &replacement : nullptr);
-            } else if (m_settings.diff) {
-                m_text[0] += ChangeRows(Shown(m_file.name), hit.position, hit.before, hit.matched,
-                                        replacement, hit.after);
-            } else if (m_settings.rawNames) {
-                m_text[0] += m_file.name;
-                m_text[0] += '\0';
-                m_text[0] += core::ZeroPadded(hit.position, 9);
-                m_text[0] += '\n';
             } else {
-                engine::AppendResultsLine(m_text[0], Shown(m_file.name), hit.position);
-                m_text[0] += '\n';
+                std::string line;
+                if (m_settings.rawNames) {
+                    line = m_file.name;
+                    line += '\0';
+                    line += core::ZeroPadded(hit.position, 9);
+                } else {
+                    engine::AppendResultsLine(line, Shown(m_file.name), hit.position);
+                }
+                m_text[0] += m_settings.diff
+                                 ? ChangeRows(line, hit.before, hit.matched, replacement, hit.after)
+                                 : line + '\n';
             }
         }
         if (m_settings.log) {
@@ -127,7 +128,7 @@ class FileReporter : public engine::HitSink {
         if (m_changes.empty()) {
             return;
         }
-        const std::string name = Shown(m_file.name);
+        const std::string name = m_settings.rawNames ? m_file.name : Shown(m_file.name);
         if (LooksBinary(old)) {
             m_text[0] += m_settings.json ? DiffJson(m_file.name, nullptr) : BinaryDiffLine(name);
         } else {
@@ -135,7 +136,7 @@ class FileReporter : public engine::HitSink {
                 [&old](int64_t offset, size_t count) { return old.ReadStringAt(offset, count); },
                 m_changes, m_settings.diffLines);
             if (!diff) {
-                Note("no diff of " + name + ": " + diff.error().message);
+                Note("no diff of " + Shown(m_file.name) + ": " + diff.error().message);
                 return;
             }
             m_text[0] += m_settings.json ? DiffJson(m_file.name, &*diff)

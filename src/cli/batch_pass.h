@@ -31,9 +31,9 @@ struct PassSettings {
     /// A find that needs to know only whether there is a hit: the first hit of a file ends
     /// that file, or the first hit of the pass ends the whole command (a stop request).
     enum class FirstHit { kGoOn, kEndsFile, kEndsCommand } firstHit = FirstHit::kGoOn;
-    bool json = false;
+    bool json = false;  ///< hits as JSON objects
     /// Hit lines name each file as it is, followed by a zero byte in place of the TAB (-0).
-    bool rawNames = false;  ///< hits as JSON objects
+    bool rawNames = false;
     /// A replace or dry run: each hit as its old and new rows, and each file's unified diff
     /// of at most diffLines lines (files that look binary: a line that says so).
     bool diff = false;

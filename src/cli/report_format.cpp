@@ -68,16 +68,15 @@ std::string HitJson(std::string_view file, int64_t position, std::string_view fr
     return Line(object);
 }
 
-std::string ChangeRows(std::string_view shownName, int64_t position, std::string_view before,
-                       std::string_view matched, std::string_view replacement,
-                       std::string_view after) {
+std::string ChangeRows(std::string_view hitLine, std::string_view before, std::string_view matched,
+                       std::string_view replacement, std::string_view after) {
     const std::string_view near =
         before.substr(before.size() > kRowContextBytes ? before.size() - kRowContextBytes : 0);
     const std::string shownBefore = Cells(near);
     const std::string shownAfter = Cells(after.substr(0, kRowContextBytes));
     std::string rows;
     for (const auto& [label, bytes] : {std::pair{"old", matched}, std::pair{"new", replacement}}) {
-        engine::AppendResultsLine(rows, shownName, position);
+        rows += hitLine;
         rows += '\t';
         rows += label;
         rows += '\t' + shownBefore + '\t' + Cells(bytes) + '\t' + shownAfter + '\n';

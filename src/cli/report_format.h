@@ -24,12 +24,12 @@ namespace zentrask::cli {
 /// How many bytes on each side of a hit its rows show.
 inline constexpr size_t kRowContextBytes = 8;
 
-/// The two rows of one hit of a replace: NAME, TAB, POSITION (as in the hit lines), TAB, "old"
-/// or "new", TAB, the bytes before the hit, TAB, the matched bytes or their replacement, TAB,
-/// the bytes after it; each part in the log's display cells.
-[[nodiscard]] std::string ChangeRows(std::string_view shownName, int64_t position,
-                                     std::string_view before, std::string_view matched,
-                                     std::string_view replacement, std::string_view after);
+/// The two rows of one hit of a replace: its hit line (without the line end), TAB, "old" or
+/// "new", TAB, the bytes before the hit, TAB, the matched bytes or their replacement, TAB, the
+/// bytes after it; each part in the log's display cells.
+[[nodiscard]] std::string ChangeRows(std::string_view hitLine, std::string_view before,
+                                     std::string_view matched, std::string_view replacement,
+                                     std::string_view after);
 
 /// A file's unified diff: "--- a/NAME", "+++ b/NAME", the hunks, and when lines were cut
 /// "[diff cut after N lines: M more left out]".

@@ -101,6 +101,34 @@ TEST(BatchDiff, EachHitShowsTheBytesAroundItBeforeAndAfter) {
     }
 }
 
+// A TAB in a name is escaped, or with -0 written as it is and followed by a zero byte.
+TEST(BatchDiff, NamesAreEscapedOrWithNullAsTheyAre) {
+    const auto expected = [](const std::string& name, char separator) {
+        const std::string hitLine = name + separator + "000000001";
+        return hitLine + "\told\t\t  x  \t\n" + hitLine + "\tnew\t\t  y  \t\n--- a/" + name +
+               "\n+++ b/" + name +
+               "\n@@ -1 +1 @@\n-x\n\\ No newline at end of file\n+y\n\\ No newline at end of "
+               "file\n";
+    };
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {{}, expected("a\\tb.txt", '\t')},
+        {{"-0"}, expected("a\tb.txt", '\0')},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.WriteFile("a\tb.txt", "x");
+        std::vector<std::string> args = {"replace", "-n", "--diff"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {dir.path(), "x", "y"});
+        const BatchRun run = RunBatch(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 TEST(BatchDiff, TextFilesGetAUnifiedDiffTheRealRunMatches) {
     const std::string twoHunks = TwoHunkText();
     const struct {
