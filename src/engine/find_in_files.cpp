@@ -338,7 +338,8 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
         WindowSink sink(setup, index, shownPath, done.length);
         FileOutcome outcome;
         if (inputs.replaceMode) {
-            outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder);
+            outcome = ReplaceInFile(*file, path, options, sink, inputs.workFolder, std::string(),
+                                    inputs.journal);
         } else if (auto scan = ScanFile(*file, options, sink, nullptr)) {
             outcome.scan = *scan;
         } else {

@@ -49,6 +49,8 @@ struct RunInputs {
     std::string workFolder;
     /// Given earlier in the same command (a run-all): the hits of this run are not asked about.
     StandingAnswer standingAnswer = StandingAnswer::kNone;
+    /// Told of every rewrite right before its rename (the run's journal); null: nobody.
+    RewriteObserver* journal = nullptr;
 };
 
 /// The results list, the status label and the file list, as the window shows them.

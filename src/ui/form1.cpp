@@ -26,6 +26,7 @@
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
+#include "journal/journal_writer.h"
 #include "listing/dir_command.h"
 #include "listing/file_line.h"
 #include "listing/path_parts.h"
@@ -212,10 +213,12 @@ void Form1::BuildMenus() {
     m_mnuOpenRepFile = MakeAction(m_mnuFile, "mnuOpenRepFile", "&Open Replacements File");
     m_mnuEdit = MakeAction(m_mnuFile, "mnuEdit", "&Edit Using Notepad");
     m_mnuEdit2 = MakeAction(m_mnuFile, "mnuEdit2", "E&dit Using Notepad");
+    m_mnuUndo = MakeAction(m_mnuFile, "mnuUndo", "&Undo Last Replace");
     m_mnuExit = MakeAction(m_mnuFile, "mnuExit", "E&xit");
     connect(m_mnuFile, &QMenu::aboutToShow, this, &Form1::mnuFile_Click);
     connect(m_mnuOpenRepFile, &QAction::triggered, this, &Form1::mnuOpenRepFile_Click);
     connect(m_mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
+    connect(m_mnuUndo, &QAction::triggered, this, &Form1::mnuUndo_Click);
     connect(m_mnuEdit, &QAction::triggered, this, &Form1::mnuEdit_Click);
     connect(m_mnuEdit2, &QAction::triggered, this, &Form1::mnuEdit2_Click);
 
@@ -508,7 +511,15 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
                                 file.record.realPath, selected[static_cast<size_t>(row)]});
     }
     inputs.standingAnswer = m_standingAnswer;
+    if (replaceMode && !StartRunJournal()) {
+        return;
+    }
+    inputs.journal = m_runJournal.get();
     const engine::RunSummary summary = m_engine.FindInFiles(inputs, *this, *this);
+    // A run-all keeps one journal for all its runs.
+    if (!m_runningAll) {
+        EndRunJournal();
+    }
     m_standingAnswer = summary.standingAnswer;
     if (summary.outcome == engine::RunSummary::Outcome::kCancelled) {
         m_cancelled = true;  // Cancel in the replace question
@@ -826,6 +837,9 @@ void Form1::mnuRep_Click(size_t index) {
                 break;
             }
             m_standingAnswer = engine::StandingAnswer::kNone;
+            if (replace && !StartRunJournal()) {
+                break;
+            }
             m_runningAll = true;
             // A Cancel of an earlier command does not stop this one before its first run.
             m_cancelled = false;
@@ -837,6 +851,7 @@ void Form1::mnuRep_Click(size_t index) {
                     }
                 });
             m_runningAll = false;
+            EndRunJournal();
             m_mnuWildcards->setChecked(m_state.byteWildcards);
             if (!passedOver.empty()) {
                 m_label5->setText(m_label5->text() + QStringLiteral("; ") +

@@ -36,6 +36,10 @@ struct AppState;
 class Dialogs;
 }  // namespace zentrask::core
 
+namespace zentrask::journal {
+class JournalWriter;
+}  // namespace zentrask::journal
+
 namespace zentrask::ui {
 
 class Form2;
@@ -138,6 +142,9 @@ class Form1 : public QMainWindow,
     void mnuOpenRepFile_Click();
     void mnuRep_Click(size_t index);
     void mnuExit_Click();
+    /// "&Undo Last Replace": puts back the old versions of the files that the newest journal
+    /// in the work folder recorded, after a question naming how many; reports files left alone.
+    void mnuUndo_Click();
     void Form_Unload();
 
     void List1_DblClick();
@@ -191,6 +198,11 @@ class Form1 : public QMainWindow,
     /// Before a Replace All of the Above: false, after a message naming it, when an entry's
     /// replace text asks for more byte wildcards than its find text has.
     [[nodiscard]] bool AllEntriesFit();
+    /// Makes the journal of a replace command in the work folder unless one is open; false (after
+    /// a message) when it cannot be made: the command then replaces nothing.
+    bool StartRunJournal();
+    /// Closes the command's journal, deleting it when it records nothing.
+    void EndRunJournal();
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
 
@@ -257,6 +269,8 @@ class Form1 : public QMainWindow,
     /// Yes to All or No to All, given in the command that is running.
     engine::StandingAnswer m_standingAnswer = engine::StandingAnswer::kNone;
     bool m_runningAll = false;  ///< a run-all command is running its entries
+    /// The journal of the replace command that is running (a Replace, or a run-all's runs).
+    std::unique_ptr<journal::JournalWriter> m_runJournal;
     std::string m_workFolder;
     std::string m_workFolderRefusal;  ///< why the start-up could not use the work folder
     bool m_toldNoLog = false;         ///< the user has been told that nothing can be logged
@@ -282,6 +296,7 @@ class Form1 : public QMainWindow,
     QAction* m_mnuEdit = nullptr;
     QAction* m_mnuEdit2 = nullptr;
     QAction* m_mnuExit = nullptr;
+    QAction* m_mnuUndo = nullptr;
     QMenu* m_mnuopt = nullptr;
     QAction* m_mnuConvertHex = nullptr;
     QAction* m_mnuWildcards = nullptr;

@@ -205,7 +205,8 @@ void Form1Test::menusCarryTheirCaptions() {
     QCOMPARE(w.Find<QMenu>("mnuFile")->title(), QStringLiteral("&File"));
     QCOMPARE(captions("mnuFile"),
              QStringList({"mnuOpenRepFile=&Open Replacements File", "mnuEdit=&Edit Using Notepad",
-                          "mnuEdit2=E&dit Using Notepad", "mnuExit=E&xit"}));
+                          "mnuEdit2=E&dit Using Notepad", "mnuUndo=&Undo Last Replace",
+                          "mnuExit=E&xit"}));
     QCOMPARE(w.Find<QMenu>("mnuopt")->title(), QStringLiteral("&Options"));
     QCOMPARE(captions("mnuopt"),
              QStringList({"mnuConvertHex=&Convert \"<nn>\" to \"%nn\" in Search",

@@ -1,0 +1,105 @@
+// The journal each replace run of the main window keeps in the work folder, and the File
+// menu's Undo Last Replace, which puts back what the newest of them recorded.
+#include "ui/form1.h"
+
+#include <QAction>
+
+#include "core/dialogs.h"
+#include "core/text_helpers.h"
+#include "journal/run_journals.h"
+#include "journal/undo.h"
+
+namespace zentrask::ui {
+namespace {
+
+std::string Files(size_t count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// One line per file left alone: its path and why.
+std::string LeftAloneLines(const std::vector<journal::FileUndone>& leftAlone) {
+    std::string text;
+    for (const journal::FileUndone& file : leftAlone) {
+        text += core::kCrLf;
+        text += file.path + ": " + file.reason;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool Form1::StartRunJournal() {
+    // Without a work folder (the start-up said why) runs go on unrecorded.
+    if (m_runJournal || m_workFolder.empty())
+        return true;
+    auto started = journal::StartRunJournal(m_workFolder, "zentrask replace run");
+    if (!started) {
+        m_dialogs.Message("Cannot create the journal of this replace run in " + m_workFolder + ":" +
+                          std::string(core::kCrLf) + started.error().message +
+                          std::string(core::kCrLf) + "Nothing was replaced.");
+        return false;
+    }
+    m_runJournal = std::move(started.value());
+    return true;
+}
+
+void Form1::EndRunJournal() {
+    if (m_runJournal)
+        journal::EndRunJournal(std::move(m_runJournal), m_workFolder);
+}
+
+void Form1::mnuUndo_Click() {
+    const std::optional<std::string> last =
+        m_workFolder.empty() ? std::nullopt : journal::LastRunJournal(m_workFolder);
+    if (!last) {
+        m_dialogs.Message("There is no replace run to undo.");
+        return;
+    }
+    auto records = journal::ReadJournal(*last);
+    if (!records) {
+        m_dialogs.Message("Cannot read the journal " + *last + ":" + std::string(core::kCrLf) +
+                          records.error().message);
+        return;
+    }
+    const std::vector<journal::FilePlan> plans = journal::PlanUndo(*records);
+    size_t toRestore = 0;
+    std::vector<journal::FileUndone> leftAlone;
+    for (const journal::FilePlan& plan : plans) {
+        toRestore += plan.action == journal::FilePlan::Action::kRestore ? 1 : 0;
+        if (plan.action == journal::FilePlan::Action::kLeaveAlone)
+            leftAlone.push_back(journal::CarryOut(plan, *records));
+    }
+    if (toRestore == 0) {
+        m_dialogs.Message(leftAlone.empty()
+                              ? std::string("Nothing to undo: every file of the last replace run "
+                                            "holds its old version.")
+                              : "Nothing to undo. Left alone, as changed since the last replace "
+                                "run:" +
+                                    LeftAloneLines(leftAlone));
+        return;
+    }
+    std::string question =
+        "Undo the last replace run? The old version of " + Files(toRestore) + " will be restored.";
+    if (!leftAlone.empty())
+        question += std::string(core::kCrLf) + Files(leftAlone.size()) +
+                    " changed since will be left alone.";
+    if (m_dialogs.Message(question, core::Buttons::kYesNo, core::Icon::kQuestion) !=
+        core::Answer::kYes)
+        return;
+    size_t restored = 0;
+    for (const journal::FilePlan& plan : plans) {
+        if (plan.action != journal::FilePlan::Action::kRestore)
+            continue;
+        journal::FileUndone done = journal::CarryOut(plan, *records);
+        if (done.outcome == journal::FileUndone::Outcome::kRestored)
+            ++restored;
+        else
+            leftAlone.push_back(std::move(done));
+    }
+    SetStatus("Undo: " + Files(restored) + " restored", false);
+    if (!leftAlone.empty())
+        m_dialogs.Message("Restored " + Files(restored) +
+                          ". Left alone:" + LeftAloneLines(leftAlone));
+}
+
+}  // namespace zentrask::ui
