@@ -389,6 +389,7 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     Collector collector(rules, !namesOneFile, feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
+    options.readAheadThreads = rules.readAheadThreads;
     options.entryRules.hidden = rules.hidden;
     options.entryRules.links =
         rules.followLinks ? platform::EntryRules::Links::kAll : platform::EntryRules::Links::kNone;

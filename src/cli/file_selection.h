@@ -158,6 +158,8 @@ struct WalkRules {
     /// Without it every size stays 0 and the walk looks at no file itself (the workers learn
     /// each length when they open the file; one that vanished is theirs to report).
     bool readSizes = false;
+    /// Threads that read folders ahead of the walk (see ListingOptions::readAheadThreads).
+    unsigned readAheadThreads = 0;
 };
 
 /// Walks selection into feed (closing it at the end) by rules, never entering an excluded

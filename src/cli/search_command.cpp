@@ -174,6 +174,11 @@ int RunSearchCommand(const BatchOptions& options) {
         rules.backupSuffix = options.backupSuffix;
     }
     rules.readSizes = progress != nullptr;
+    const unsigned jobs =
+        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    // A few threads reading folders ahead keep many workers fed; one worker keeps up with the
+    // walk alone.
+    rules.readAheadThreads = jobs > 1 ? std::min(jobs, 4u) : 0;
     if (options.paths) {
         rules.namePrefix = TypedFolder(options.spec, *selection);
     }
@@ -259,8 +264,7 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.diffLines = options.diffLines;
         settings.log = !options.logPath.empty();
         settings.entryName = entry.name;
-        settings.jobs =
-            options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+        settings.jobs = jobs;
         // A large file that no other worker is busy beside gets the workers' threads too.
         settings.scan.threads = settings.jobs;
         if (settings.log) {

@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +22,125 @@
 
 namespace zentrask::listing {
 namespace {
+
+// One folder as it is read: its files and the subfolders to enter, or why it could not be
+// read. Read by the walk when it enters the folder, or ahead of it by the read-ahead threads.
+struct FolderJob {
+    std::string realFolder;
+    std::string relDir;
+    std::string pattern;
+    /// The folder's place in the walk (the indexes of the subfolders on the way to it), so
+    /// that the read-ahead reads first what the walk needs first.
+    std::vector<uint32_t> order;
+    enum class State { kWaiting, kReading, kRead } state = State::kWaiting;
+    bool counted = false;  ///< read ahead: its entries count against the read-ahead's limit
+
+    std::optional<Error> error;
+    std::vector<platform::DirEntry> files;
+    /// Read ahead with the lengths: one per file. A walk without read-ahead reads each length
+    /// as it comes to the file, through the folder kept open meanwhile.
+    std::vector<platform::FileFacts> facts;
+    std::optional<platform::OpenFolder> open;
+    bool lengthFailed = false;  ///< a file vanished before its length was read; files ends there
+    size_t entries = 0;         ///< of the enumeration, the subfolders left out included
+    std::vector<std::shared_ptr<FolderJob>> subfolders;
+};
+
+// Reads folders ahead of the walk on threads of its own, nearest to the walk's place first,
+// up to a limit of entries read but not yet walked. The walk never waits for a folder that no
+// thread has started: it reads that one itself. Without threads it reads every folder itself.
+class ReadAhead {
+  public:
+    using Reader = std::function<void(FolderJob&)>;
+
+    ReadAhead(unsigned threads, Reader read) : m_read(std::move(read)) {
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { Run(); });
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    [[nodiscard]] size_t threads() const { return m_threads.size(); }
+
+    /// Makes job ready to walk: read, its subfolders waiting to be read.
+    void Take(const std::shared_ptr<FolderJob>& job) {
+        std::unique_lock lock(m_mutex);
+        if (job->state == FolderJob::State::kWaiting) {
+            m_waiting.erase(job->order);
+            job->state = FolderJob::State::kReading;
+            lock.unlock();
+            m_read(*job);
+            lock.lock();
+            Done(job);
+        }
+        m_readDone.wait(lock, [&] { return job->state == FolderJob::State::kRead; });
+        if (job->counted) {
+            job->counted = false;
+            m_aheadEntries -= Entries(*job);
+            m_work.notify_all();
+        }
+    }
+
+  private:
+    // Entries read ahead but not yet walked, at most: enough to keep the walk fed from many
+    // folders, few enough to keep the memory small however wide the tree.
+    static constexpr size_t kAheadEntries = size_t{1} << 16;
+
+    static size_t Entries(const FolderJob& job) {
+        return job.files.size() + job.subfolders.size() + 1;
+    }
+
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] {
+                return m_stop || (!m_waiting.empty() && m_aheadEntries < kAheadEntries);
+            });
+            if (m_stop)
+                return;
+            const auto first = m_waiting.begin();
+            std::shared_ptr<FolderJob> job = first->second;
+            m_waiting.erase(first);
+            job->state = FolderJob::State::kReading;
+            lock.unlock();
+            m_read(*job);
+            lock.lock();
+            job->counted = true;
+            m_aheadEntries += Entries(*job);
+            Done(job);
+        }
+    }
+
+    // Called with the lock held.
+    void Done(const std::shared_ptr<FolderJob>& job) {
+        job->state = FolderJob::State::kRead;
+        if (!m_threads.empty()) {
+            for (const std::shared_ptr<FolderJob>& sub : job->subfolders)
+                m_waiting.emplace(sub->order, sub);
+            if (!job->subfolders.empty())
+                m_work.notify_all();
+        }
+        m_readDone.notify_all();
+    }
+
+    Reader m_read;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_readDone;
+    std::map<std::vector<uint32_t>, std::shared_ptr<FolderJob>> m_waiting;
+    size_t m_aheadEntries = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 // The walk carries the real path of each folder it enters beside the relative name it shows,
 // so a folder is found once, by its real name, however the typed spec was cased.
@@ -30,33 +155,79 @@ class Walk {
           m_entryRules(options.entryRules),
           m_pattern(std::move(pattern)),
           m_client(client),
-          m_control(control) {}
+          m_control(control),
+          // A walk that follows links to folders decides in walking order which folders it
+          // enters; it reads them itself.
+          m_ahead(options.entryRules.links == platform::EntryRules::Links::kAll
+                      ? 0
+                      : options.readAheadThreads,
+                  [this](FolderJob& job) { ReadFolder(job); }) {}
 
     /// Walks one folder and everything below it. kIncomplete: the folder itself could not be
     /// read (it has been reported); a subfolder that could not be read is no reason to stop.
-    WalkEnd Folder(const std::string& realFolder, std::string_view filePattern,
-                   const std::string& relDir) {
-        if (!FirstVisit(realFolder))
+    WalkEnd Run(const std::string& realFolder, std::string_view filePattern,
+                const std::string& relDir) {
+        auto root = std::make_shared<FolderJob>();
+        root->realFolder = realFolder;
+        root->relDir = relDir;
+        root->pattern = std::string(filePattern);
+        return Folder(root);
+    }
+
+    [[nodiscard]] bool anyUnreadable() const { return m_anyUnreadable; }
+
+  private:
+    WalkEnd Folder(const std::shared_ptr<FolderJob>& job) {
+        if (!FirstVisit(job->realFolder))
             return WalkEnd::kFinished;
-        std::vector<std::string> pending;
-        if (const WalkEnd end = ReadFolder(realFolder, filePattern, relDir, pending);
-            end != WalkEnd::kFinished)
-            return end;
-        for (const std::string& name : pending) {
-            const std::string subDir = relDir + name + platform::kSeparator;
-            const std::string realSub = platform::JoinPath(realFolder, name);
-            if (m_skipFolder && m_skipFolder(subDir, realSub))
-                continue;
-            const WalkEnd end = Folder(realSub, m_pattern, subDir);
+        m_ahead.Take(job);
+        if (job->error)
+            return Unreadable(job->realFolder, *job->error);
+        for (size_t i = 0; i < job->files.size(); ++i) {
+            if (CancelSeen())
+                return WalkEnd::kCancelled;
+            const platform::DirEntry& entry = job->files[i];
+            FoundFile found;
+            found.relDir = job->relDir;
+            found.realFolder = job->realFolder;
+            found.name = entry.name;
+            found.isLink = entry.isLink;
+            platform::FileFacts facts;
+            if (job->open) {
+                const auto read = job->open->Facts(entry.name);
+                if (!read)
+                    return WalkEnd::kFailed;
+                facts = *read;
+            } else if (m_readLengths) {
+                facts = job->facts[i];
+            }
+            found.length = facts.length;
+            found.device = facts.device;
+            found.inode = facts.inode;
+            found.links = facts.links;
+            m_client.AddFile(found);
+        }
+        if (job->lengthFailed)
+            return WalkEnd::kFailed;
+        job->open.reset();
+        std::vector<platform::DirEntry>().swap(job->files);
+        std::vector<platform::FileFacts>().swap(job->facts);
+        if (!m_includeSubs)
+            return WalkEnd::kFinished;
+        // The event points of the window: once before each entry of the enumeration.
+        for (size_t i = 0; i < job->entries; ++i) {
+            if (CancelSeen())
+                return WalkEnd::kCancelled;
+        }
+        for (std::shared_ptr<FolderJob>& sub : job->subfolders) {
+            const WalkEnd end = Folder(sub);
+            sub.reset();
             if (end == WalkEnd::kCancelled || end == WalkEnd::kFailed)
                 return end;
         }
         return WalkEnd::kFinished;
     }
 
-    [[nodiscard]] bool anyUnreadable() const { return m_anyUnreadable; }
-
-  private:
     // A walk that follows links to folders could run round a loop or walk one folder twice:
     // each folder is known by its device and inode, and entered once.
     bool FirstVisit(const std::string& realFolder) {
@@ -68,53 +239,54 @@ class Walk {
         return m_visited.emplace(st.st_dev, st.st_ino).second;
     }
 
-    // Lists the files of one folder and notes its subfolders in pending. One read of the
-    // folder gives both; the lengths are read relative to the open folder, which is closed
-    // again before any subfolder is entered, so a deep tree holds one folder open at a time.
-    WalkEnd ReadFolder(const std::string& realFolder, std::string_view filePattern,
-                       const std::string& relDir, std::vector<std::string>& pending) {
-        const auto folder = platform::OpenFolder::Open(realFolder);
-        if (!folder)
-            return Unreadable(realFolder, folder.error());
-        const auto entries =
-            folder->Entries(filePattern,
+    // Reads one folder: its files (with their lengths when asked) and the subfolders to enter.
+    // One read of the folder gives both; the lengths are read relative to the open folder,
+    // which is closed again before any subfolder is read, so a deep tree holds one folder
+    // open at a time for each reader.
+    void ReadFolder(FolderJob& job) const {
+        auto folder = platform::OpenFolder::Open(job.realFolder);
+        if (!folder) {
+            job.error = folder.error();
+            return;
+        }
+        auto entries =
+            folder->Entries(job.pattern,
                             m_includeSubs ? platform::EntryKinds::kMatchingFilesAndAllDirectories
                                           : platform::EntryKinds::kFilesOnly,
                             m_entryRules);
-        if (!entries)
-            return Unreadable(realFolder, entries.error());
-        for (const platform::DirEntry& entry : *entries) {
-            if (entry.isDirectory)
+        if (!entries) {
+            job.error = entries.error();
+            return;
+        }
+        job.entries = entries->size();
+        uint32_t subIndex = 0;
+        for (platform::DirEntry& entry : *entries) {
+            if (!entry.isDirectory) {
+                if (m_readLengths && m_ahead.threads() > 0) {
+                    const auto read = folder->Facts(entry.name);
+                    if (!read) {
+                        job.lengthFailed = true;
+                        return;
+                    }
+                    job.facts.push_back(*read);
+                }
+                job.files.push_back(std::move(entry));
                 continue;
-            if (CancelSeen())
-                return WalkEnd::kCancelled;
-            FoundFile found;
-            found.relDir = relDir;
-            found.realFolder = realFolder;
-            found.name = entry.name;
-            found.isLink = entry.isLink;
-            if (m_readLengths) {
-                const auto facts = folder->Facts(entry.name);
-                if (!facts)
-                    return WalkEnd::kFailed;
-                found.length = facts->length;
-                found.device = facts->device;
-                found.inode = facts->inode;
-                found.links = facts->links;
             }
-            m_client.AddFile(found);
+            // The enumeration returns no hidden entries and no link to a folder as a folder
+            // unless its rules say so, and then the walk enters each folder once.
+            auto sub = std::make_shared<FolderJob>();
+            sub->relDir = job.relDir + entry.name + platform::kSeparator;
+            sub->realFolder = platform::JoinPath(job.realFolder, entry.name);
+            if (m_skipFolder && m_skipFolder(sub->relDir, sub->realFolder))
+                continue;
+            sub->pattern = m_pattern;
+            sub->order = job.order;
+            sub->order.push_back(subIndex++);
+            job.subfolders.push_back(std::move(sub));
         }
-        if (!m_includeSubs)
-            return WalkEnd::kFinished;
-
-        // Every entry of this folder is read before any subfolder is entered.
-        for (const platform::DirEntry& entry : *entries) {
-            if (CancelSeen())
-                return WalkEnd::kCancelled;
-            if (entry.isDirectory)
-                pending.push_back(entry.name);
-        }
-        return WalkEnd::kFinished;
+        if (m_readLengths && m_ahead.threads() == 0)
+            job.open = std::move(folder).value();
     }
 
     WalkEnd Unreadable(const std::string& realFolder, const Error& error) {
@@ -136,6 +308,7 @@ class Walk {
     std::string m_pattern;
     ListingClient& m_client;
     core::RunControl& m_control;
+    ReadAhead m_ahead;
 };
 
 // The lines are relative to the caption: the part of the folder below it, or the whole folder
@@ -169,8 +342,8 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, List
     }
 
     Walk walk(options, FileNamePart(spec), client, control);
-    WalkEnd end = walk.Folder(platform::ResolveCaseInsensitive(folder), filePattern,
-                              RelativeFolder(spec, options.dirCaption));
+    WalkEnd end = walk.Run(platform::ResolveCaseInsensitive(folder), filePattern,
+                           RelativeFolder(spec, options.dirCaption));
     if (end == WalkEnd::kIncomplete)
         end = WalkEnd::kFailed;  // nothing of the named folder itself could be read
     else if (end == WalkEnd::kFinished && walk.anyUnreadable())

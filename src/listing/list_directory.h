@@ -42,6 +42,11 @@ struct ListingOptions {
     /// links to folders, a folder met again (a link back up the tree, two links to one folder)
     /// is not entered again, so the walk ends.
     platform::EntryRules entryRules = {};
+    /// Threads that read folders ahead of the walk (the files still reach the client in the
+    /// same order, from the caller's thread); 0: each folder is read as the walk enters it.
+    /// With threads, skipFolder is called from them, and a walk that follows links to folders
+    /// reads its folders itself.
+    unsigned readAheadThreads = 0;
 };
 
 /// How a walk ended.

@@ -364,6 +364,66 @@ TEST_F(ListDirectoryTest, FoldersTheCallerLeavesOutAreNotRead) {
     ExpectBusyOnce();
 }
 
+TEST_F(ListDirectoryTest, ReadAheadThreadsChangeNothingOfWhatTheWalkShows) {
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            for (int k = 0; k < 4; ++k) {
+                m_tmp.WriteFile("Data/d" + std::to_string(i) + "/e" + std::to_string(j) + "/f" +
+                                    std::to_string(k) + ".txt",
+                                std::string(static_cast<size_t>(i + j + k), 'x'));
+            }
+        }
+        m_tmp.WriteFile("Data/g" + std::to_string(i) + ".txt", "x");
+    }
+    m_tmp.WriteFile("Data/d2/skip/s.txt", "x");
+    const testing::DeepFolder deep(m_tmp.MakeDir("Data/d3"), "Deep", "x");
+    const DirSelection s = PrepareDirCommand(m_tmp.Join("Data/*.txt"), m_tmp.path());
+
+    struct Seen {
+        std::vector<std::string> lines;
+        std::vector<std::string> paths;
+        std::vector<std::string> unreadable;
+        int events = 0;
+        WalkEnd end = WalkEnd::kFinished;
+    };
+    auto walk = [&](unsigned threads, int cancelAt) {
+        Recorder recorder;
+        recorder.cancelAtEvent = cancelAt;
+        Seen seen;
+        ListingOptions options{true, s.dirCaption};
+        options.readAheadThreads = threads;
+        options.skipFolder = [](const std::string& relDir, const std::string&) {
+            return relDir.ends_with("skip/");
+        };
+        options.onUnreadable = [&](const std::string& realPath, const Error&) {
+            seen.unreadable.push_back(realPath);
+        };
+        seen.end = ListDirectory(s.spec, options, recorder, recorder);
+        seen.lines = recorder.lines;
+        seen.paths = recorder.paths;
+        seen.events = recorder.events;
+        return seen;
+    };
+    for (const int cancelAt : {0, 40, 200}) {
+        SCOPED_TRACE(cancelAt);
+        const Seen alone = walk(0, cancelAt);
+        EXPECT_EQ(alone.end, cancelAt == 0 ? WalkEnd::kIncomplete : WalkEnd::kCancelled);
+        if (cancelAt == 0) {
+            EXPECT_EQ(alone.lines.size(), 150u);
+        } else {
+            EXPECT_LT(alone.lines.size(), 150u);
+        }
+        for (int round = 0; round < 5; ++round) {
+            const Seen ahead = walk(4, cancelAt);
+            EXPECT_EQ(ahead.end, alone.end);
+            EXPECT_EQ(ahead.lines, alone.lines);
+            EXPECT_EQ(ahead.paths, alone.paths);
+            EXPECT_EQ(ahead.unreadable, alone.unreadable);
+            EXPECT_EQ(ahead.events, alone.events);
+        }
+    }
+}
+
 class ListDirectoryCancelTest : public ListDirectoryTest {
   protected:
     void SetUp() override {
