@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -71,16 +70,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool d
 constexpr int kEnter = 13;
 // The most entries the Replacements menu shows in one list.
 constexpr size_t kMenuGroupSize = 500;
-
-/// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
-std::string EditorName() {
-    const QFileInfo scrivlet(FromNative(platform::JoinPath(platform::ProgramFolder(), "scrivlet")));
-    if (scrivlet.isFile() && scrivlet.isExecutable()) {
-        return "scrivlet";
-    }
-    const QByteArray editor = qgetenv("ZENTRASK_EDITOR");
-    return editor.isEmpty() ? "xdg-open" : editor.toStdString();
-}
 
 }  // namespace
 
@@ -284,13 +273,7 @@ void Form1::SetTabOrder() {
 }
 
 std::optional<int16_t> Form1::parsestringforinteger(std::string& s, std::string_view ch) {
-    const std::optional<int16_t> value = core::RoundToInt16(core::ReadNumber(s));
-    if (!value) {
-        return std::nullopt;
-    }
-    const size_t at = s.empty() ? std::string::npos : s.find(ch);
-    s = at == std::string::npos ? std::string() : s.substr(at + 1);
-    return value;
+    return core::TakeLeadingInteger(s, ch);
 }
 
 void Form1::SetTabStops(QAbstractItemView* list, std::string_view spec) {
@@ -654,17 +637,15 @@ void Form1::lblDir_Click() {
 void Form1::Form_Load(const std::string& argument) {
     setWindowTitle(windowTitle() + QStringLiteral(" Version ") +
                    QString::fromLatin1(kVersion.data(), kVersion.size()));
-    m_state.iniPath = platform::DefaultIniPath();
+    m_state = StartupSettings();
     // The default place is a folder of the user's configuration that may not exist yet;
     // without it the default entry and "Previous" could never be stored.
     if (const size_t cut = m_state.iniPath.find_last_of(platform::kSeparator);
         cut != std::string::npos && cut > 0) {
         (void)platform::CreateDirectories(m_state.iniPath.substr(0, cut));
     }
-    m_state.editorName = EditorName();
     m_view.viewMode = core::kAutoDetect;
     m_currentEntryName = "user0";
-    m_state.convertAngleCodes = true;
     // A work folder that cannot be trusted is not used: the log and the fallback copy of a
     // replace run have no place then, and runs go on without them.
     if (const Result<std::string> folder = platform::PrepareWorkFolder()) {

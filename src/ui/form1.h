@@ -71,9 +71,9 @@ class Form1 : public QMainWindow,
           QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// The number at the start of s, rounded half to even; s loses everything up to and
-    /// including the first ch (all of it when there is none). nullopt when the number does not
-    /// fit 16 bits, which ends the calling operation.
+    /// core::TakeLeadingInteger under the window's own name: the number at the start of s,
+    /// rounded half to even; s loses everything before the first ch and its first character.
+    /// nullopt when the number does not fit 16 bits, which ends the calling operation.
     [[nodiscard]] static std::optional<int16_t> parsestringforinteger(std::string& s,
                                                                       std::string_view ch);
     /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
