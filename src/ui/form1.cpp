@@ -547,7 +547,7 @@ void Form1::DirCommand() {
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_listing = true;
     m_listingStatus = m_statusText;
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, *this, *this);
+    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, *this, *this).end;
     m_listing = false;
     ShowListedLines();
     if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
