@@ -407,8 +407,9 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             return IsExcluded(name, rules.excludes) || !rules.globs.EntersFolder(name);
         };
     }
-    const listing::WalkEnd end =
+    const listing::WalkResult walked =
         listing::ListDirectory(selection.spec, options, collector, collector);
+    const listing::WalkEnd end = walked.end;
     feed.Close();
 
     WalkOutcome outcome;
@@ -416,9 +417,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     if (end == listing::WalkEnd::kCancelled) {
         outcome.stopped = true;
     } else if (end == listing::WalkEnd::kFailed && !anyUnreadable) {
-        outcome.error = Error{0, spec +
-                                     ": the listing ended early: a file vanished while it "
-                                     "was listed"};
+        outcome.error =
+            Error{walked.reason.code, spec + ": the listing ended early: " + walked.reason.message};
     } else if (end == listing::WalkEnd::kFinished && collector.count() == 0) {
         if (listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
             // A name without wildcards that lists nothing is a file that is not there: say why.

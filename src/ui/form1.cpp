@@ -540,7 +540,7 @@ void Form1::DirCommand() {
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
     m_presenter->BeginListing();
     const listing::WalkEnd end =
-        listing::ListDirectory(selection.spec, options, *m_presenter, *this);
+        listing::ListDirectory(selection.spec, options, *m_presenter, *this).end;
     m_presenter->EndListing();
     if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
         m_presenter->SetStatus(*why, false);
