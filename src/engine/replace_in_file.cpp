@@ -1,10 +1,12 @@
 // Puts the rewritten bytes of one file in place of the old ones, or leaves the file as it was.
 #include "engine/replace_in_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,50 +17,57 @@
 namespace zentrask::engine {
 namespace {
 
-// Files at least this long are written by a helper thread while the scan goes on.
-constexpr int64_t kBackgroundFrom = int64_t{512} << 10;
-constexpr size_t kHandOver = size_t{1} << 20;
+// Whole pieces of new bytes (this long) come from dense hits, where producing them keeps the
+// scan busy: a helper thread writes them meanwhile. Everything else is written at once, from
+// the scan's own buffers: a hand-over would cost more than it saves.
+constexpr size_t kHelperPiece = size_t{512} << 10;
+// How many pieces may wait for the helper thread; the scan waits while that many do.
+constexpr size_t kPiecesWaiting = 3;
+// Runs of unchanged bytes that the scan no longer holds are copied within the system in steps
+// of this size, each handed to the disk as it is done.
+constexpr int64_t kCopyStep = int64_t{8} << 20;
 // How often the path may be found replaced by another file while its lock is awaited before
 // the file is given up, and how long each wait for the lock is.
 constexpr int kReopenAttempts = 16;
 constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
 // Creates the new file at the first bytes, so that a file without hits costs nothing; the
-// backup, when one is asked for, is made from the file being read just before. For a large
-// file, a helper thread takes over the writing, one piece at a time, so that the scan and the
-// system's copying of the bytes run side by side.
+// backup, when one is asked for, is made from the file being read just before. Whole pieces
+// of new bytes are written by a helper thread, so that the scan and the system's copying of
+// the bytes run side by side; they are the scan's own buffers, passed on and given back,
+// never copied.
 class ReplacementOutput : public ByteOutput {
   public:
     ReplacementOutput(const platform::File& source, const std::string& target,
-                      const std::string& workFolder, const std::string& backupPath, bool background)
-        : m_source(source),
-          m_target(target),
-          m_workFolder(workFolder),
-          m_backupPath(backupPath),
-          m_background(background) {}
+                      const std::string& workFolder, const std::string& backupPath)
+        : m_source(source), m_target(target), m_workFolder(workFolder), m_backupPath(backupPath) {}
 
     ~ReplacementOutput() override { StopWriter(); }
 
-    bool Write(std::string_view bytes) override {
+    bool Write(std::vector<char>& piece, size_t length) override {
         if (!Start())
             return false;
-        if (!m_background)
-            return WriteNow(bytes);
-        if (m_writerFailed)
+        if (length < kHelperPiece)
+            return WaitForWriter() && WriteNow(std::string_view(piece.data(), length));
+        Piece handed{std::move(piece), length};
+        piece.clear();
+        return HandOver(std::move(handed), piece);
+    }
+
+    bool Keep(int64_t offset, int64_t length, std::string_view held) override {
+        if (!Start() || !WaitForWriter())
             return false;
-        m_filling.append(bytes);
-        if (m_filling.size() >= kHandOver)
-            HandOver();
+        if (held.empty())
+            return CopyNow(offset, length);
+        if (auto written = m_replacement->WriteKept(m_source, offset, held); !written)
+            return Failed(written.error());
+        m_replacement->StartWriteback();
         return true;
     }
 
     /// Waits until every byte written is with the new file; false when some could not be.
     bool Finish() {
-        if (m_background) {
-            if (!m_filling.empty())
-                HandOver();
-            StopWriter();
-        }
+        StopWriter();
         return !m_writerFailed;
     }
 
@@ -107,44 +116,82 @@ class ReplacementOutput : public ByteOutput {
     [[nodiscard]] std::vector<std::string>& notes() { return m_notes; }
 
   private:
+    struct Piece {
+        std::vector<char> bytes;
+        size_t length = 0;  ///< of bytes, the part that is the new file's
+    };
+
+    bool Failed(const Error& error) {
+        if (!m_writeError)
+            m_writeError = error;
+        return false;
+    }
+
     bool WriteNow(std::string_view bytes) {
-        if (auto written = m_replacement->Write(bytes); !written) {
-            if (!m_writeError)
-                m_writeError = written.error();
-            return false;
-        }
+        if (auto written = m_replacement->Write(bytes); !written)
+            return Failed(written.error());
         // The disk starts writing what has been handed over while the rest is still being
         // scanned, so that the flush before the rename finds little left to do.
         m_replacement->StartWriteback();
         return true;
     }
 
-    // Gives the filled piece to the writer once it is done with the one before.
-    void HandOver() {
+    bool CopyNow(int64_t offset, int64_t length) {
+        for (int64_t done = 0; done < length; done += kCopyStep) {
+            const int64_t step = std::min(kCopyStep, length - done);
+            if (auto copied = m_replacement->CopyRange(m_source, offset + done, step); !copied)
+                return Failed(copied.error());
+            m_replacement->StartWriteback();
+        }
+        return true;
+    }
+
+    // Queues piece for the writer once fewer than kPiecesWaiting wait; a buffer the writer is
+    // done with goes back into spare.
+    bool HandOver(Piece piece, std::vector<char>& spare) {
         std::unique_lock lock(m_mutex);
         if (!m_writer.joinable())
             m_writer = std::thread([this] { WriterLoop(); });
-        m_changed.wait(lock, [this] { return !m_hasWork; });
-        std::swap(m_filling, m_handed);
-        m_hasWork = true;
+        m_changed.wait(lock,
+                       [this] { return m_waiting.size() < kPiecesWaiting || m_writerFailed; });
+        if (m_writerFailed)
+            return false;
+        m_waiting.push_back(std::move(piece));
+        if (!m_spare.empty()) {
+            spare = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         lock.unlock();
         m_changed.notify_all();
-        m_filling.clear();
+        return true;
+    }
+
+    // Waits until the writer has written every piece handed to it, so that what comes next
+    // may be written at once; false when it could not write one.
+    bool WaitForWriter() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock,
+                       [this] { return (m_waiting.empty() && !m_writing) || m_writerFailed; });
+        return !m_writerFailed;
     }
 
     void WriterLoop() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_hasWork || m_stop; });
-            if (!m_hasWork)
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stop; });
+            if (m_waiting.empty())
                 return;
+            Piece piece = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_writing = true;
             lock.unlock();
-            const bool written = !m_writerFailed && WriteNow(m_handed);
+            const bool written =
+                !m_writerFailed && WriteNow(std::string_view(piece.bytes.data(), piece.length));
             lock.lock();
+            m_writing = false;
             if (!written)
                 m_writerFailed = true;
-            m_handed.clear();
-            m_hasWork = false;
+            m_spare.push_back(std::move(piece.bytes));
             m_changed.notify_all();
         }
     }
@@ -163,7 +210,6 @@ class ReplacementOutput : public ByteOutput {
     const std::string& m_target;
     const std::string& m_workFolder;
     const std::string& m_backupPath;
-    const bool m_background;
     std::optional<platform::FileReplacement> m_replacement;
     std::optional<Error> m_startError;
     bool m_usedWorkFolder = false;
@@ -171,13 +217,13 @@ class ReplacementOutput : public ByteOutput {
     std::vector<std::string> m_notes;
     std::optional<Error> m_writeError;  ///< set by whoever writes: the scan or the writer
 
-    // The helper thread and the piece it writes; m_handed belongs to it while m_hasWork.
+    // The helper thread, the pieces waiting for it, and the buffers it has written.
     std::thread m_writer;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::string m_filling;
-    std::string m_handed;
-    bool m_hasWork = false;
+    std::deque<Piece> m_waiting;
+    std::vector<std::vector<char>> m_spare;
+    bool m_writing = false;  ///< the writer holds a piece that is not written yet
     bool m_stop = false;
     std::atomic<bool> m_writerFailed = false;
 };
@@ -254,9 +300,7 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
     const platform::File& file = *locked;
     ScanOptions replacing = options;
     replacing.replaceMode = true;
-    auto length = file.Length();
-    ReplacementOutput output(file, path, workFolder, backupPath,
-                             length && *length >= kBackgroundFrom);
+    ReplacementOutput output(file, path, workFolder, backupPath);
     RewriteDigest digest(replacing.find);
     auto scan = ScanFile(file, replacing, sink, &output, observer != nullptr ? &digest : nullptr);
     const bool allWritten = output.Finish();

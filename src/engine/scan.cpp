@@ -15,9 +15,12 @@ namespace zentrask::engine {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} << 10;
-// The new file leaves in pieces of at least this size; pieces this large are not buffered.
+// The new bytes leave in pieces of this size.
 constexpr size_t kOutputBlock = size_t{1} << 20;
-constexpr size_t kDirectWrite = size_t{256} << 10;
+// A run of unchanged bytes at least this long goes to the output on its own, straight from the
+// read buffer; a shorter one is copied in with the new bytes, where a call of its own would
+// cost more than the copy. Dense hits thus fill whole pieces.
+constexpr size_t kKeepFrom = size_t{64} << 10;
 
 class Scanner {
   public:
@@ -53,27 +56,34 @@ class Scanner {
     }
     [[nodiscard]] bool AtEnd() const { return BufferEnd() >= m_length; }
 
+    [[nodiscard]] int64_t OffsetOf(const char* p) const {
+        return m_bufStart + (p - m_buffer.data());
+    }
+
     Result<void> Refill(int64_t keepFrom);
-    Result<void> CopyUpTo(int64_t offset);
-    // Appends to the new file through the output buffer; large pieces go straight out.
+    void CopyUpTo(int64_t offset);
+    // Appends new bytes to the new file, through the one output buffer.
     void Emit(const char* data, size_t size) {
-        if (m_result.writeFailed)
-            return;
-        if (size >= kDirectWrite) {
-            FlushOutput();
-            WriteOut(data, size);
+        if (size <= m_out.size() - m_outLength) {
+            std::memcpy(m_out.data() + m_outLength, data, size);
+            m_outLength += size;
             return;
         }
-        if (m_out.empty())
-            m_out.resize(kOutputBlock + kDirectWrite);
-        if (m_outLength + size > m_out.size())
-            FlushOutput();
-        std::memcpy(m_out.data() + m_outLength, data, size);
-        m_outLength += size;
-        if (m_outLength >= kOutputBlock)
-            FlushOutput();
+        EmitAfterFlush(data, size);
     }
     void Emit(std::string_view bytes) { Emit(bytes.data(), bytes.size()); }
+    void EmitAfterFlush(const char* data, size_t size);
+    // Passes the old bytes [from, to), which are in the buffer, unchanged to the new file.
+    void PassOld(const char* from, const char* to) {
+        const auto size = static_cast<size_t>(to - from);
+        if (size < kKeepFrom)
+            Emit(from, size);
+        else
+            Keep(OffsetOf(from), static_cast<int64_t>(size), std::string_view(from, size));
+    }
+    // Hands the output a run of the old file's bytes that stays unchanged (held: the bytes,
+    // when they are in the buffer).
+    void Keep(int64_t from, int64_t length, std::string_view held);
     // Tells the digest of the old bytes up to offset that stay as they are (they are in the
     // buffer: no hit can begin before the bytes that a refill keeps).
     void Settle(int64_t offset) {
@@ -81,13 +91,12 @@ class Scanner {
             m_digest->Keep(std::string_view(At(m_digest->oldOffset()),
                                             static_cast<size_t>(offset - m_digest->oldOffset())));
     }
-    void WriteOut(const char* data, size_t size);
     void FlushOutput();
     void ReplaceRest(const char* begin, const char* end);
     [[nodiscard]] Hit MakeHit(int64_t q) const;
     // Handles a hit at q with action; false when the scan stops.
     Result<bool> Handle(int64_t q, HitAction action);
-    Result<void> Finish();
+    void Finish();
 
     const platform::File& m_file;
     const ScanOptions& m_options;
@@ -117,10 +126,8 @@ class Scanner {
 Result<void> Scanner::Refill(int64_t keepFrom) {
     keepFrom = std::clamp(keepFrom, m_bufStart, BufferEnd());
     Settle(keepFrom);
-    if (m_outputStarted && m_copied < keepFrom) {
-        if (auto copied = CopyUpTo(keepFrom); !copied)
-            return copied;
-    }
+    if (m_outputStarted && m_copied < keepFrom)
+        CopyUpTo(keepFrom);
     const size_t keep = static_cast<size_t>(BufferEnd() - keepFrom);
     std::memmove(m_buffer.data(), At(keepFrom), keep);
     m_bufStart = keepFrom;
@@ -132,54 +139,73 @@ Result<void> Scanner::Refill(int64_t keepFrom) {
     if (!read)
         return read.error();
     m_bufLength += *read;
-    // A file cut short while it is read ends where its bytes end; the length check catches it.
-    if (*read < wanted)
+    if (*read < wanted) {
+        // A rewrite must not mix what the file held with what it holds after the cut.
+        if (m_options.replaceMode)
+            return platform::FileCutShort();
+        // A find ends where the bytes end.
         m_length = BufferEnd();
+    }
     return {};
 }
 
-void Scanner::WriteOut(const char* data, size_t size) {
-    if (m_output->Write(std::string_view(data, size)))
-        m_result.bytesWritten += static_cast<int64_t>(size);
+void Scanner::EmitAfterFlush(const char* data, size_t size) {
+    if (m_result.writeFailed)
+        return;
+    while (size > 0) {
+        if (m_outLength == m_out.size())
+            FlushOutput();
+        // The output may have left a buffer of any size in place of the one it took.
+        if (m_out.size() < kOutputBlock)
+            m_out.resize(kOutputBlock);
+        const size_t part = std::min(size, m_out.size() - m_outLength);
+        std::memcpy(m_out.data() + m_outLength, data, part);
+        m_outLength += part;
+        data += part;
+        size -= part;
+    }
+}
+
+void Scanner::FlushOutput() {
+    if (m_outLength == 0)
+        return;
+    if (!m_result.writeFailed) {
+        if (m_output->Write(m_out, m_outLength))
+            m_result.bytesWritten += static_cast<int64_t>(m_outLength);
+        else
+            m_result.writeFailed = true;
+    }
+    m_outLength = 0;
+}
+
+void Scanner::Keep(int64_t from, int64_t length, std::string_view held) {
+    FlushOutput();
+    if (m_result.writeFailed)
+        return;
+    if (m_output->Keep(from, length, held))
+        m_result.bytesWritten += length;
     else
         m_result.writeFailed = true;
 }
 
-void Scanner::FlushOutput() {
-    if (m_outLength == 0 || m_result.writeFailed)
-        return;
-    WriteOut(m_out.data(), m_outLength);
-    m_outLength = 0;
-}
-
 // Passes the file's bytes from m_copied up to offset to the output. Bytes that have left the
-// buffer (only before the first hit, when nothing was being written yet) are read again.
-Result<void> Scanner::CopyUpTo(int64_t offset) {
+// buffer (only before the first hit, when nothing was being written yet) are not read again:
+// the output copies them from the file.
+void Scanner::CopyUpTo(int64_t offset) {
     if (offset <= m_copied)
-        return {};
+        return;
     if (m_output == nullptr) {
         m_result.writeFailed = true;
     } else if (!m_result.writeFailed) {
-        std::vector<char> chunk;
-        while (m_copied < std::min(offset, m_bufStart)) {
-            chunk.resize(kOutputBlock);
-            const size_t count =
-                static_cast<size_t>(std::min<int64_t>(kOutputBlock, m_bufStart - m_copied));
-            auto read = m_file.ReadAt(m_copied, chunk.data(), count);
-            if (!read)
-                return read.error();
-            if (*read < count) {
-                m_result.writeFailed = true;
-                break;
-            }
-            Emit(std::string_view(chunk.data(), count));
-            m_copied += static_cast<int64_t>(count);
+        if (m_copied < m_bufStart) {
+            const int64_t left = std::min(offset, m_bufStart);
+            Keep(m_copied, left - m_copied, {});
+            m_copied = left;
         }
-        if (offset > m_copied && m_copied >= m_bufStart)
-            Emit(std::string_view(At(m_copied), static_cast<size_t>(offset - m_copied)));
+        if (offset > m_copied)
+            PassOld(At(m_copied), At(offset));
     }
     m_copied = offset;
-    return {};
 }
 
 // Every hit in [begin, end) replaced without a call: copy the bytes between hits, then the
@@ -192,7 +218,7 @@ void Scanner::ReplaceRest(const char* begin, const char* end) {
     const bool filled = !m_options.replaceMasks.empty();
     int64_t hits = 0;
     m_needle.ForEachApart(begin, end, [&](const char* p) {
-        Emit(copyFrom, static_cast<size_t>(p - copyFrom));
+        PassOld(copyFrom, p);
         const std::string_view matched(p, n);
         std::string filling;
         if (filled)
@@ -207,7 +233,7 @@ void Scanner::ReplaceRest(const char* begin, const char* end) {
         copyFrom = p + n;
         ++hits;
     });
-    m_copied = m_bufStart + (copyFrom - m_buffer.data());
+    m_copied = OffsetOf(copyFrom);
     m_result.hits += hits;
     m_result.lengthDelta += hits * (static_cast<int64_t>(replaceLength) - m_n);
     m_pos = std::max(m_copied, BufferEnd() - m_n + 1);
@@ -246,8 +272,7 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
     m_outputStarted = true;
     const bool replace = action == HitAction::kReplace || action == HitAction::kReplaceRest;
     if (replace) {
-        if (auto copied = CopyUpTo(q); !copied)
-            return copied.error();
+        CopyUpTo(q);
         const std::string_view matched(At(q), static_cast<size_t>(m_n));
         std::string filling;
         if (!m_options.replaceMasks.empty())
@@ -273,15 +298,13 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
     return true;
 }
 
-Result<void> Scanner::Finish() {
+void Scanner::Finish() {
     Settle(m_length);
     if (m_outputStarted) {
-        if (auto copied = CopyUpTo(m_length); !copied)
-            return copied;
+        CopyUpTo(m_length);
         if (m_output != nullptr)
             FlushOutput();
     }
-    return {};
 }
 
 Result<bool> Scanner::ReportHit(int64_t q) {
@@ -418,8 +441,7 @@ Result<ScanResult> Scanner::Run() {
             return m_result;
         }
     }
-    if (auto finished = Finish(); !finished)
-        return finished.error();
+    Finish();
     if (!m_sink.OnEnd(m_result.hits))
         m_result.stopped = true;
     return m_result;

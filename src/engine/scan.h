@@ -89,13 +89,20 @@ class HitSink {
     }
 };
 
-/// Where a replace scan writes the new file, in large pieces. Not called before the first
-/// hit: a file without hits is never rewritten, and its folder is never touched.
+/// Where a replace scan writes the new file, in order: pieces of new bytes, and ranges of the
+/// old file that stay as they are, which the output copies without the scan's help. Not called
+/// before the first hit: a file without hits is never rewritten, and its folder is never
+/// touched. A call returns false when its bytes could not be written (the scan goes on; the
+/// length check fails).
 class ByteOutput {
   public:
     virtual ~ByteOutput() = default;
-    /// False when the bytes could not be written (the scan goes on; the length check fails).
-    virtual bool Write(std::string_view bytes) = 0;
+    /// Takes the first length bytes of piece. The output may keep the buffer and leave another
+    /// in its place (of any size, empty too), so that the bytes are never copied on the way.
+    virtual bool Write(std::vector<char>& piece, size_t length) = 0;
+    /// The old file's bytes [offset, offset + length) come next, unchanged. held is the scan's
+    /// own copy of them (valid during the call only), or empty when they have left its buffer.
+    virtual bool Keep(int64_t offset, int64_t length, std::string_view held) = 0;
 };
 
 struct ScanResult {

@@ -20,8 +20,6 @@
 namespace zentrask::platform {
 namespace {
 
-// The engine streams whole files through a replacement; large writes keep the system calls few.
-constexpr size_t kReplacementBuffer = size_t{1} << 20;
 constexpr size_t kOutputBuffer = size_t{64} << 10;
 constexpr size_t kCopyBuffer = size_t{1} << 20;
 
@@ -71,6 +69,88 @@ Result<void> CopyAll(int from, int to) {
             return written;
         offset += n;
     }
+}
+
+// Copies the bytes [offset, end) of from to the current position of to, within the system
+// (copy_file_range) where it can, through a buffer where it cannot (another file system, an
+// older system). Fails with FileCutShort when from ends first.
+Result<void> CopyData(int from, off_t offset, off_t end, int to) {
+    while (offset < end) {
+        const ssize_t n =
+            ::copy_file_range(from, &offset, to, nullptr, static_cast<size_t>(end - offset), 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return FileCutShort();
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return LastSystemError();
+        std::string buffer(static_cast<size_t>(std::min<off_t>(kCopyBuffer, end - offset)), '\0');
+        while (offset < end) {
+            const size_t count = static_cast<size_t>(std::min<off_t>(kCopyBuffer, end - offset));
+            const ssize_t got = ::pread(from, buffer.data(), count, offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return LastSystemError();
+            if (got == 0)
+                return FileCutShort();
+            if (auto written =
+                    WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)));
+                !written)
+                return written;
+            offset += got;
+        }
+    }
+    return {};
+}
+
+Result<off_t> LengthOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastSystemError();
+    return st.st_size;
+}
+
+// Copies [offset, end) of from to the current position of to as CopyData does, but moves past
+// the holes of from instead of writing them (a copy within the system fills them), so that a
+// sparse file stays sparse. True when the copy ended in a hole: the caller then sets the
+// length of to. Fails with FileCutShort when from is shorter than end, before or after.
+Result<bool> CopyKeepingHoles(int from, off_t offset, off_t end, int to) {
+    auto before = LengthOf(from);
+    if (!before)
+        return before.error();
+    if (*before < end)
+        return FileCutShort();
+    bool inHole = false;
+    while (offset < end) {
+        off_t data = ::lseek(from, offset, SEEK_DATA);
+        // ENXIO: only a hole from offset on; a file system without holes says EINVAL.
+        if (data < 0)
+            data = errno == ENXIO ? end : offset;
+        data = std::min(data, end);
+        if (data > offset) {
+            if (::lseek(to, data - offset, SEEK_CUR) < 0)
+                return LastSystemError();
+            inHole = true;
+            offset = data;
+            continue;
+        }
+        off_t hole = ::lseek(from, offset, SEEK_HOLE);
+        hole = hole < 0 ? end : std::min(hole, end);
+        if (auto copied = CopyData(from, offset, hole, to); !copied)
+            return copied.error();
+        inHole = false;
+        offset = hole;
+    }
+    // A hole read past the end of a file cut meanwhile would pass for zero bytes.
+    auto after = LengthOf(from);
+    if (!after)
+        return after.error();
+    if (*after < end)
+        return FileCutShort();
+    return inHole;
 }
 
 Result<void> CloseChecked(int fd) {
@@ -214,12 +294,20 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+Error FileCutShort() {
+    return Error{EIO, "The file became shorter while it was read"};
+}
+
 Result<File> File::Open(const std::string& path, Access access) {
+    return OpenIn(AT_FDCWD, path, access);
+}
+
+Result<File> File::OpenIn(int folderDescriptor, const std::string& name, Access access) {
     const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
     // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below. On a
     // regular file the flag does nothing, so it is left set: clearing it would cost a call for
     // each file of a large tree.
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = ::openat(folderDescriptor, name.c_str(), flags);
     if (fd < 0)
         return LastSystemError();
     File file(fd);
@@ -389,7 +477,14 @@ Result<void> WriteBackup(const File& source, const std::string& path,
         return created.error();
     auto [fd, temporary] = std::move(created.value());
     const bool unnamed = temporary.empty();
-    Result<void> done = CopyAll(source.descriptor(), fd);
+    Result<void> done;
+    if (auto length = LengthOf(source.descriptor()); !length) {
+        done = length.error();
+    } else if (auto inHole = CopyKeepingHoles(source.descriptor(), 0, *length, fd); !inHole) {
+        done = inHole.error();
+    } else if (*inHole && ::ftruncate(fd, *length) != 0) {
+        done = LastSystemError();
+    }
     if (done) {
         CopyMetadata(source.descriptor(), fd, notes);
         if (::fsync(fd) != 0)
@@ -434,7 +529,6 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& target) {
     replacement.m_target = std::move(resolved.value());
     replacement.m_fd = created->first;
     replacement.m_tempPath = std::move(created->second);
-    replacement.m_buffer.reserve(kReplacementBuffer);
     return replacement;
 }
 
@@ -450,7 +544,6 @@ Result<FileReplacement> FileReplacement::BeginInFolder(const std::string& target
     replacement.m_target = std::move(resolved.value());
     replacement.m_fd = created->first;
     replacement.m_tempPath = std::move(created->second);
-    replacement.m_buffer.reserve(kReplacementBuffer);
     replacement.m_beside = false;
     return replacement;
 }
@@ -459,8 +552,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : m_target(std::move(other.m_target)),
       m_tempPath(std::exchange(other.m_tempPath, {})),
       m_fd(std::exchange(other.m_fd, -1)),
-      m_buffer(std::move(other.m_buffer)),
       m_written(other.m_written),
+      m_endsInHole(other.m_endsInHole),
       m_writebackFrom(other.m_writebackFrom),
       m_beside(other.m_beside),
       m_committed(other.m_committed),
@@ -474,8 +567,8 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         m_target = std::move(other.m_target);
         m_tempPath = std::exchange(other.m_tempPath, {});
         m_fd = std::exchange(other.m_fd, -1);
-        m_buffer = std::move(other.m_buffer);
         m_written = other.m_written;
+        m_endsInHole = other.m_endsInHole;
         m_writebackFrom = other.m_writebackFrom;
         m_beside = other.m_beside;
         m_committed = other.m_committed;
@@ -501,9 +594,35 @@ void FileReplacement::Discard() {
 Result<void> FileReplacement::Write(std::string_view bytes) {
     if (m_fd < 0)
         return SystemError(EBADF);
-    if (auto written = BufferedWrite(m_fd, m_buffer, kReplacementBuffer, bytes); !written)
+    if (bytes.empty())
+        return {};
+    if (auto written = WriteAll(m_fd, bytes); !written)
         return written;
     m_written += static_cast<int64_t>(bytes.size());
+    m_endsInHole = false;
+    return {};
+}
+
+Result<void> FileReplacement::WriteKept(const File& source, int64_t offset,
+                                        std::string_view bytes) {
+    const auto end = static_cast<off_t>(offset + static_cast<int64_t>(bytes.size()));
+    const off_t hole = ::lseek(source.descriptor(), static_cast<off_t>(offset), SEEK_HOLE);
+    if (hole >= 0 && hole < end)
+        return CopyRange(source, offset, static_cast<int64_t>(bytes.size()));
+    return Write(bytes);
+}
+
+Result<void> FileReplacement::CopyRange(const File& source, int64_t offset, int64_t length) {
+    if (m_fd < 0)
+        return SystemError(EBADF);
+    if (length <= 0)
+        return {};
+    auto inHole = CopyKeepingHoles(source.descriptor(), static_cast<off_t>(offset),
+                                   static_cast<off_t>(offset + length), m_fd);
+    if (!inHole)
+        return inHole.error();
+    m_written += length;
+    m_endsInHole = *inHole;
     return {};
 }
 
@@ -513,7 +632,7 @@ void FileReplacement::StartWriteback() {
         return;
     // The newest step stays behind, so that a page still being filled is not sent twice, and
     // the disk is asked in pieces of at least a step.
-    const int64_t handedOver = m_written - static_cast<int64_t>(m_buffer.size()) - kStep;
+    const int64_t handedOver = m_written - kStep;
     if (handedOver - m_writebackFrom < kStep)
         return;
     (void)::sync_file_range(m_fd, m_writebackFrom, handedOver - m_writebackFrom,
@@ -521,10 +640,12 @@ void FileReplacement::StartWriteback() {
     m_writebackFrom = handedOver;
 }
 
-Result<void> FileReplacement::Flush() {
-    auto written = WriteAll(m_fd, m_buffer);
-    m_buffer.clear();
-    return written;
+Result<void> FileReplacement::SetLength() {
+    // Moving past a hole at the end does not make the file longer.
+    if (m_endsInHole && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
+        return LastSystemError();
+    m_endsInHole = false;
+    return {};
 }
 
 Result<core::FileStamp> FileReplacement::Stamp() const {
@@ -545,8 +666,8 @@ Result<void> FileReplacement::CheckTargetIs(const File& source) const {
 Result<void> FileReplacement::Commit(const File* source) {
     if (m_fd < 0 || m_committed)
         return SystemError(EBADF);
-    if (auto flushed = Flush(); !flushed)
-        return flushed;
+    if (auto lengthSet = SetLength(); !lengthSet)
+        return lengthSet;
     if (m_beside)
         return CommitBeside(source);
     if (::fsync(m_fd) != 0)

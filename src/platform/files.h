@@ -19,6 +19,9 @@ class File {
     /// Opens an existing regular file. A folder, a missing file or a refused access fails with
     /// the system's error number and text.
     static Result<File> Open(const std::string& path, Access access);
+    /// Open for the file called name in the folder that folderDescriptor has open (a
+    /// descriptor of the folder, as FolderHandle holds one): only the name is looked up.
+    static Result<File> OpenIn(int folderDescriptor, const std::string& name, Access access);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -106,8 +109,15 @@ class FileReplacement {
     /// Removes the new file unless Commit succeeded.
     ~FileReplacement();
 
-    /// Appends bytes (buffered).
+    /// Appends bytes. They are handed to the system at once: callers write large pieces.
     Result<void> Write(std::string_view bytes);
+    /// Appends the bytes [offset, offset + length) of source, copied within the system where
+    /// it can (copy_file_range), never through this program's memory; the holes of a sparse
+    /// source stay holes. Fails with FileCutShort when source is shorter than offset + length.
+    Result<void> CopyRange(const File& source, int64_t offset, int64_t length);
+    /// Appends bytes, which are source's own bytes from offset on: written from memory, or,
+    /// where source has a hole among them, copied as CopyRange does, so that the hole stays.
+    Result<void> WriteKept(const File& source, int64_t offset, std::string_view bytes);
     /// Bytes written so far.
     [[nodiscard]] int64_t Length() const { return m_written; }
     /// Lets the disk start writing the bytes handed to the system so far, without waiting for
@@ -139,15 +149,15 @@ class FileReplacement {
 
   private:
     FileReplacement() = default;
-    Result<void> Flush();
+    Result<void> SetLength();
     Result<void> CommitBeside(const File* source);
     void Discard();
 
     std::string m_target;    ///< the resolved target (links followed)
     std::string m_tempPath;  ///< the new file beside it; empty while it is unnamed
     int m_fd = -1;
-    std::string m_buffer;
     int64_t m_written = 0;
+    bool m_endsInHole = false;    ///< the last bytes copied were a hole: the length is not set yet
     int64_t m_writebackFrom = 0;  ///< bytes before this are being written to disk already
     bool m_beside = true;         ///< false: written elsewhere, committed by a copy
     bool m_committed = false;
@@ -179,5 +189,8 @@ class OutputFile {
     int m_fd = -1;
     std::string m_buffer;
 };
+
+/// The error of a read or copy that finds a file shorter than it was when the work on it began.
+[[nodiscard]] Error FileCutShort();
 
 }  // namespace zentrask::platform

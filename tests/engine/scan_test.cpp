@@ -3,7 +3,10 @@
 #include "engine/scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -159,6 +162,118 @@ TEST(ScanTest, StoppedReplacementLeavesTheFile) {
     EXPECT_EQ(outcome.kind, FileOutcome::Kind::kStopped);
     EXPECT_EQ(outcome.scan.hits, 2);
     EXPECT_EQ(testing::ReadFileBytes(path), "a a a");
+}
+
+// Letters c-z, so that "ab" occurs only where it is planted: every `every` bytes (0: never).
+void AppendStretch(std::string& text, size_t length, size_t every) {
+    const size_t start = text.size();
+    for (size_t i = 0; i < length; ++i)
+        text += static_cast<char>('c' + (i * 7919 + i / 13) % 24);
+    for (size_t at = every; every != 0 && at + 2 <= length; at += every)
+        text.replace(start + at, 2, "ab");
+}
+
+std::string ReplacedAll(const std::string& text, const std::string& find,
+                        const std::string& replace) {
+    std::string replaced;
+    size_t from = 0;
+    for (size_t at; (at = text.find(find, from)) != std::string::npos; from = at + find.size())
+        replaced.append(text, from, at - from).append(replace);
+    return replaced.append(text, from);
+}
+
+int64_t AllocatedBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+}
+
+// The new file is put together from pieces of new bytes, runs of old bytes written from the
+// scan's buffer and runs copied from the file; whatever the mixture, each byte stands in order.
+TEST(ScanTest, ReplaceInFileWritesEveryByteWhateverTheHitsAreLike) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    struct Stretch {
+        size_t length, every;
+    };
+    struct Layout {
+        const char* name;
+        std::vector<Stretch> stretches;
+    };
+    const Layout layouts[] = {
+        {"one hit far into the file", {{4 * kMiB, 0}, {3, 1}, {kMiB, 0}}},
+        {"dense hits between sparse ones",
+         {{300 << 10, 100 << 10}, {3 * kMiB, 9}, {2 * kMiB, 200 << 10}}},
+        {"dense hits to the end", {{kMiB, 0}, {2 * kMiB + 5, 5}}},
+    };
+    testing::TempDir dir;
+    for (const Layout& layout : layouts) {
+        std::string text;
+        for (const Stretch& stretch : layout.stretches)
+            AppendStretch(text, stretch.length, stretch.every);
+        for (const std::string replace : {"XYZ", "Q"}) {
+            for (HitAction action : {HitAction::kReplace, HitAction::kReplaceRest}) {
+                SCOPED_TRACE(
+                    std::string(layout.name) + ", by " + replace +
+                    (action == HitAction::kReplace ? ", each hit asked" : ", all at once"));
+                const std::string path = dir.WriteFile("mixed.txt", text);
+                auto file = platform::File::Open(path, platform::File::Access::kRead);
+                ASSERT_TRUE(file);
+                Collect sink(action);
+                const FileOutcome outcome =
+                    ReplaceInFile(*file, path, Options("ab", true, replace), sink, dir.path());
+                EXPECT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
+                EXPECT_TRUE(testing::ReadFileBytes(path) == ReplacedAll(text, "ab", replace));
+            }
+        }
+    }
+}
+
+TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
+    testing::TempDir dir;
+    constexpr int64_t kLength = int64_t{32} << 20;
+    const std::string tail = "cc ab dd";
+    const std::string path = dir.WriteSparseFile("sparse.bin", kLength, tail);
+    const std::string backup = dir.Join("sparse.bin.old");
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    Collect sink(HitAction::kReplace);
+    const FileOutcome outcome =
+        ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, dir.path(), backup);
+    ASSERT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
+    const std::string hole(static_cast<size_t>(kLength) - tail.size(), '\0');
+    EXPECT_TRUE(testing::ReadFileBytes(path) == hole + "cc XYZ dd");
+    EXPECT_TRUE(testing::ReadFileBytes(backup) == hole + tail);
+    EXPECT_LT(AllocatedBytes(path), int64_t{1} << 20);
+    EXPECT_LT(AllocatedBytes(backup), int64_t{1} << 20);
+}
+
+// Another program cuts the file short while it is read: no mixture of its two versions may
+// take its place, and the failure says why.
+TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
+    testing::TempDir dir;
+    constexpr size_t kMiB = size_t{1} << 20;
+    std::string text;
+    AppendStretch(text, 4 * kMiB, 3 * kMiB / 2);
+    const std::string path = dir.WriteFile("cut.txt", text);
+    class CutAtTheHit : public HitSink {
+      public:
+        explicit CutAtTheHit(std::string path) : m_path(std::move(path)) {}
+        HitAction OnHit(const Hit&) override {
+            EXPECT_EQ(::truncate(m_path.c_str(), 2 * kMiB), 0);
+            return HitAction::kReplace;
+        }
+
+      private:
+        std::string m_path;
+    } sink(path);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    const FileOutcome outcome = ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
+    EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
+    EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
+    EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -70,6 +70,37 @@ TEST_F(ListEntriesTest, OneReadGivesMatchingFilesAndEveryDirectory) {
               "y.bin ");
 }
 
+TEST_F(ListEntriesTest, RulesTakeHiddenNamesAndLinksAsAsked) {
+    using Links = EntryRules::Links;
+    struct Case {
+        const char* name;
+        const char* pattern;
+        EntryRules rules;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"hidden names",
+         "*",
+         {true, Links::kToFiles, false},
+         ".git/ .hidden.txt A.txt README Sub/ a.txt b.txt link.txt "},
+        {"no links", "*", {false, Links::kNone, false}, "A.txt README Sub/ a.txt b.txt "},
+        {"every link but a dangling one",
+         "*",
+         {false, Links::kAll, false},
+         "A.txt README Sub/ a.txt b.txt link.txt loop/ sublink/ "},
+        {"a hidden name typed out", ".hidden.txt", {false, Links::kNone, true}, ".hidden.txt "},
+        {"a link typed out", "link.txt", {false, Links::kNone, true}, "link.txt "},
+        {"a link to a folder typed out is no file", "sublink", {false, Links::kNone, true}, ""},
+        {"typed out, but not taken", ".hidden.txt", {false, Links::kNone, false}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Describe(ListEntries(m_dir.path(), c.pattern, EntryKinds::kFilesAndDirectories,
+                                       c.rules)),
+                  c.listed);
+    }
+}
+
 TEST_F(ListEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
     m_dir.WriteFile("five.txt", "12345");
     auto folder = OpenFolder::Open(m_dir.path());

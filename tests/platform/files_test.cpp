@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::platform {
@@ -74,6 +75,26 @@ TEST(File, NamedPipeIsRefusedWithoutBlocking) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.Join("pipe").c_str(), 0600), 0);
     ExpectSystemError(File::Open(dir.Join("pipe"), File::Access::kRead).error(), EINVAL);
+}
+
+// A file opened by its name in a folder held open is the file its path names, with the same
+// refusals.
+TEST(File, OpenInAFolderHeldOpenTakesTheNameThere) {
+    TempDir dir;
+    dir.WriteFile("sub/data.bin", "abcdef");
+    dir.MakeDir("sub/folder");
+    ASSERT_EQ(::mkfifo(dir.Join("sub/pipe").c_str(), 0600), 0);
+    auto folder = FolderHandle::Open(dir.Join("sub"));
+    ASSERT_TRUE(folder.ok()) << folder.error().message;
+    auto file = File::OpenIn(folder->descriptor(), "data.bin", File::Access::kRead);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    EXPECT_EQ(file->openedLength(), 6);
+    EXPECT_EQ(*file->ReadStringAt(2, 3), "cde");
+    const int fd = folder->descriptor();
+    ExpectSystemError(File::OpenIn(fd, "missing", File::Access::kRead).error(), ENOENT);
+    ExpectSystemError(File::OpenIn(fd, "folder", File::Access::kRead).error(), EISDIR);
+    ExpectSystemError(File::OpenIn(fd, "pipe", File::Access::kRead).error(), EINVAL);
+    ExpectSystemError(FolderHandle::Open(dir.Join("sub/data.bin")).error(), ENOTDIR);
 }
 
 TEST(DeleteFile, RemovesAFileAndTakesAMissingOneCalmly) {
@@ -141,9 +162,8 @@ TEST(FileReplacement, StreamsLargeContentsInOrder) {
     auto replacement = FileReplacement::Begin(target);
     ASSERT_TRUE(replacement.ok());
     std::string expected;
-    // Chunks below, at and above the buffer size, so every path through Write is taken, with
-    // the disk's writing started between them (past its step once), which must not disturb
-    // what is still buffered.
+    // Chunks of many sizes, with the disk's writing started between them (past its step once),
+    // which must not disturb the order of the bytes.
     for (size_t size : {size_t{1000}, size_t{1} << 20, size_t{3} << 20, size_t{7}, size_t{999999},
                         size_t{9} << 20, size_t{5}}) {
         std::string chunk(size, static_cast<char>('a' + expected.size() % 26));
@@ -153,6 +173,49 @@ TEST(FileReplacement, StreamsLargeContentsInOrder) {
     }
     ASSERT_TRUE(replacement->Commit().ok());
     EXPECT_EQ(ReadFileBytes(target), expected);
+}
+
+// Bytes on disk of a file: holes take none.
+int64_t AllocatedBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+}
+
+TEST(FileReplacement, CopiedRangesKeepTheSourcesHolesAndEndAtItsEnd) {
+    TempDir dir;
+    constexpr int64_t kLength = int64_t{8} << 20;
+    const std::string sourcePath = dir.WriteSparseFile("sparse", kLength, "tail");
+    {
+        const int fd = ::open(sourcePath.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+        ::close(fd);
+    }
+    const std::string sourceBytes = ReadFileBytes(sourcePath);
+    auto source = File::Open(sourcePath, File::Access::kRead);
+    ASSERT_TRUE(source.ok());
+    struct Case {
+        const char* name;
+        int64_t offset, length;
+    };
+    for (const Case& c :
+         {Case{"ends in data", 0, kLength}, Case{"ends in a hole", 2, kLength / 2}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir.WriteFile("copy", "");
+        auto replacement = FileReplacement::Begin(target);
+        ASSERT_TRUE(replacement.ok());
+        ASSERT_TRUE(replacement->Write("new:").ok());
+        ASSERT_TRUE(replacement->CopyRange(*source, c.offset, c.length).ok());
+        ASSERT_TRUE(replacement->Commit().ok());
+        EXPECT_TRUE(ReadFileBytes(target) == "new:" + sourceBytes.substr(c.offset, c.length));
+        EXPECT_LT(AllocatedBytes(target), int64_t{1} << 20);
+    }
+    const std::string target = dir.WriteFile("short", "");
+    auto replacement = FileReplacement::Begin(target);
+    ASSERT_TRUE(replacement.ok());
+    auto pastTheEnd = replacement->CopyRange(*source, kLength - 2, 10);
+    ASSERT_FALSE(pastTheEnd.ok());
+    EXPECT_EQ(pastTheEnd.error().message, FileCutShort().message);
 }
 
 TEST(FileReplacement, FollowsALinkSoTheLinkStays) {
