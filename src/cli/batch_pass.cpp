@@ -20,8 +20,10 @@
 #include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "engine/replace_in_file.h"
+#include "platform/directory.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace zentrask::cli {
 namespace {
@@ -214,7 +216,12 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         reporter.Done(0);
         return record;
     }
-    Result<platform::File> opened = platform::File::Open(file.path, platform::File::Access::kRead);
+    Result<platform::File> opened =
+        file.folder
+            ? platform::File::OpenIn(file.folder->descriptor(),
+                                     file.path.substr(file.path.rfind(platform::kSeparator) + 1),
+                                     platform::File::Access::kRead)
+            : platform::File::Open(file.path, platform::File::Access::kRead);
     if (!opened) {
         record.skipReason = "cannot open: " + opened.error().message;
         reporter.Fail(record, "cannot open " + Shown(file.path) + ": " + opened.error().message);

@@ -36,22 +36,32 @@ class ListCollector {
             return;
         }
         std::string name(given);
-        if (!m_names.insert(name).second) {
-            return;
-        }
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0) {
-            return Bad(name, platform::LastSystemError());
-        }
-        if (S_ISDIR(st.st_mode)) {
-            return Bad(name, platform::SystemError(EISDIR));
+            if (m_badNames.insert(name).second) {
+                Bad(name, platform::LastSystemError());
+            }
+            return;
         }
         if (!S_ISREG(st.st_mode)) {
-            return Bad(name, Error{0, "not a regular file"});
+            if (m_badNames.insert(name).second) {
+                Bad(name, S_ISDIR(st.st_mode) ? platform::SystemError(EISDIR)
+                                              : Error{0, "not a regular file"});
+            }
+            return;
         }
         const std::optional<size_t> sameAs = m_sameFiles.Add(name, m_count);
         if (sameAs == platform::SameFileIndex::kLeftOut) {
             return;
+        }
+        if (sameAs) {
+            // The same name again is passed over without a word; another name of the file is
+            // named as a walk names it. The earlier name may still wait to be handed over.
+            HandOver();
+            if (const std::optional<ListedFile> earlier = m_feed.At(*sameAs);
+                earlier && earlier->name == name) {
+                return;
+            }
         }
         // The feed keeps each file as its folder and its name in it; consecutive names in one
         // folder share it.
@@ -96,7 +106,7 @@ class ListCollector {
     FileFeed& m_feed;
     const FileListHooks& m_hooks;
     platform::SameFileIndex m_sameFiles;
-    std::unordered_set<std::string> m_names;
+    std::unordered_set<std::string> m_badNames;  ///< each reported once
     std::vector<FileFeed::NewFile> m_pending;
     std::string m_folderName;
     size_t m_folderIndex = kNoFolder;

@@ -14,6 +14,7 @@
 #include "listing/dir_command.h"
 #include "listing/list_directory.h"
 #include "listing/path_parts.h"
+#include "platform/directory.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/same_file.h"
@@ -239,6 +240,33 @@ ListedFile FileFeed::FileLocked(size_t index) const {
     return file;
 }
 
+// A folder's handle costs an open of its own: worth it where several files are opened in
+// it. The workers are seldom in more than a few folders at once.
+constexpr size_t kFilesForHandle = 4;
+constexpr size_t kHeldFolders = 64;
+
+ListedFile FileFeed::ClaimLocked(size_t index) {
+    ListedFile file = FileLocked(index);
+    const size_t folderIndex = m_files[index].folder;
+    Folder& folder = m_folders[folderIndex];
+    if (!folder.handle && folder.end - folder.first >= kFilesForHandle) {
+        // A folder that cannot be held open is left to the full paths, which tell why.
+        Result<platform::FolderHandle> opened = platform::FolderHandle::Open(folder.path);
+        if (opened) {
+            folder.handle =
+                std::make_shared<const platform::FolderHandle>(std::move(opened).value());
+            m_heldFolders.push_back(folderIndex);
+            if (m_heldFolders.size() > kHeldFolders) {
+                // Files still being worked on keep their folder open until they are done.
+                m_folders[m_heldFolders.front()].handle.reset();
+                m_heldFolders.pop_front();
+            }
+        }
+    }
+    file.folder = folder.handle;
+    return file;
+}
+
 void FileFeed::Close() {
     {
         std::lock_guard lock(m_mutex);
@@ -268,7 +296,7 @@ std::vector<FileFeed::Claim> FileFeed::NextFew(size_t most) {
     claims.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t index = m_taken++;
-        claims.push_back(Claim{index, FileLocked(index)});
+        claims.push_back(Claim{index, ClaimLocked(index)});
     }
     return claims;
 }
@@ -407,8 +435,9 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
             return IsExcluded(name, rules.excludes) || !rules.globs.EntersFolder(name);
         };
     }
-    const listing::WalkEnd end =
+    const listing::WalkResult walked =
         listing::ListDirectory(selection.spec, options, collector, collector);
+    const listing::WalkEnd end = walked.end;
     feed.Close();
 
     WalkOutcome outcome;
@@ -416,9 +445,8 @@ WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::str
     if (end == listing::WalkEnd::kCancelled) {
         outcome.stopped = true;
     } else if (end == listing::WalkEnd::kFailed && !anyUnreadable) {
-        outcome.error = Error{0, spec +
-                                     ": the listing ended early: a file vanished while it "
-                                     "was listed"};
+        outcome.error =
+            Error{walked.reason.code, spec + ": the listing ended early: " + walked.reason.message};
     } else if (end == listing::WalkEnd::kFinished && collector.count() == 0) {
         if (listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos) {
             // A name without wildcards that lists nothing is a file that is not there: say why.

@@ -149,7 +149,8 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         command
             .add_option("--journal", options.journalPath,
                         "Record every rewrite in FILE, a new file (mode 0600), so that "
-                        "\"zentrask-batch undo FILE\" can put the old versions back")
+                        "\"zentrask-batch undo FILE\" can put the old versions back (not with "
+                        "-n, which rewrites nothing)")
             ->type_name("FILE")
             ->check(NotEmpty("FILE"));
     }

@@ -155,4 +155,13 @@ std::optional<int64_t> RoundToInt64(double value) {
     return static_cast<int64_t>(rounded);
 }
 
+std::optional<int16_t> TakeLeadingInteger(std::string& s, std::string_view delimiter) {
+    const std::optional<int16_t> value = RoundToInt16(ReadNumber(s));
+    if (!value)
+        return std::nullopt;
+    const size_t at = s.empty() ? std::string::npos : s.find(delimiter);
+    s = at == std::string::npos ? std::string() : s.substr(at + 1);
+    return value;
+}
+
 }  // namespace zentrask::core

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zentrask::core {
@@ -21,5 +22,12 @@ namespace zentrask::core {
 /// The rounded value when it fits the type, else nothing (the caller ends its operation).
 [[nodiscard]] std::optional<int16_t> RoundToInt16(double value);
 [[nodiscard]] std::optional<int64_t> RoundToInt64(double value);
+
+/// Takes the number at the start of s (ReadNumber, rounded half to even) off a list: s loses
+/// everything before the first delimiter and one character more, the delimiter's first (all
+/// of s when there is none).
+/// Nothing, and s unchanged, when the number does not fit 16 bits, which ends the caller's
+/// operation.
+[[nodiscard]] std::optional<int16_t> TakeLeadingInteger(std::string& s, std::string_view delimiter);
 
 }  // namespace zentrask::core

@@ -64,6 +64,9 @@ class Scanner {
     void CopyUpTo(int64_t offset);
     // Appends new bytes to the new file, through the one output buffer.
     void Emit(const char* data, size_t size) {
+        // An empty replacement may come with no storage at all, and memcpy takes no null.
+        if (size == 0)
+            return;
         if (size <= m_out.size() - m_outLength) {
             std::memcpy(m_out.data() + m_outLength, data, size);
             m_outLength += size;

@@ -23,6 +23,11 @@
 namespace zentrask::listing {
 namespace {
 
+Error Named(const std::string& path, Error error) {
+    error.message = path + ": " + error.message;
+    return error;
+}
+
 // One folder as it is read: its files and the subfolders to enter, or why it could not be
 // read. Read by the walk when it enters the folder, or ahead of it by the read-ahead threads.
 struct FolderJob {
@@ -41,8 +46,10 @@ struct FolderJob {
     /// as it comes to the file, through the folder kept open meanwhile.
     std::vector<platform::FileFacts> facts;
     std::optional<platform::OpenFolder> open;
-    bool lengthFailed = false;  ///< a file vanished before its length was read; files ends there
-    size_t entries = 0;         ///< of the enumeration, the subfolders left out included
+    /// A file vanished before its length was read (its path and the system's reason); files
+    /// ends there.
+    std::optional<Error> lengthFailure;
+    size_t entries = 0;  ///< of the enumeration, the subfolders left out included
     std::vector<std::shared_ptr<FolderJob>> subfolders;
 };
 
@@ -175,6 +182,8 @@ class Walk {
     }
 
     [[nodiscard]] bool anyUnreadable() const { return m_anyUnreadable; }
+    /// Why the walk failed: the first folder that could not be read, or the file that vanished.
+    [[nodiscard]] const Error& failure() const { return m_failure; }
 
   private:
     WalkEnd Folder(const std::shared_ptr<FolderJob>& job) {
@@ -195,8 +204,11 @@ class Walk {
             platform::FileFacts facts;
             if (job->open) {
                 const auto read = job->open->Facts(entry.name);
-                if (!read)
+                if (!read) {
+                    m_failure =
+                        Named(platform::JoinPath(job->realFolder, entry.name), read.error());
                     return WalkEnd::kFailed;
+                }
                 facts = *read;
             } else if (m_readLengths) {
                 facts = job->facts[i];
@@ -207,8 +219,10 @@ class Walk {
             found.links = facts.links;
             m_client.AddFile(found);
         }
-        if (job->lengthFailed)
+        if (job->lengthFailure) {
+            m_failure = *job->lengthFailure;
             return WalkEnd::kFailed;
+        }
         job->open.reset();
         std::vector<platform::DirEntry>().swap(job->files);
         std::vector<platform::FileFacts>().swap(job->facts);
@@ -265,7 +279,8 @@ class Walk {
                 if (m_readLengths && m_ahead.threads() > 0) {
                     const auto read = folder->Facts(entry.name);
                     if (!read) {
-                        job.lengthFailed = true;
+                        job.lengthFailure =
+                            Named(platform::JoinPath(job.realFolder, entry.name), read.error());
                         return;
                     }
                     job.facts.push_back(*read);
@@ -290,6 +305,8 @@ class Walk {
     }
 
     WalkEnd Unreadable(const std::string& realFolder, const Error& error) {
+        if (!m_anyUnreadable)
+            m_failure = Named(realFolder, error);
         m_anyUnreadable = true;
         if (m_onUnreadable)
             m_onUnreadable(realFolder, error);
@@ -305,6 +322,7 @@ class Walk {
     const platform::EntryRules& m_entryRules;
     std::set<std::pair<dev_t, ino_t>> m_visited;
     bool m_anyUnreadable = false;
+    Error m_failure;
     std::string m_pattern;
     ListingClient& m_client;
     core::RunControl& m_control;
@@ -323,8 +341,8 @@ std::string RelativeFolder(std::string_view spec, std::string_view dirCaption) {
 
 }  // namespace
 
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
-                      core::RunControl& control) {
+WalkResult ListDirectory(std::string_view spec, const ListingOptions& options,
+                         ListingClient& client, core::RunControl& control) {
     control.SetBusy(true);
 
     const std::string s = core::TrimSpaces(spec);
@@ -349,7 +367,11 @@ WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, List
     else if (end == WalkEnd::kFinished && walk.anyUnreadable())
         end = WalkEnd::kIncomplete;
     control.SetBusy(false);
-    return end;
+    WalkResult result;
+    result.end = end;
+    if (end == WalkEnd::kFailed)
+        result.reason = walk.failure();
+    return result;
 }
 
 }  // namespace zentrask::listing

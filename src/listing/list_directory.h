@@ -60,6 +60,14 @@ enum class WalkEnd {
     kFailed,
 };
 
+/// How a walk ended, and why when it failed.
+struct WalkResult {
+    WalkEnd end = WalkEnd::kFinished;
+    /// kFailed: the system's error, its message naming the folder that could not be read or
+    /// the file that vanished ("PATH: reason").
+    Error reason;
+};
+
 /// Lists the files that match spec (DirSelection::spec) through client.AddFile, in the order
 /// of the enumeration: first the files of the file spec's folder, then, with includeSubs, every
 /// subdirectory depth first, with the file spec's pattern applied at every depth. Hidden entries
@@ -72,7 +80,7 @@ enum class WalkEnd {
 /// false answer. A subfolder that cannot be read is
 /// reported and left out, and the walk goes on with the next one; a file that vanishes before
 /// its length is read ends the walk. Files added before the end stay.
-WalkEnd ListDirectory(std::string_view spec, const ListingOptions& options, ListingClient& client,
-                      core::RunControl& control);
+WalkResult ListDirectory(std::string_view spec, const ListingOptions& options,
+                         ListingClient& client, core::RunControl& control);
 
 }  // namespace zentrask::listing

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +57,29 @@ Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_vi
     if (!folder)
         return folder.error();
     return folder->Entries(pattern, kinds, rules);
+}
+
+Result<FolderHandle> FolderHandle::Open(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return LastSystemError();
+    return FolderHandle(fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FolderHandle::~FolderHandle() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 Result<OpenFolder> OpenFolder::Open(const std::string& dir) {

@@ -60,6 +60,25 @@ struct EntryRules {
                                                         std::string_view pattern, EntryKinds kinds,
                                                         const EntryRules& rules = {});
 
+/// A folder held open by a descriptor alone (no listing), so that its files are opened by
+/// their names (File::OpenIn): a full path is looked up again, folder by folder, for each file.
+class FolderHandle {
+  public:
+    static Result<FolderHandle> Open(const std::string& dir);
+
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle();
+
+    [[nodiscard]] int descriptor() const { return m_fd; }
+
+  private:
+    explicit FolderHandle(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
 /// A folder held open, so that its files are looked up relative to it: a full path would be
 /// looked up again, folder by folder, for every file of a large walk.
 class OpenFolder {

@@ -299,11 +299,15 @@ Error FileCutShort() {
 }
 
 Result<File> File::Open(const std::string& path, Access access) {
+    return OpenIn(AT_FDCWD, path, access);
+}
+
+Result<File> File::OpenIn(int folderDescriptor, const std::string& name, Access access) {
     const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
     // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below. On a
     // regular file the flag does nothing, so it is left set: clearing it would cost a call for
     // each file of a large tree.
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = ::openat(folderDescriptor, name.c_str(), flags);
     if (fd < 0)
         return LastSystemError();
     File file(fd);

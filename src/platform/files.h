@@ -19,6 +19,9 @@ class File {
     /// Opens an existing regular file. A folder, a missing file or a refused access fails with
     /// the system's error number and text.
     static Result<File> Open(const std::string& path, Access access);
+    /// Open for the file called name in the folder that folderDescriptor has open (a
+    /// descriptor of the folder, as FolderHandle holds one): only the name is looked up.
+    static Result<File> OpenIn(int folderDescriptor, const std::string& name, Access access);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;

@@ -90,6 +90,16 @@ std::string ProgramFolder() {
     return cut == 0 ? std::string(kSeparatorText) : path.substr(0, cut);
 }
 
+std::string EditorName() {
+    const std::string scrivlet = JoinPath(ProgramFolder(), "scrivlet");
+    struct stat st {};
+    if (::stat(scrivlet.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(scrivlet.c_str(), X_OK) == 0)
+        return "scrivlet";
+    const char* editor = std::getenv("ZENTRASK_EDITOR");
+    return editor != nullptr && *editor != '\0' ? editor : "xdg-open";
+}
+
 std::string ExpandTilde(std::string_view path) {
     if (!path.starts_with('~'))
         return std::string(path);

@@ -19,6 +19,11 @@ inline constexpr std::string_view kSeparatorText = "/";
 /// The folder that holds the running program's executable.
 [[nodiscard]] std::string ProgramFolder();
 
+/// The editor the File menu starts: "scrivlet" when an executable file of that name lies
+/// beside the program, else $ZENTRASK_EDITOR when it is set, else the desktop's opener
+/// "xdg-open".
+[[nodiscard]] std::string EditorName();
+
 /// The process's current directory (empty when it no longer exists).
 [[nodiscard]] std::string CurrentDirectory();
 

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -39,6 +38,7 @@
 #include "ui/design.h"
 #include "ui/form2.h"
 #include "ui/qt_dialogs.h"
+#include "ui/run_presenter.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
 #include "viewer/opening.h"
@@ -72,16 +72,6 @@ constexpr int kEnter = 13;
 // The most entries the Replacements menu shows in one list.
 constexpr size_t kMenuGroupSize = 500;
 
-/// An executable scrivlet beside the program, else $ZENTRASK_EDITOR, else the desktop's opener.
-std::string EditorName() {
-    const QFileInfo scrivlet(FromNative(platform::JoinPath(platform::ProgramFolder(), "scrivlet")));
-    if (scrivlet.isFile() && scrivlet.isExecutable()) {
-        return "scrivlet";
-    }
-    const QByteArray editor = qgetenv("ZENTRASK_EDITOR");
-    return editor.isEmpty() ? "xdg-open" : editor.toStdString();
-}
-
 }  // namespace
 
 Form1::Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
@@ -91,7 +81,8 @@ Form1::Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& di
       m_view(view),
       m_dialogs(dialogs),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); }),
-      m_engine(state, dialogs) {
+      m_engine(state, dialogs),
+      m_viewerLink(std::make_unique<ViewerLink>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kDesignCaption.data(), kDesignCaption.size()));
     setFont(DesignFont());
@@ -105,6 +96,51 @@ Form1::Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& di
 }
 
 Form1::~Form1() = default;
+
+/// What the viewer asks of the main window: its place, its results list and its find.
+class Form1::ViewerLink : public ViewerHost {
+  public:
+    explicit ViewerLink(Form1& window) : m_window(window) {}
+
+    [[nodiscard]] QRect HostGeometry() const override { return m_window.frameGeometry(); }
+    [[nodiscard]] QWidget* HostWindow() override { return &m_window; }
+    [[nodiscard]] int ResultCount() const override { return m_window.m_list2->count(); }
+    [[nodiscard]] int CurrentResult() const override { return m_window.m_list2->currentRow(); }
+    void SelectResult(int index) override {
+        QListWidget* results = m_window.m_list2;
+        if (index < -1 || index >= results->count()) {
+            return;
+        }
+        if (index == -1) {
+            results->clearSelection();
+            results->setCurrentRow(-1);
+            return;
+        }
+        m_window.m_selectingForViewer = true;
+        results->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        m_window.m_selectingForViewer = false;
+    }
+    void FindFromViewer(const std::string& text) override {
+        m_window.m_text2->setText(TypedText(text).value_or(DecodeForDisplay(text)));
+        // The viewer is not held by the busy state, so its find can come while a listing walks.
+        // Run then, it would search half a file list and leave the busy state under the walk;
+        // it is refused as the engine refuses a find during a run.
+        if (m_window.m_busy) {
+            m_window.m_presenter->SetStatus(engine::kRunRefused, true);
+            return;
+        }
+        m_window.FindInFiles(text, false);
+    }
+    [[nodiscard]] bool IsBusy() const override { return m_window.m_busy; }
+    void RaiseHost() override {
+        m_window.raise();
+        m_window.activateWindow();
+    }
+    void ExitProgram() override { m_window.EndProgram(); }
+
+  private:
+    Form1& m_window;
+};
 
 void Form1::BuildControls() {
     auto* client = new QWidget(this);
@@ -202,6 +238,7 @@ void Form1::BuildControls() {
     connect(m_text1, &TextBox::keyPress, this, &Form1::Text1_KeyPress);
     connect(m_text2, &TextBox::keyPress, this, &Form1::Text2_KeyPress);
     connect(m_text3, &TextBox::keyPress, this, &Form1::Text3_KeyPress);
+    m_presenter = std::make_unique<RunPresenter>(*m_list1, *m_list2, *m_label5);
 }
 
 void Form1::BuildMenus() {
@@ -284,13 +321,12 @@ void Form1::SetTabOrder() {
 }
 
 std::optional<int16_t> Form1::parsestringforinteger(std::string& s, std::string_view ch) {
-    const std::optional<int16_t> value = core::RoundToInt16(core::ReadNumber(s));
-    if (!value) {
-        return std::nullopt;
-    }
-    const size_t at = s.empty() ? std::string::npos : s.find(ch);
-    s = at == std::string::npos ? std::string() : s.substr(at + 1);
-    return value;
+    return core::TakeLeadingInteger(s, ch);
+}
+
+void Form1::setEventInterval(std::chrono::milliseconds interval) {
+    m_eventInterval = interval;
+    m_presenter->setEventInterval(interval);
 }
 
 void Form1::SetTabStops(QAbstractItemView* list, std::string_view spec) {
@@ -344,6 +380,7 @@ void Form1::SetBusy(bool busy) {
         m_lastEvents = {};
     }
     m_busy = busy;
+    m_presenter->SetBusy(busy);
     const bool idle = !busy;
     // The focus goes straight to Cancel and back: left to itself it would hop from box to box
     // as each is disabled, and each box it passed would select its text and take the second in
@@ -365,7 +402,6 @@ void Form1::SetBusy(bool busy) {
         widget->setEnabled(idle);
     }
     if (idle) {
-        ShowStatus(false);
         const bool cancelHadFocus = m_cmd[kCancelButton]->hasFocus();
         m_cmd[kCancelButton]->setEnabled(false);
         // Left to itself the focus would pass from the disabled Cancel to the next control, the
@@ -390,65 +426,6 @@ void Form1::SetDirCaption(const std::string& caption) {
     m_lblDir->setText(m_lblDir->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
     m_lblDir->setToolTip(shown);
     m_lblDir->adjustSize();
-}
-
-void Form1::SetStatus(std::string_view text, bool repaintNow) {
-    m_statusText.assign(text);
-    m_statusShown = false;
-    // A run names each file as it opens it: laying out and painting every name would cost
-    // more than searching a small file, and no one could read them. While busy the label
-    // follows at most once an event interval, at the event points and at the end.
-    if (m_busy && std::chrono::steady_clock::now() - m_lastStatus < m_eventInterval) {
-        return;
-    }
-    ShowStatus(repaintNow);
-}
-
-void Form1::ShowStatus(bool repaintNow) {
-    if (m_statusShown) {
-        return;
-    }
-    m_statusShown = true;
-    m_lastStatus = std::chrono::steady_clock::now();
-    m_label5->setText(DecodeForDisplay(m_statusText));
-    m_label5->adjustSize();
-    if (repaintNow) {
-        m_label5->repaint();
-    }
-}
-
-void Form1::ClearResults() {
-    EmptyResults();
-}
-void Form1::EmptyResults() {
-    m_list2->clear();
-    static_cast<TabStopDelegate*>(m_list2->itemDelegate())->setMinimumWidth(0);
-}
-
-void Form1::AddResult(size_t fileIndex, int64_t position) {
-    if (fileIndex >= static_cast<size_t>(m_list1->count()))
-        return;
-    const listing::FileRecord& record = m_list1->line(static_cast<int>(fileIndex)).record;
-    const std::string name = listing::ResultsName(listing::ListedName(record));
-    const std::string line = engine::ResultsLine(name, position);
-    auto* item = new QListWidgetItem(ListLineText(line));
-    // The item keeps its file and hit, which the line's text, cut at the name's first TAB,
-    // could not give back.
-    item->setData(kRealPathRole, QByteArray::fromStdString(record.realPath));
-    item->setData(kPositionRole, static_cast<qlonglong>(position));
-    item->setData(kNameRole, QByteArray::fromStdString(name));
-    // The list asks one line for the width of all: it is told the widest, so that a long name
-    // scrolls into view with its position wherever it stands.
-    auto* delegate = static_cast<TabStopDelegate*>(m_list2->itemDelegate());
-    delegate->setMinimumWidth(std::max(delegate->minimumWidth(),
-                                       delegate->LineWidth(item->text(), m_list2->fontMetrics())));
-    m_list2->addItem(item);
-}
-
-void Form1::MarkReplaced(size_t index, int64_t newLength) {
-    if (index < static_cast<size_t>(m_list1->count())) {
-        m_list1->MarkReplaced(static_cast<int>(index), newLength);
-    }
 }
 
 void Form1::cmd_Click(int index) {
@@ -515,7 +492,7 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
         return;
     }
     inputs.journal = m_runJournal.get();
-    const engine::RunSummary summary = m_engine.FindInFiles(inputs, *this, *this);
+    const engine::RunSummary summary = m_engine.FindInFiles(inputs, *m_presenter, *this);
     // A run-all keeps one journal for all its runs.
     if (!m_runningAll) {
         EndRunJournal();
@@ -553,7 +530,6 @@ void Form1::DirCommand() {
         return;
     }
     m_list1->clear();
-    m_listedLines.clear();
     // "~/notes/*.txt" as a shell would take it.
     const listing::DirSelection selection = listing::PrepareDirCommand(
         platform::ExpandTilde(ToNative(m_text1->text())), platform::CurrentDirectory());
@@ -562,15 +538,14 @@ void Form1::DirCommand() {
     listing::ListingOptions options{m_chkIncludeSubs->isChecked(), m_dirCaption};
     bool anyUnread = false;
     options.onUnreadable = [&anyUnread](const std::string&, const Error&) { anyUnread = true; };
-    m_listing = true;
-    m_listingStatus = m_statusText;
-    const listing::WalkEnd end = listing::ListDirectory(selection.spec, options, *this, *this);
-    m_listing = false;
-    ShowListedLines();
+    m_presenter->BeginListing();
+    const listing::WalkEnd end =
+        listing::ListDirectory(selection.spec, options, *m_presenter, *this).end;
+    m_presenter->EndListing();
     if (const std::optional<std::string> why = NothingListedStatus(selection.spec, end)) {
-        SetStatus(*why, false);
+        m_presenter->SetStatus(*why, false);
     } else if (anyUnread) {
-        SetStatus(m_statusText + std::string(kFoldersUnread), false);
+        m_presenter->SetStatus(m_presenter->statusText() + std::string(kFoldersUnread), false);
     }
     m_list1->raise();
 }
@@ -596,36 +571,12 @@ std::optional<std::string> Form1::NothingListedStatus(const std::string& spec,
     return m_dirCaption + ": no file matches " + pattern;
 }
 
-void Form1::AddFile(const listing::FoundFile& file) {
-    // Shown at the next event point: one sorted insertion per line would make a long
-    // listing quadratic.
-    listing::FileRecord record = listing::RecordOf(file);
-    std::string line = listing::FileLineText(record);
-    m_listedLines.push_back({std::move(line), std::move(record)});
-}
-
-void Form1::ShowListedLines() {
-    m_list1->AddLines(std::move(m_listedLines));
-    m_listedLines.clear();
-    // A message given while the walk runs (a find from the viewer refused) stays.
-    if (m_statusText != m_listingStatus) {
-        return;
-    }
-    const int count = m_list1->count();
-    const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
-    SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
-    m_listingStatus = m_statusText;
-}
-
 bool Form1::KeepGoing() {
     // Between the runs of a run-all the window is idle: no other command may start there.
     if (!m_busy || std::chrono::steady_clock::now() - m_lastEvents < m_eventInterval) {
         return !m_cancelled;
     }
-    if (m_listing) {
-        ShowListedLines();
-    }
-    ShowStatus(false);
+    m_presenter->AtEventPoint();
     QCoreApplication::processEvents();
     m_lastEvents = std::chrono::steady_clock::now();
     return !m_cancelled;
@@ -654,17 +605,15 @@ void Form1::lblDir_Click() {
 void Form1::Form_Load(const std::string& argument) {
     setWindowTitle(windowTitle() + QStringLiteral(" Version ") +
                    QString::fromLatin1(kVersion.data(), kVersion.size()));
-    m_state.iniPath = platform::DefaultIniPath();
+    m_state = StartupSettings();
     // The default place is a folder of the user's configuration that may not exist yet;
     // without it the default entry and "Previous" could never be stored.
     if (const size_t cut = m_state.iniPath.find_last_of(platform::kSeparator);
         cut != std::string::npos && cut > 0) {
         (void)platform::CreateDirectories(m_state.iniPath.substr(0, cut));
     }
-    m_state.editorName = EditorName();
     m_view.viewMode = core::kAutoDetect;
     m_currentEntryName = "user0";
-    m_state.convertAngleCodes = true;
     // A work folder that cannot be trusted is not used: the log and the fallback copy of a
     // replace run have no place then, and runs go on without them.
     if (const Result<std::string> folder = platform::PrepareWorkFolder()) {
@@ -741,7 +690,7 @@ bool Form1::FillBoxes(const std::string& name, const replsets::FindReplaceTexts&
 
 void Form1::ShowReplacementsMenu(const replsets::ReplacementMenu& menu) {
     // Users know every load of the menu to leave the results list empty.
-    EmptyResults();
+    m_presenter->ClearResults();
     m_menu = menu;
     while (m_mnuRep.size() > 1) {
         delete m_mnuRep.back();
@@ -982,65 +931,13 @@ void Form1::OpenViewer(bool atHit) {
         show();
     }
     if (!m_form2) {
-        ViewerHost& host = *this;
-        m_form2 = std::make_unique<Form2>(m_state, m_view, m_dialogs, host, m_workFolder);
+        m_form2 = std::make_unique<Form2>(m_state, m_view, m_dialogs, *m_viewerLink, m_workFolder);
     }
     if (atHit) {
         m_form2->OpenAtHit();
     } else {
         m_form2->Open();
     }
-}
-
-QRect Form1::HostGeometry() const {
-    return frameGeometry();
-}
-
-int Form1::ResultCount() const {
-    return m_list2->count();
-}
-
-int Form1::CurrentResult() const {
-    return m_list2->currentRow();
-}
-
-void Form1::SelectResult(int index) {
-    if (index < -1 || index >= m_list2->count()) {
-        return;
-    }
-    if (index == -1) {
-        m_list2->clearSelection();
-        m_list2->setCurrentRow(-1);
-        return;
-    }
-    m_selectingForViewer = true;
-    m_list2->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-    m_selectingForViewer = false;
-}
-
-void Form1::FindFromViewer(const std::string& text) {
-    m_text2->setText(TypedText(text).value_or(DecodeForDisplay(text)));
-    // The viewer is not held by the busy state, so its find can come while a listing walks.
-    // Run then, it would search half a file list and leave the busy state under the walk; it
-    // is refused as the engine refuses a find during a run.
-    if (m_busy) {
-        SetStatus(engine::kRunRefused, true);
-        return;
-    }
-    FindInFiles(text, false);
-}
-
-bool Form1::IsBusy() const {
-    return m_busy;
-}
-
-void Form1::RaiseHost() {
-    raise();
-    activateWindow();
-}
-
-void Form1::ExitProgram() {
-    EndProgram();
 }
 
 }  // namespace zentrask::ui

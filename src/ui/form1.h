@@ -58,11 +58,11 @@ enum CommandButton : int {
 };
 inline constexpr int kCommandButtons = 4;
 
-class Form1 : public QMainWindow,
-              public core::RunControl,
-              private listing::ListingClient,
-              private engine::RunDisplay,
-              private ViewerHost {
+class RunPresenter;
+
+/// The main window. It answers the busy state and Cancel of the runs and listings itself; what
+/// they show goes through its run presenter, what the viewer asks through its viewer link.
+class Form1 : public QMainWindow, public core::RunControl {
     Q_OBJECT
   public:
     /// state, view and dialogs are owned by the caller and outlive the window; view is what the
@@ -71,9 +71,9 @@ class Form1 : public QMainWindow,
           QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// The number at the start of s, rounded half to even; s loses everything up to and
-    /// including the first ch (all of it when there is none). nullopt when the number does not
-    /// fit 16 bits, which ends the calling operation.
+    /// core::TakeLeadingInteger under the window's own name: the number at the start of s,
+    /// rounded half to even; s loses everything before the first ch and its first character.
+    /// nullopt when the number does not fit 16 bits, which ends the calling operation.
     [[nodiscard]] static std::optional<int16_t> parsestringforinteger(std::string& s,
                                                                       std::string_view ch);
     /// Tab stops in dialog units from a comma-separated spec; the first 21 numbers are used.
@@ -103,7 +103,7 @@ class Form1 : public QMainWindow,
     /// two runs of the waiting events, of the file list's new lines and of the status label's
     /// repaint: each of them costs more than reading a folder entry or a small file. Tests
     /// that watch every event point set 0.
-    void setEventInterval(std::chrono::milliseconds interval) { m_eventInterval = interval; }
+    void setEventInterval(std::chrono::milliseconds interval);
 
     /// The caption of lblDir as bytes: the directory every line of both lists is relative to.
     [[nodiscard]] const std::string& dirCaption() const { return m_dirCaption; }
@@ -206,34 +206,11 @@ class Form1 : public QMainWindow,
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
 
-    // listing::ListingClient
-    void AddFile(const listing::FoundFile& file) override;
-    // engine::RunDisplay
-    void ClearResults() override;
-    void AddResult(size_t fileIndex, int64_t position) override;
-    void SetStatus(std::string_view text, bool repaintNow) override;
-    void MarkReplaced(size_t index, int64_t newLength) override;
-    /// Empties the results list and forgets the width of its lines.
-    void EmptyResults();
-    // ViewerHost
-    [[nodiscard]] QRect HostGeometry() const override;
-    [[nodiscard]] QWidget* HostWindow() override { return this; }
-    [[nodiscard]] int ResultCount() const override;
-    [[nodiscard]] int CurrentResult() const override;
-    void SelectResult(int index) override;
-    void FindFromViewer(const std::string& text) override;
-    [[nodiscard]] bool IsBusy() const override;
-    void RaiseHost() override;
-    void ExitProgram() override;
     /// Creates the viewer on first use and shows it on the file and position set in the
     /// ViewerState; atHit: at the hit of foundOffset, which it marks.
     void OpenViewer(bool atHit);
     /// The file the file list's line row stands for: the real path of its record.
     [[nodiscard]] std::string FileLinePath(int row) const;
-    /// Shows the lines the walk has found since the last event point, and their count.
-    void ShowListedLines();
-    /// Puts the status text given last into the label, unless it is there already.
-    void ShowStatus(bool repaintNow);
     /// The file and the 1-based hit position that a results line stands for, as the run
     /// reported them.
     [[nodiscard]] static std::string ResultPath(const QListWidgetItem* item);
@@ -251,12 +228,6 @@ class Form1 : public QMainWindow,
     bool m_cancelled = false;
     std::chrono::milliseconds m_eventInterval{50};
     std::chrono::steady_clock::time_point m_lastEvents;  ///< events last ran at an event point
-    std::chrono::steady_clock::time_point m_lastStatus;  ///< the status label last changed
-    std::string m_statusText = "____";  ///< the status label's text, shown or still to be shown
-    bool m_statusShown = true;          ///< m_statusText is what the label shows
-    bool m_listing = false;             ///< a walk is filling the file list
-    std::vector<listing::ListedFile> m_listedLines;  ///< found since the last event point
-    std::string m_listingStatus;                     ///< what the walk last put in the status label
     QtShellServices m_qtShell;
     ShellServices* m_shell = &m_qtShell;
     int16_t m_dumpCounter = 0;  ///< numbers this run's integer dumps: 001.xls, 002.xls, ...
@@ -264,6 +235,9 @@ class Form1 : public QMainWindow,
     bool m_restoringFocus = false;        ///< the busy state is giving the focus back
     bool m_ending = false;                ///< the program is ending: nothing new starts
     engine::Engine m_engine;
+    class ViewerLink;
+    std::unique_ptr<ViewerLink> m_viewerLink;
+    std::unique_ptr<RunPresenter> m_presenter;  ///< made with the controls it shows in
     replsets::ReplacementMenu m_menu;
     std::string m_currentEntryName;
     /// Yes to All or No to All, given in the command that is running.

@@ -8,6 +8,7 @@
 #include "core/text_helpers.h"
 #include "journal/run_journals.h"
 #include "journal/undo.h"
+#include "ui/run_presenter.h"
 
 namespace zentrask::ui {
 namespace {
@@ -96,7 +97,7 @@ void Form1::mnuUndo_Click() {
         else
             leftAlone.push_back(std::move(done));
     }
-    SetStatus("Undo: " + Files(restored) + " restored", false);
+    m_presenter->SetStatus("Undo: " + Files(restored) + " restored", false);
     if (!leftAlone.empty())
         m_dialogs.Message("Restored " + Files(restored) +
                           ". Left alone:" + LeftAloneLines(leftAlone));

@@ -467,12 +467,12 @@ void Form2::RefuseFullText() {
         return;
     }
     const Result<int64_t> length = platform::FileLength(m_view.viewPath);
-    if (!length || *length <= kFullTextLimit) {
+    const std::optional<std::string> refusal =
+        length ? viewer::FullTextRefusal(m_view.viewPath, *length) : std::nullopt;
+    if (!refusal) {
         return;
     }
-    m_dialogs.Message(m_view.viewPath + " has " + std::to_string(*length) +
-                      " bytes, too many for Full Text (at most " + std::to_string(kFullTextLimit) +
-                      " bytes). It is shown in Pure Text, page by page.");
+    m_dialogs.Message(*refusal);
     m_view.viewMode = core::kPureText;
     const QSignalBlocker blocker(m_combo1);
     m_combo1->setCurrentIndex(core::kPureText);

@@ -29,12 +29,6 @@ namespace zentrask::ui {
 class PageTextBox;
 class ViewerHost;
 
-/// Full Text holds the whole file in the text box, which lays a long line out slowly (about
-/// half a second a mebibyte when the file has no line breaks, and the page is rendered up to
-/// three times when the viewer opens); a larger file is refused with a message and shown in
-/// Pure Text instead.
-inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
-
 class Form2 : public QMainWindow {
     Q_OBJECT
   public:
@@ -96,7 +90,8 @@ class Form2 : public QMainWindow {
     void Form_Unload();
     /// Selects entry index of Combo1 as code does, which runs the mode choice.
     void SelectMode(int index);
-    /// Full Text on a file above kFullTextLimit: tells the user and falls back to Pure Text.
+    /// Full Text on a file above viewer::kFullTextLimit: tells the user and falls back to Pure
+    /// Text.
     void RefuseFullText();
     /// PageUp (direction -1) and PageDown (+1): one step through the scroll bar.
     void StepPage(int direction);

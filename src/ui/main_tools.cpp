@@ -3,6 +3,8 @@
 
 #include "core/app_state.h"
 #include "core/text_helpers.h"
+#include "platform/paths.h"
+#include "platform/work_folder.h"
 
 namespace zentrask::ui {
 namespace {
@@ -32,6 +34,14 @@ std::string HelpText() {
            "%0D is <CR>, %0A is <LF>, so %0D%0A is <CR><LF>" + paragraphBreak +
            "SHIFT-CLICK or CTRL-CLICK on the first list selects specific files to modify. " +
            paragraphBreak + "Double-Clicking on either list allows editing of the file.";
+}
+
+core::AppState StartupSettings() {
+    core::AppState settings;
+    settings.iniPath = platform::DefaultIniPath();
+    settings.editorName = platform::EditorName();
+    settings.convertAngleCodes = true;
+    return settings;
 }
 
 int16_t LogBit(int index) {

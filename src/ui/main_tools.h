@@ -8,10 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_state.h"
+
 namespace zentrask::ui {
 
 /// The editor whose command line takes the hit position.
 inline constexpr std::string_view kScrivlet = "scrivlet";
+
+/// The settings every start begins from, every other field empty, zero or false (nothing is
+/// logged, Byte Wildcards is off): the replacement file's default place, the editor, and "<nn>"
+/// converted in searches. The log's place comes with the work folder the start-up prepares.
+[[nodiscard]] core::AppState StartupSettings();
 
 /// Five paragraphs joined by CR LF CR LF, without a final line break.
 [[nodiscard]] std::string HelpText();

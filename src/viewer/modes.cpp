@@ -70,6 +70,14 @@ std::optional<int16_t> ParseWidth(std::string_view text) {
     return core::RoundToInt16(number);
 }
 
+std::optional<std::string> FullTextRefusal(std::string_view path, int64_t fileLength) {
+    if (fileLength <= kFullTextLimit)
+        return std::nullopt;
+    return std::string(path) + " has " + std::to_string(fileLength) +
+           " bytes, too many for Full Text (at most " + std::to_string(kFullTextLimit) +
+           " bytes). It is shown in Pure Text, page by page.";
+}
+
 HexState NextHexState(HexState hexState) {
     switch (hexState) {
         case kDecimalOffsets:

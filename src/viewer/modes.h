@@ -16,6 +16,15 @@ namespace zentrask::viewer {
 inline constexpr std::array<std::string_view, 5> kModeNames = {
     "Pure Binary", "Binary/Text", "Pure Text", "Full Text", "AutoDetect"};
 
+/// Full Text holds the whole file in the text box, which lays a long line out slowly (about
+/// half a second a mebibyte when the file has no line breaks, and the page is rendered up to
+/// three times when the viewer opens); a larger file is refused and shown in Pure Text instead.
+inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
+
+/// The message that refuses Full Text for the file at path of fileLength bytes (it is then
+/// shown in Pure Text), or nothing when the file fits.
+[[nodiscard]] std::optional<std::string> FullTextRefusal(std::string_view path, int64_t fileLength);
+
 /// Files longer than this are not re-rendered in Pure Text by AutoDetect but read again.
 inline constexpr int64_t kAutoDetectKeepLimit = 10000;
 

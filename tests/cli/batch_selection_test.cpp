@@ -345,6 +345,13 @@ TEST(BatchPaths, PathsNameFilesFromTheCurrentFolder) {
                   0,
                   "./sub/b.txt\t000000001\n./sub/deep/c.txt\t000000001\n",
                   ""},
+                 {"raw names of a walk after -0",
+                  {"find", "-0", "--paths", "-s", "sub", "needle"},
+                  0,
+                  "sub/b.txt\0"
+                  "000000001\nsub/deep/c.txt\0"
+                  "000000001\n"s,
+                  ""},
                  {"a path from the root",
                   {"find", "--paths", dir.Join("sub"), "needle"},
                   0,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -67,7 +68,10 @@ class ListDirectoryTest : public ::testing::Test {
     // The Dir command as the window runs it: normalise the file box, then walk.
     WalkEnd Dir(const std::string& text1, bool includeSubs) {
         const DirSelection s = PrepareDirCommand(text1, m_tmp.path());
-        return ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_recorder, m_recorder);
+        const WalkResult result =
+            ListDirectory(s.spec, {includeSubs, s.dirCaption}, m_recorder, m_recorder);
+        m_reason = result.reason;
+        return result.end;
     }
 
     void ExpectBusyOnce() const {
@@ -77,6 +81,7 @@ class ListDirectoryTest : public ::testing::Test {
 
     testing::TempDir m_tmp;
     Recorder m_recorder;
+    Error m_reason;  ///< why the last Dir failed
 };
 
 TEST_F(ListDirectoryTest, ListsMatchingFilesOfTheFolderOnly) {
@@ -199,7 +204,8 @@ TEST_F(ListDirectoryTest, SpecWithoutFolderListsTheCurrentDirectory) {
     {
         const testing::CurrentDirectoryScope here(m_tmp.Join("Here"));
         // The label set from the same spec by the Dir command's rule.
-        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_recorder, m_recorder);
+        end = ListDirectory("*.txt", {false, DirectoryPart("*.txt") + "/"}, m_recorder, m_recorder)
+                  .end;
     }
 
     EXPECT_EQ(end, WalkEnd::kFinished);
@@ -225,7 +231,7 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
         unreadable.emplace_back(realPath, error.code);
     };
 
-    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kIncomplete);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder).end, WalkEnd::kIncomplete);
 
     EXPECT_EQ(m_recorder.lines,
               (std::vector<std::string>{"a.txt\t00000001", "Later/b.txt\t00000001"}));
@@ -236,7 +242,10 @@ TEST_F(ListDirectoryTest, AFolderThatCannotBeReadIsReportedAndTheWalkGoesOn) {
     // Nothing at all could be read: the walk failed.
     unreadable.clear();
     const DirSelection inside = PrepareDirCommand(deep.firstTooLong() + "/*.txt", m_tmp.path());
-    EXPECT_EQ(ListDirectory(inside.spec, options, m_recorder, m_recorder), WalkEnd::kFailed);
+    const WalkResult failed = ListDirectory(inside.spec, options, m_recorder, m_recorder);
+    EXPECT_EQ(failed.end, WalkEnd::kFailed);
+    EXPECT_EQ(failed.reason.code, ENAMETOOLONG);
+    EXPECT_EQ(failed.reason.message.rfind(unreadable.at(0).first + ": ", 0), 0u);
     EXPECT_EQ(unreadable.size(), 1u);
 }
 
@@ -313,6 +322,8 @@ TEST_F(ListDirectoryTest, FileVanishingDuringTheWalkEndsIt) {
     };
 
     EXPECT_EQ(Dir(m_tmp.Join("Data/*.txt"), false), WalkEnd::kFailed);
+    EXPECT_EQ(m_reason.code, ENOENT);
+    EXPECT_EQ(m_reason.message, b + ": " + std::strerror(ENOENT));
 
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000001"}));
     EXPECT_EQ(m_recorder.events, 2);
@@ -331,7 +342,7 @@ TEST_F(ListDirectoryTest, WithoutLengthsAFileIsKnownByItsEntryAlone) {
     options.readLengths = false;
 
     // The caller learns of the vanished file when it opens it; the walk goes on.
-    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kFinished);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder).end, WalkEnd::kFinished);
 
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"a.txt\t00000000", "b.txt\t00000000"}));
     EXPECT_EQ(m_recorder.paths.back(), b);
@@ -351,7 +362,7 @@ TEST_F(ListDirectoryTest, FoldersTheCallerLeavesOutAreNotRead) {
         return core::LowerCaseAscii(relDir).ends_with("old/");
     };
 
-    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder), WalkEnd::kFinished);
+    EXPECT_EQ(ListDirectory(s.spec, options, m_recorder, m_recorder).end, WalkEnd::kFinished);
 
     EXPECT_EQ(m_recorder.lines,
               (std::vector<std::string>{"a.txt\t00000001", "keep/k.txt\t00000001"}));
@@ -398,7 +409,7 @@ TEST_F(ListDirectoryTest, ReadAheadThreadsChangeNothingOfWhatTheWalkShows) {
         options.onUnreadable = [&](const std::string& realPath, const Error&) {
             seen.unreadable.push_back(realPath);
         };
-        seen.end = ListDirectory(s.spec, options, recorder, recorder);
+        seen.end = ListDirectory(s.spec, options, recorder, recorder).end;
         seen.lines = recorder.lines;
         seen.paths = recorder.paths;
         seen.events = recorder.events;
@@ -442,7 +453,7 @@ class ListDirectoryCancelTest : public ListDirectoryTest {
 TEST_F(ListDirectoryCancelTest, CancelEndsTheWholeWalkAndKeepsTheLinesSoFar) {
     Recorder full;
     const DirSelection s = PrepareDirCommand(m_tmp.Join("Tree/*.txt"), m_tmp.path());
-    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, full, full), WalkEnd::kFinished);
+    ASSERT_EQ(ListDirectory(s.spec, {true, s.dirCaption}, full, full).end, WalkEnd::kFinished);
     ASSERT_EQ(full.lines.size(), 512u);
 
     m_recorder.cancelAtEvent = 300;

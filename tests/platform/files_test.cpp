@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::platform {
@@ -74,6 +75,26 @@ TEST(File, NamedPipeIsRefusedWithoutBlocking) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.Join("pipe").c_str(), 0600), 0);
     ExpectSystemError(File::Open(dir.Join("pipe"), File::Access::kRead).error(), EINVAL);
+}
+
+// A file opened by its name in a folder held open is the file its path names, with the same
+// refusals.
+TEST(File, OpenInAFolderHeldOpenTakesTheNameThere) {
+    TempDir dir;
+    dir.WriteFile("sub/data.bin", "abcdef");
+    dir.MakeDir("sub/folder");
+    ASSERT_EQ(::mkfifo(dir.Join("sub/pipe").c_str(), 0600), 0);
+    auto folder = FolderHandle::Open(dir.Join("sub"));
+    ASSERT_TRUE(folder.ok()) << folder.error().message;
+    auto file = File::OpenIn(folder->descriptor(), "data.bin", File::Access::kRead);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    EXPECT_EQ(file->openedLength(), 6);
+    EXPECT_EQ(*file->ReadStringAt(2, 3), "cde");
+    const int fd = folder->descriptor();
+    ExpectSystemError(File::OpenIn(fd, "missing", File::Access::kRead).error(), ENOENT);
+    ExpectSystemError(File::OpenIn(fd, "folder", File::Access::kRead).error(), EISDIR);
+    ExpectSystemError(File::OpenIn(fd, "pipe", File::Access::kRead).error(), EINVAL);
+    ExpectSystemError(FolderHandle::Open(dir.Join("sub/data.bin")).error(), ENOTDIR);
 }
 
 TEST(DeleteFile, RemovesAFileAndTakesAMissingOneCalmly) {

@@ -28,6 +28,7 @@
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
 #include "ui_support.h"
+#include "viewer/modes.h"
 #include "viewer/opening.h"
 #include "viewer/page_format.h"
 #include "viewer/page_save.h"
@@ -1015,7 +1016,7 @@ void Form2Test::fullTextShowsTheWholeFileUpToTheLimit() {
     QCOMPARE(v.view.viewStart, 1);
     QVERIFY(!v.Bar()->isVisibleTo(v.form.get()));
 
-    const std::string atLimit = TextBytes(static_cast<size_t>(ui::kFullTextLimit));
+    const std::string atLimit = TextBytes(static_cast<size_t>(zentrask::viewer::kFullTextLimit));
     v.dir.WriteFile("at-limit.txt", atLimit);
     v.OpenFile("at-limit.txt");
     QCOMPARE(v.view.viewMode, core::kFullText);
