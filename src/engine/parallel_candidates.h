@@ -40,12 +40,14 @@ class ParallelCandidates {
     /// system's error when the piece could not be read.
     [[nodiscard]] Result<Step> Next(int64_t from);
     /// The occurrences (overlapping ones included) starting at or after from, to the file's end.
+    /// Pieces that no worker has begun yet are then only counted: no position is kept.
     [[nodiscard]] Result<int64_t> CountFrom(int64_t from);
 
   private:
     struct Piece {
         bool done = false;
-        std::vector<int64_t> starts;  // rising
+        std::vector<int64_t> starts;   // rising
+        std::optional<int64_t> count;  // set instead of starts when only counted
         std::optional<Error> error;
     };
 
@@ -66,6 +68,13 @@ class ParallelCandidates {
     std::vector<Piece> m_pieces;
     size_t m_nextToSearch = 0;
     size_t m_reader = 0;  // the piece the reader is at; earlier ones are forgotten
+    // Pieces starting at or after this are only counted.
+    int64_t m_countFrom = INT64_MAX;
+    // The piece Next last looked in: done, and left alone by the workers, so Next reads it
+    // again without the lock while from stays within it.
+    const Piece* m_current = nullptr;
+    size_t m_currentIndex = 0;
+    size_t m_cursor = 0;  // the first of m_current's starts not yet passed
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };
