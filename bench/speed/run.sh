@@ -144,10 +144,17 @@ for tree in tree20k tree200k tree1m; do
         -n "zentrask-batch find -s -j1" "$find -s -j1 $exact $tree $rare"
 done
 rm -rf tree.work
-group "replace in tree20k (1 file in 100)" --prepare "bash -c 'rm -rf tree.work && cp -a tree20k tree.work && sync'" \
-    -n "grep -rlZF | xargs -0 sed -i && sync" \
-    "bash -c 'grep -rlZF $rare tree.work | xargs -0 sed -i s/$rare/PIN-7Q3Z-XYZ/g && sync'" \
-    -n "zentrask-batch replace -s" "$batch replace -s --no-progress $exact tree.work $rare PIN-7Q3Z-XYZ"
+# The replaces rewrite a fresh copy of the tree each run (the copy is not timed).
+for tree in tree20k tree200k; do
+    [ -d "$tree" ] || continue
+    group "replace in $tree (1 file in 100)" \
+        --prepare "bash -c 'rm -rf tree.work && cp -a $tree tree.work && sync'" \
+        -n "grep -rlZF | xargs -0 sed -i && sync" \
+        "bash -c 'grep -rlZF $rare tree.work | xargs -0 sed -i s/$rare/PIN-7Q3Z-XYZ/g && sync'" \
+        -n "zentrask-batch replace -s" \
+        "$batch replace -s --no-progress $count $exact tree.work $rare PIN-7Q3Z-XYZ"
+done
+rm -rf tree.work
 
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $procs processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -169,11 +176,27 @@ if [ -n "$fsyncs" ]; then
 fi
 
 echo
-echo "Peak memory (maximum resident set; the program reads with pread, so it maps no file pages):"
+# The peak of the anonymous memory (RssAnon: heap and stacks, no mapped file pages), sampled
+# every few milliseconds while the command runs; the maximum resident set beside it.
+peak_memory() {
+    "$@" >/dev/null 2>&1 &
+    local pid=$! peak=0 kib
+    while kib="$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" &&
+        [ -n "$kib" ]; do
+        [ "$kib" -gt "$peak" ] && peak=$kib
+        sleep 0.002
+    done
+    wait "$pid" || true
+    echo "$peak"
+}
+
+echo "Peak memory, KiB: anonymous (RssAnon, sampled) and the maximum resident set"
 for tree in tree20k tree200k tree1m; do
     [ -d "$tree" ] || continue
-    for cmd in "rg -l -F -uuu $rare $tree" "$find -s $exact $tree $rare"; do
-        kib=$(/usr/bin/time -f %M $cmd 2>&1 >/dev/null | tail -1)
-        printf "  %-60s %8d KiB\n" "${cmd/#$build_dir\//}" "$kib"
+    for cmd in "rg -l -F -uuu $rare $tree" "$find -s $exact $tree $rare" \
+        "$find -s -j1 $exact $tree $rare"; do
+        anon=$(peak_memory $cmd)
+        rss=$(/usr/bin/time -f %M $cmd 2>&1 >/dev/null | tail -1)
+        printf "  %-64s %8d anon %8d rss\n" "${cmd/#$build_dir\//}" "$anon" "$rss"
     done
 done
