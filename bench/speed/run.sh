@@ -5,6 +5,7 @@
 #   ZENTRASK_BENCH_DIR=DIR bash bench/speed/run.sh   data kept in DIR (generated once)
 #   ZENTRASK_BENCH_HUGE=1 ...               also the tree of 1,000,000 files (about 4 GB of
 #                                           blocks and a million inodes)
+#   ZENTRASK_BENCH_ONLY=REGEX ...           only the groups whose name matches REGEX
 # Needs about 3 GiB of free space. Installs hyperfine, ripgrep and GNU time when missing.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$PWD
 
 source "$root/bench/tools.sh"
-require_tools hyperfine:hyperfine rg:ripgrep /usr/bin/time:time
+require_tools hyperfine:hyperfine rg:ripgrep /usr/bin/time:time strace:strace
 
 build_dir="${ZENTRASK_BENCH_BUILD_DIR:-$root/build-bench}"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -54,6 +55,7 @@ find="$batch find --no-progress $count"
 group() {
     local name="$1"
     shift
+    [[ "$name" =~ ${ZENTRASK_BENCH_ONLY:-.} ]] || return 0
     hyperfine --style basic -N --ignore-failure --warmup 1 --runs "$runs" --output null \
         --export-json "$name.json" "$@" >"$name.log" 2>&1 || cat "$name.log"
     results+=("$name")
@@ -102,19 +104,36 @@ group "zero runs" \
     -n "zentrask-batch find 64 zeros + FF" "$find $exact zeros $zeros64" \
     -n "zentrask-batch find 1000 zeros + FF" "$find $exact zeros $zeros1000"
 
-replace_prep="bash -c 'cp text.orig text && sync'"
-cp --reflink=never text text.orig 2>/dev/null || cp text text.orig
+# The replaces rewrite a copy, so that the shared data stays as generated. Our program prints
+# its count per file, not a line per hit, as the finds do.
+replace_prep="bash -c 'cp text replace.work && sync'"
+replace="$batch replace --no-progress $count $exact replace.work"
 group "replace LF to CR LF" --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
-    "bash -c 'cp text text.new && sync text.new && mv text.new text && sync .'" \
-    -n "cp f f.new && mv f.new f" "bash -c 'cp text text.new && mv text.new text'" \
-    -n "zentrask-batch replace" "$batch replace --no-progress $exact text %0A %0D%0A" \
-    -n "sed -i" "sed -i 's/\$/\\r/' text"
+    "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
+    -n "cp f f.new && mv f.new f" "bash -c 'cp replace.work f.new && mv f.new replace.work'" \
+    -n "cp f f.new" "cp replace.work f.new" \
+    -n "zentrask-batch replace" "$replace %0A %0D%0A" \
+    -n "sed -i" "sed -i 's/\$/\\r/' replace.work"
 group "replace same length" --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
-    "bash -c 'cp text text.new && sync text.new && mv text.new text && sync .'" \
-    -n "zentrask-batch replace" "$batch replace --no-progress $exact text abc xyz" \
-    -n "sed -i" "sed -i 's/abc/xyz/g' text"
+    "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
+    -n "cp f f.new" "cp replace.work f.new" \
+    -n "zentrask-batch replace" "$replace abc xyz" \
+    -n "sed -i" "sed -i 's/abc/xyz/g' replace.work"
+group "replace a few bytes" --prepare "$replace_prep" \
+    -n "durable floor: cp, sync, mv, sync" \
+    "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
+    -n "cp f f.new" "cp replace.work f.new" \
+    -n "zentrask-batch replace" "$replace $rare ZQXJ-RARE-43"
+fsyncs=""
+if [[ "replace same length" =~ ${ZENTRASK_BENCH_ONLY:-.} ]]; then
+    cp text replace.work
+    strace -f -o fsyncs.trace -e trace=fsync,fdatasync $replace abc xyz >/dev/null || true
+    fsyncs="$(grep -c -E '(fsync|fdatasync)\(' fsyncs.trace || true)"
+    rm -f fsyncs.trace
+fi
+rm -f replace.work f.new
 
 for tree in tree20k tree200k tree1m; do
     [ -d "$tree" ] || continue
@@ -125,30 +144,59 @@ for tree in tree20k tree200k tree1m; do
         -n "zentrask-batch find -s -j1" "$find -s -j1 $exact $tree $rare"
 done
 rm -rf tree.work
-group "replace in tree20k (1 file in 100)" --prepare "bash -c 'rm -rf tree.work && cp -a tree20k tree.work && sync'" \
-    -n "grep -rlZF | xargs -0 sed -i && sync" \
-    "bash -c 'grep -rlZF $rare tree.work | xargs -0 sed -i s/$rare/PIN-7Q3Z-XYZ/g && sync'" \
-    -n "zentrask-batch replace -s" "$batch replace -s --no-progress $exact tree.work $rare PIN-7Q3Z-XYZ"
+# The replaces rewrite a fresh copy of the tree each run (the copy is not timed).
+for tree in tree20k tree200k; do
+    [ -d "$tree" ] || continue
+    group "replace in $tree (1 file in 100)" \
+        --prepare "bash -c 'rm -rf tree.work && cp -a $tree tree.work && sync'" \
+        -n "grep -rlZF | xargs -0 sed -i && sync" \
+        "bash -c 'grep -rlZF $rare tree.work | xargs -0 sed -i s/$rare/PIN-7Q3Z-XYZ/g && sync'" \
+        -n "zentrask-batch replace -s" \
+        "$batch replace -s --no-progress $count $exact tree.work $rare PIN-7Q3Z-XYZ"
+done
+rm -rf tree.work
 
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $procs processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Median and minimum of $runs runs after one warm-up; ratio: median / the group's first row."
+echo "Median and minimum of $runs runs after one warm-up; ratio: median / the group's first row;"
+echo "cpu: mean user and system time."
 for name in "${results[@]}"; do
     [ -s "$name.json" ] || continue
     perl -MJSON::PP -e '
         local $/; open(my $f, "<", $ARGV[0]) or die; my $r = decode_json(<$f>)->{results};
         my $base = $r->[0]{median};
         printf "\n%s\n", $ARGV[1];
-        printf "  %-44s %8.3f s  min %8.3f s  %6.2fx\n", $_->{command}, $_->{median},
-            $_->{min}, $_->{median} / $base for @$r;' "$name.json" "$name"
+        printf "  %-44s %8.3f s  min %8.3f s  %6.2fx  cpu %6.3f s\n", $_->{command},
+            $_->{median}, $_->{min}, $_->{median} / $base, $_->{user} + $_->{system} for @$r;' \
+        "$name.json" "$name"
 done
+if [ -n "$fsyncs" ]; then
+    echo
+    echo "fsync and fdatasync calls of one replace of one file (strace -f): $fsyncs"
+fi
 
 echo
-echo "Peak memory (maximum resident set; the program reads with pread, so it maps no file pages):"
+# The peak of the anonymous memory (RssAnon: heap and stacks, no mapped file pages), sampled
+# every few milliseconds while the command runs; the maximum resident set beside it.
+peak_memory() {
+    "$@" >/dev/null 2>&1 &
+    local pid=$! peak=0 kib
+    while kib="$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" &&
+        [ -n "$kib" ]; do
+        [ "$kib" -gt "$peak" ] && peak=$kib
+        sleep 0.002
+    done
+    wait "$pid" || true
+    echo "$peak"
+}
+
+echo "Peak memory, KiB: anonymous (RssAnon, sampled) and the maximum resident set"
 for tree in tree20k tree200k tree1m; do
     [ -d "$tree" ] || continue
-    for cmd in "rg -l -F -uuu $rare $tree" "$find -s $exact $tree $rare"; do
-        kib=$(/usr/bin/time -f %M $cmd 2>&1 >/dev/null | tail -1)
-        printf "  %-60s %8d KiB\n" "${cmd/#$build_dir\//}" "$kib"
+    for cmd in "rg -l -F -uuu $rare $tree" "$find -s $exact $tree $rare" \
+        "$find -s -j1 $exact $tree $rare"; do
+        anon=$(peak_memory $cmd)
+        rss=$(/usr/bin/time -f %M $cmd 2>&1 >/dev/null | tail -1)
+        printf "  %-64s %8d anon %8d rss\n" "${cmd/#$build_dir\//}" "$anon" "$rss"
     done
 done

@@ -207,8 +207,10 @@ std::string BackupPath(const ListedFile& file, const PassSettings& settings, boo
     return file.path + settings.backupSuffix;
 }
 
-FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings& settings,
-                       bool rewrittenBefore, OrderedOutput& ordered, ProgressMeter* progress) {
+// The file is opened by its name in folder where that is given (its folder held open).
+FileRecord ProcessFile(size_t index, const ListedFile& file, const platform::FolderHandle* folder,
+                       const PassSettings& settings, bool rewrittenBefore, OrderedOutput& ordered,
+                       ProgressMeter* progress) {
     FileRecord record;
     FileReporter reporter(index, file, settings, ordered, progress);
     if (file.sameAs) {
@@ -217,8 +219,8 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
         return record;
     }
     Result<platform::File> opened =
-        file.folder
-            ? platform::File::OpenIn(file.folder->descriptor(),
+        folder != nullptr
+            ? platform::File::OpenIn(folder->descriptor(),
                                      file.path.substr(file.path.rfind(platform::kSeparator) + 1),
                                      platform::File::Access::kRead)
             : platform::File::Open(file.path, platform::File::Access::kRead);
@@ -322,6 +324,33 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const PassSettings&
     return record;
 }
 
+// The folder a worker holds open while it works on the files of a folder of many: opened by
+// the worker itself, as its descriptors may be its own.
+class HeldFolder {
+  public:
+    const platform::FolderHandle* For(const ListedFile& file) {
+        if (!file.manyInFolder) {
+            return nullptr;
+        }
+        if (file.folder != m_folder) {
+            m_folder = file.folder;
+            m_handle.reset();
+            const size_t cut = file.path.rfind(platform::kSeparator);
+            // A folder that cannot be held open is left to the full paths, which tell why.
+            Result<platform::FolderHandle> opened = platform::FolderHandle::Open(
+                cut == 0 ? std::string(platform::kSeparatorText) : file.path.substr(0, cut));
+            if (opened) {
+                m_handle.emplace(std::move(opened).value());
+            }
+        }
+        return m_handle ? &*m_handle : nullptr;
+    }
+
+  private:
+    size_t m_folder = static_cast<size_t>(-1);
+    std::optional<platform::FolderHandle> m_handle;
+};
+
 }  // namespace
 
 std::string PassLogHeader(const PassSettings& settings) {
@@ -372,6 +401,15 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tall
     // would keep the workers waiting on one another.
     constexpr size_t kFilesPerClaim = 16;
     auto work = [&] {
+        // Each worker opens and closes a file after another: in a table of descriptors of its
+        // own it does not wait for the others' openings and closings, which the system makes
+        // one at a time in a shared one. What the workers share (the standard streams, the log,
+        // the journal) is open before they start; where the system refuses, the shared table
+        // serves.
+        if (workers > 1) {
+            (void)platform::UseOwnDescriptorTable();
+        }
+        HeldFolder held;
         std::vector<FileRecord> records;
         while (!StopRequested()) {
             const std::vector<FileFeed::Claim> claims = feed.NextFew(kFilesPerClaim);
@@ -391,7 +429,8 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tall
                 // After a stop the rest are left alone, but their places in the output are
                 // given up, so that nothing held behind them waits for them.
                 if (records.size() == i && !StopRequested()) {
-                    records.push_back(ProcessFile(index, claims[i].file, settings,
+                    const ListedFile& file = claims[i].file;
+                    records.push_back(ProcessFile(index, file, held.For(file), settings,
                                                   rewrittenBefore[i] != 0, ordered, progress));
                 }
                 ordered.Finish(index);

@@ -14,7 +14,6 @@
 #include "listing/dir_command.h"
 #include "listing/list_directory.h"
 #include "listing/path_parts.h"
-#include "platform/directory.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/same_file.h"
@@ -237,33 +236,11 @@ ListedFile FileFeed::FileLocked(size_t index) const {
     if (const auto same = m_sameAs.find(index); same != m_sameAs.end()) {
         file.sameAs = same->second;
     }
-    return file;
-}
-
-// A folder's handle costs an open of its own: worth it where several files are opened in
-// it. The workers are seldom in more than a few folders at once.
-constexpr size_t kFilesForHandle = 4;
-constexpr size_t kHeldFolders = 64;
-
-ListedFile FileFeed::ClaimLocked(size_t index) {
-    ListedFile file = FileLocked(index);
-    const size_t folderIndex = m_files[index].folder;
-    Folder& folder = m_folders[folderIndex];
-    if (!folder.handle && folder.end - folder.first >= kFilesForHandle) {
-        // A folder that cannot be held open is left to the full paths, which tell why.
-        Result<platform::FolderHandle> opened = platform::FolderHandle::Open(folder.path);
-        if (opened) {
-            folder.handle =
-                std::make_shared<const platform::FolderHandle>(std::move(opened).value());
-            m_heldFolders.push_back(folderIndex);
-            if (m_heldFolders.size() > kHeldFolders) {
-                // Files still being worked on keep their folder open until they are done.
-                m_folders[m_heldFolders.front()].handle.reset();
-                m_heldFolders.pop_front();
-            }
-        }
-    }
-    file.folder = folder.handle;
+    // Holding a folder open costs an open of its own: worth it where several files are opened
+    // in it.
+    constexpr size_t kManyFiles = 4;
+    file.folder = slot.folder;
+    file.manyInFolder = folder.end - folder.first >= kManyFiles;
     return file;
 }
 
@@ -296,7 +273,7 @@ std::vector<FileFeed::Claim> FileFeed::NextFew(size_t most) {
     claims.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t index = m_taken++;
-        claims.push_back(Claim{index, ClaimLocked(index)});
+        claims.push_back(Claim{index, FileLocked(index)});
     }
     return claims;
 }

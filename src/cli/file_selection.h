@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,10 +18,6 @@
 #include "core/result.h"
 #include "listing/dir_command.h"
 
-namespace zentrask::platform {
-class FolderHandle;
-}
-
 namespace zentrask::cli {
 
 /// One file of the listing, as the workers take it.
@@ -33,9 +28,10 @@ struct ListedFile {
     /// The index of the earlier file of the listing that this name leads to (through a
     /// symbolic link): the same file, worked on once under that earlier name.
     std::optional<size_t> sameAs;
-    /// Its folder held open, where the feed holds it so (a folder of many files): the file is
-    /// then opened by its name in it (the last part of path).
-    std::shared_ptr<const platform::FolderHandle> folder;
+    /// The number of its folder in the listing, and whether the listing has many files there:
+    /// a worker then holds the folder open and opens the file by its name in it.
+    size_t folder = 0;
+    bool manyInFolder = false;
 };
 
 /// The listing as it grows: the walk adds files, the workers take them one after another in
@@ -88,7 +84,6 @@ class FileFeed {
     struct Folder {
         std::string name;
         std::string path;
-        std::shared_ptr<const platform::FolderHandle> handle;  ///< while it is held open
         std::string names;  ///< the names of its files, each ended by a zero byte
         size_t first = 0;   ///< the index of its first file
         size_t end = 0;     ///< past the index of its last file
@@ -99,8 +94,6 @@ class FileFeed {
     };
     [[nodiscard]] std::string_view NameLocked(const Slot& slot) const;
     [[nodiscard]] ListedFile FileLocked(size_t index) const;
-    /// FileLocked for a worker, with the file's folder held open where it has many files.
-    [[nodiscard]] ListedFile ClaimLocked(size_t index);
 
     std::mutex m_mutex;
     std::condition_variable m_grown;
@@ -109,7 +102,6 @@ class FileFeed {
     /// Each file's size where the listing read sizes; shorter than m_files while all were 0.
     std::deque<int64_t> m_sizes;
     std::map<size_t, size_t> m_sameAs;  ///< the few names that lead to an earlier file
-    std::deque<size_t> m_heldFolders;   ///< the folders held open, the oldest first
     /// The folders by their real path with links resolved, for IndexOf; filled when asked.
     std::unordered_map<std::string, size_t> m_foldersByRealPath;
     size_t m_foldersResolved = 0;

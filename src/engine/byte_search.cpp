@@ -183,25 +183,26 @@ __attribute__((target("avx2"))) inline bool NonePassing(__m256i low, __m256i hig
     return _mm256_testz_si256(either, either) != 0;
 }
 
-template <typename Verify>
+template <typename Verify, typename Accept>
 __attribute__((target("avx2"))) const char* FilterWide(const char*& p, const char* end, size_t n,
                                                        const ProbePair& probes, Verify&& verify,
-                                                       const char** resume) {
+                                                       Accept&& accept, const char** resume) {
     const WideProbes wide{_mm256_set1_epi8(static_cast<char>(probes.firstOr)),
                           _mm256_set1_epi8(static_cast<char>(probes.firstByte)),
                           _mm256_set1_epi8(static_cast<char>(probes.secondOr)),
                           _mm256_set1_epi8(static_cast<char>(probes.secondByte))};
     const char* start = p;
     size_t falsePositives = 0;
-    // The candidates of one 32-byte step; false when one of them is the find text.
+    // The candidates of one 32-byte step; false when one of them is accepted as the end.
     const auto check = [&](const char* at, uint32_t mask, const char** found) {
         for (; mask != 0; mask &= mask - 1) {
             const char* candidate = at + __builtin_ctz(mask);
-            if (verify(candidate)) {
+            if (!verify(candidate)) {
+                ++falsePositives;
+            } else if (accept(candidate)) {
                 *found = candidate;
                 return false;
             }
-            ++falsePositives;
         }
         return true;
     };
@@ -229,12 +230,29 @@ __attribute__((target("avx2"))) const char* FilterWide(const char*& p, const cha
     }
     return nullptr;
 }
+
+// The candidates in [p, end) whose two probes pass, counted 32 at a time while all 32 fit,
+// for a text of two bytes that the probes cover: dense hits cost no branch each.
+__attribute__((target("avx2"))) size_t CountPassingWide(const char*& p, const char* end,
+                                                        const ProbePair& probes) {
+    const WideProbes wide{_mm256_set1_epi8(static_cast<char>(probes.firstOr)),
+                          _mm256_set1_epi8(static_cast<char>(probes.firstByte)),
+                          _mm256_set1_epi8(static_cast<char>(probes.secondOr)),
+                          _mm256_set1_epi8(static_cast<char>(probes.secondByte))};
+    const size_t reach = std::max(probes.firstOffset, probes.secondOffset) + 32;
+    size_t count = 0;
+    while (static_cast<size_t>(end - p) >= reach) {
+        count += static_cast<size_t>(__builtin_popcount(PassingMask(PassingWide(p, probes, wide))));
+        p += 32;
+    }
+    return count;
+}
 #endif
 
 #if defined(__SSE2__)
-template <typename Verify>
+template <typename Verify, typename Accept>
 const char* FilterNarrow(const char*& p, const char* end, size_t n, const ProbePair& probes,
-                         Verify&& verify, const char** resume) {
+                         Verify&& verify, Accept&& accept, const char** resume) {
     const __m128i firstOr = _mm_set1_epi8(static_cast<char>(probes.firstOr));
     const __m128i firstByte = _mm_set1_epi8(static_cast<char>(probes.firstByte));
     const __m128i secondOr = _mm_set1_epi8(static_cast<char>(probes.secondOr));
@@ -252,9 +270,10 @@ const char* FilterNarrow(const char*& p, const char* end, size_t n, const ProbeP
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
              mask &= mask - 1) {
             const char* candidate = p + __builtin_ctz(mask);
-            if (verify(candidate))
+            if (!verify(candidate))
+                ++falsePositives;
+            else if (accept(candidate))
                 return candidate;
-            ++falsePositives;
         }
         p += 16;
         if (falsePositives > 0 &&
@@ -266,6 +285,9 @@ const char* FilterNarrow(const char*& p, const char* end, size_t n, const ProbeP
     return nullptr;
 }
 #endif
+
+// The filter's verdict for a find: the first occurrence ends the search.
+constexpr auto StopAtFirst = [](const char*) { return true; };
 
 struct MaximalSuffix {
     ptrdiff_t start;  // the suffix begins at start + 1
@@ -417,6 +439,7 @@ Needle::Needle(std::string_view find, bool matchCase, std::string_view masks)
     }
     m_first = probeFor(std::min(rareOffset, second));
     m_second = probeFor(std::max(rareOffset, second));
+    m_probesCoverAll = m_find.size() == 2 && m_first.offset != m_second.offset;
     // The two-way search compares whole bytes: a text with wildcards stays with the filter.
     if (!m_masks.empty())
         return;
@@ -475,23 +498,27 @@ const char* Needle::FindRare(const char* begin, const char* end) const {
         std::memchr(begin, m_rareByte, static_cast<size_t>(end - begin)));
 }
 
-const char* Needle::FilterFind(const char* begin, const char* end, const char** resume) const {
+template <typename Accept>
+const char* Needle::FilterScan(const char* begin, const char* end, const char** resume,
+                               Accept&& accept) const {
     const size_t n = m_find.size();
     const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
                            m_second.offset, m_second.byte, m_second.orMask};
-    const auto verify = [this](const char* candidate) { return MatchesAt(candidate); };
+    const auto verify = [this](const char* candidate) {
+        return m_probesCoverAll || MatchesAt(candidate);
+    };
     const char* p = begin;
     *resume = nullptr;
 #if defined(__x86_64__)
     if (HasAvx2()) {
-        if (const char* hit = FilterWide(p, end, n, probes, verify, resume))
+        if (const char* hit = FilterWide(p, end, n, probes, verify, accept, resume))
             return hit;
         if (*resume != nullptr)
             return nullptr;
     }
 #endif
 #if defined(__SSE2__)
-    if (const char* hit = FilterNarrow(p, end, n, probes, verify, resume))
+    if (const char* hit = FilterNarrow(p, end, n, probes, verify, accept, resume))
         return hit;
     if (*resume != nullptr)
         return nullptr;
@@ -500,10 +527,36 @@ const char* Needle::FilterFind(const char* begin, const char* end, const char** 
         return (static_cast<unsigned char>(at[probe.offset]) | probe.orMask) == probe.byte;
     };
     for (const char* last = end - n; p <= last; ++p) {
-        if (passes(p, m_first) && passes(p, m_second) && MatchesAt(p))
+        if (passes(p, m_first) && passes(p, m_second) && verify(p) && accept(p))
             return p;
     }
     return nullptr;
+}
+
+template <typename Visit>
+void Needle::VisitOverlapping(const char* begin, const char* end, Visit&& visit) const {
+    const size_t n = m_find.size();
+    if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n))
+        return;
+    if (n == 1 && m_masks.empty()) {
+        ForEachApart(begin, end, visit);
+        return;
+    }
+    const char* p = begin;
+    if (n >= 2 && m_probed) {
+        // One pass of the filter over the whole range: no call and no setup for each hit,
+        // which counts where hits are dense.
+        const char* resume = nullptr;
+        FilterScan(begin, end, &resume, [&](const char* hit) {
+            visit(hit);
+            return false;
+        });
+        if (resume == nullptr)
+            return;
+        p = resume;
+    }
+    for (; (p = Find(p, end)) != nullptr; ++p)
+        visit(p);
 }
 
 const char* Needle::TwoWayFind(const char* begin, const char* end) const {
@@ -529,7 +582,7 @@ const char* Needle::Find(const char* begin, const char* end) const {
         // no linear search to hand over to: it goes on from where it stopped.
         const char* resume = begin;
         while (resume != nullptr) {
-            if (const char* hit = FilterFind(resume, end, &resume))
+            if (const char* hit = FilterScan(resume, end, &resume, StopAtFirst))
                 return hit;
         }
         return nullptr;
@@ -539,23 +592,32 @@ const char* Needle::Find(const char* begin, const char* end) const {
         return FindRare(begin, end);
     }
     const char* resume = nullptr;
-    if (const char* hit = FilterFind(begin, end, &resume))
+    if (const char* hit = FilterScan(begin, end, &resume, StopAtFirst))
         return hit;
     return resume != nullptr ? TwoWayFind(resume, end) : nullptr;
 }
 
 size_t Needle::CountOverlapping(const char* begin, const char* end) const {
-    const size_t n = m_find.size();
-    if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n))
-        return 0;
-    if (n == 1 && m_masks.empty()) {
+    if (m_find.size() == 1 && m_masks.empty() && end > begin) {
         return m_rareFolded ? CountByte(begin, end, 0x20, m_rareByte)
                             : CountByte(begin, end, 0, m_rareByte);
     }
     size_t count = 0;
-    for (const char* p = begin; (p = Find(p, end)) != nullptr; ++p)
-        ++count;
+    const char* p = begin;
+#if defined(__x86_64__)
+    if (m_probesCoverAll && HasAvx2()) {
+        const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
+                               m_second.offset, m_second.byte, m_second.orMask};
+        count += CountPassingWide(p, end, probes);
+    }
+#endif
+    VisitOverlapping(p, end, [&](const char*) { ++count; });
     return count;
+}
+
+void Needle::AppendStarts(const char* begin, const char* end, int64_t offset,
+                          std::vector<int64_t>& starts) const {
+    VisitOverlapping(begin, end, [&](const char* p) { starts.push_back(offset + (p - begin)); });
 }
 
 }  // namespace zentrask::engine

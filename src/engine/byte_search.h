@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zentrask::engine {
 
@@ -26,6 +27,11 @@ class Needle {
     /// The number of occurrences, overlapping ones included, that lie wholly within
     /// [begin, end).
     [[nodiscard]] size_t CountOverlapping(const char* begin, const char* end) const;
+
+    /// Appends offset + (p - begin) to starts for every occurrence p, overlapping ones
+    /// included, that lies wholly within [begin, end), in rising order.
+    void AppendStarts(const char* begin, const char* end, int64_t offset,
+                      std::vector<int64_t>& starts) const;
 
     /// Calls visit(p) for every occurrence p lying wholly within [begin, end), in rising
     /// order, each starting at or after the end of the one before (no overlaps).
@@ -70,17 +76,25 @@ class Needle {
     [[nodiscard]] uint64_t Mask64(const char* p) const;
     [[nodiscard]] bool MatchesAt(const char* p) const;
     [[nodiscard]] const char* FindRare(const char* begin, const char* end) const;
-    /// The first occurrence starting in [begin, end - n], through the two-byte filter; sets
-    /// *resume and returns nullptr when the filter passes too often to be worth it.
-    [[nodiscard]] const char* FilterFind(const char* begin, const char* end,
-                                         const char** resume) const;
+    /// Runs the two-byte filter over the candidates starting in [begin, end - n], in rising
+    /// order, and returns the first occurrence p for which accept(p) says to stop; sets *resume
+    /// and returns nullptr when the filter passes too often to be worth it (every occurrence
+    /// before *resume has been offered to accept).
+    template <typename Accept>
+    const char* FilterScan(const char* begin, const char* end, const char** resume,
+                           Accept&& accept) const;
+    /// Calls visit(p) for every occurrence p, overlapping ones included, in [begin, end).
+    template <typename Visit>
+    void VisitOverlapping(const char* begin, const char* end, Visit&& visit) const;
     [[nodiscard]] const char* TwoWayFind(const char* begin, const char* end) const;
 
     std::string m_find;
     std::string m_masks;  // empty: every byte fixed
     bool m_matchCase;
     bool m_probed = true;  // the filter has a fixed byte to look for
-    size_t m_rare = 0;     // index in m_find of the byte searched for first
+    // The two probes are the whole find text: a candidate that passes them is an occurrence.
+    bool m_probesCoverAll = false;
+    size_t m_rare = 0;  // index in m_find of the byte searched for first
     unsigned char m_rareByte = 0;
     bool m_rareFolded = false;  // the rare byte is a letter compared without case
     Probe m_first;

@@ -39,6 +39,7 @@ void ParallelCandidates::Work() {
     std::vector<char> buffer;
     for (;;) {
         size_t index = 0;
+        bool countOnly = false;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [&] {
@@ -48,10 +49,13 @@ void ParallelCandidates::Work() {
             if (m_stopping || m_nextToSearch >= m_pieceCount)
                 return;
             index = m_nextToSearch++;
+            countOnly = static_cast<int64_t>(index) * m_pieceSize >= m_countFrom;
         }
         const int64_t start = static_cast<int64_t>(index) * m_pieceSize;
         const int64_t startsEnd = std::min(start + m_pieceSize, m_length);
         Piece found;
+        if (countOnly)
+            found.count = 0;
         // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
         // copy several times faster than one large read, and the search over it too.
         const auto overlap = static_cast<int64_t>(m_findLength) - 1;
@@ -73,12 +77,14 @@ void ParallelCandidates::Work() {
                     break;
                 got += *read;
             }
+            // An occurrence that lies within the bytes read starts before stepStartsEnd, the
+            // overlap being one byte short of the find text.
             const char* begin = buffer.data();
             const char* end = begin + got;
-            const char* lastStart = begin + (stepStartsEnd - stepStart);
-            for (const char* p = begin; (p = m_needle.Find(p, end)) != nullptr && p < lastStart;
-                 ++p)
-                found.starts.push_back(stepStart + (p - begin));
+            if (found.count)
+                *found.count += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
+            else
+                m_needle.AppendStarts(begin, end, stepStart, found.starts);
             if (got < wanted)
                 break;
         }
@@ -107,24 +113,39 @@ Result<ParallelCandidates::Step> ParallelCandidates::Next(int64_t from) {
     if (from >= m_length)
         return Step{std::nullopt, m_length};
     const auto index = static_cast<size_t>(from / m_pieceSize);
-    const Piece& piece = Await(index);
+    if (m_current == nullptr || index != m_currentIndex) {
+        m_current = &Await(index);
+        m_currentIndex = index;
+        m_cursor = 0;
+    }
+    const Piece& piece = *m_current;
     if (piece.error)
         return *piece.error;
-    const auto at = std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
-    if (at != piece.starts.end())
-        return Step{*at, *at};
+    // from never decreases: where hits are dense, the next start is a step or two away.
+    while (m_cursor < piece.starts.size() && piece.starts[m_cursor] < from)
+        ++m_cursor;
+    if (m_cursor < piece.starts.size())
+        return Step{piece.starts[m_cursor], piece.starts[m_cursor]};
     return Step{std::nullopt, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
 }
 
 Result<int64_t> ParallelCandidates::CountFrom(int64_t from) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_countFrom = std::max<int64_t>(from, 0);
+    }
+    m_current = nullptr;
     int64_t count = 0;
     for (auto index = static_cast<size_t>(std::max<int64_t>(from, 0) / m_pieceSize);
          index < m_pieceCount; ++index) {
         const Piece& piece = Await(index);
         if (piece.error)
             return *piece.error;
-        count +=
-            piece.starts.end() - std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
+        if (piece.count)
+            count += *piece.count;
+        else
+            count += piece.starts.end() -
+                     std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
     }
     return count;
 }

@@ -13,11 +13,12 @@
 
 #include "core/result.h"
 #include "engine/byte_search.h"
+#include "engine/candidate_source.h"
 #include "platform/files.h"
 
 namespace zentrask::engine {
 
-class ParallelCandidates {
+class ParallelCandidates : public CandidateSource {
   public:
     /// Starts threads workers on file (length bytes) in pieces of pieceSize bytes; each piece
     /// is read with an overlap of the find length minus one, so an occurrence across a piece
@@ -26,26 +27,20 @@ class ParallelCandidates {
     ParallelCandidates(const platform::File& file, int64_t length, const Needle& needle,
                        size_t findLength, unsigned threads, int64_t pieceSize);
     /// Stops the workers and waits for them.
-    ~ParallelCandidates();
+    ~ParallelCandidates() override;
     ParallelCandidates(const ParallelCandidates&) = delete;
     ParallelCandidates& operator=(const ParallelCandidates&) = delete;
 
-    struct Step {
-        std::optional<int64_t> position;  ///< the first occurrence at or after from, if found
-        int64_t searchedTo = 0;  ///< when not found: no occurrence starts in [from, searchedTo)
-    };
-    /// Looks for the first occurrence starting at or after from within the piece that holds
-    /// from (so that a caller sees each piece end and may report progress or stop there).
-    /// Positions passed are forgotten: from must not decrease between calls. Fails with the
-    /// system's error when the piece could not be read.
-    [[nodiscard]] Result<Step> Next(int64_t from);
-    /// The occurrences (overlapping ones included) starting at or after from, to the file's end.
-    [[nodiscard]] Result<int64_t> CountFrom(int64_t from);
+    /// Positions passed are forgotten: the pieces before from's are dropped.
+    [[nodiscard]] Result<Step> Next(int64_t from) override;
+    /// Pieces that no worker has begun yet are then only counted: no position is kept.
+    [[nodiscard]] Result<int64_t> CountFrom(int64_t from) override;
 
   private:
     struct Piece {
         bool done = false;
-        std::vector<int64_t> starts;  // rising
+        std::vector<int64_t> starts;   // rising
+        std::optional<int64_t> count;  // set instead of starts when only counted
         std::optional<Error> error;
     };
 
@@ -66,6 +61,13 @@ class ParallelCandidates {
     std::vector<Piece> m_pieces;
     size_t m_nextToSearch = 0;
     size_t m_reader = 0;  // the piece the reader is at; earlier ones are forgotten
+    // Pieces starting at or after this are only counted.
+    int64_t m_countFrom = INT64_MAX;
+    // The piece Next last looked in: done, and left alone by the workers, so Next reads it
+    // again without the lock while from stays within it.
+    const Piece* m_current = nullptr;
+    size_t m_currentIndex = 0;
+    size_t m_cursor = 0;  // the first of m_current's starts not yet passed
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };

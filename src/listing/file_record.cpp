@@ -7,8 +7,9 @@ namespace zentrask::listing {
 
 FileRecord RecordOf(const FoundFile& file) {
     FileRecord record;
-    record.relativeName = std::string(file.relDir) + std::string(file.name);
-    record.realPath = platform::JoinPath(std::string(file.realFolder), std::string(file.name));
+    record.relativeName.reserve(file.relDir.size() + file.name.size());
+    record.relativeName.append(file.relDir).append(file.name);
+    record.realPath = platform::JoinPath(file.realFolder, file.name);
     record.size = file.length;
     record.device = file.device;
     record.inode = file.inode;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "listing/file_line.h"
+
 namespace zentrask::listing {
 namespace {
 
@@ -17,6 +19,15 @@ bool RecordBefore(const ListedFile& a, const ListedFile& b) {
 }
 
 }  // namespace
+
+ListedFile ListedFileOf(FileRecord record) {
+    ListedFile file;
+    file.line = FileLineText(record);
+    file.realPath = std::move(record.realPath);
+    // Lower-casing keeps the length: the listed name is as long as the relative name.
+    file.listedNameLength = record.relativeName.size();
+    return file;
+}
 
 bool LineBefore(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

@@ -1,6 +1,7 @@
 // The order of the file list, and the merging of a walk's lines into it batch by batch.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +10,21 @@
 
 namespace zentrask::listing {
 
-/// One line of the file list with the record of the file it stands for.
+/// One line of the file list with what the list keeps of its file's record: a long listing
+/// keeps no more per line than the line and the real path.
 struct ListedFile {
-    std::string line;  ///< FileLineText of the record, with "*" after a replacement
-    FileRecord record;
+    std::string line;      ///< FileLineText of the record, with "*" after a replacement
+    std::string realPath;  ///< the record's real path
+    /// The length of the record's ListedName, which the line begins with.
+    size_t listedNameLength = 0;
+
+    [[nodiscard]] std::string_view listedName() const {
+        return std::string_view(line).substr(0, listedNameLength);
+    }
 };
+
+/// The line of the file list for record.
+[[nodiscard]] ListedFile ListedFileOf(FileRecord record);
 
 /// The file list's order: the bytes of the whole lines, ASCII letters taken as lower case.
 [[nodiscard]] bool LineBefore(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,8 +243,10 @@ Result<std::pair<int, std::string>> CreateUniqueFile(const std::string& folder,
     return std::make_pair(fd, std::move(path.value()));
 }
 
+// The calling thread's own descriptors: a thread may have a table of its own
+// (UseOwnDescriptorTable), and /proc/self shows the process's first thread's.
 std::string DescriptorPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+    return "/proc/thread-self/fd/" + std::to_string(fd);
 }
 
 // A new file in folder that has no name yet, so that a kill leaves nothing behind; -1 where
@@ -296,6 +299,10 @@ void SyncFolder(const std::string& folder) {
 
 Error FileCutShort() {
     return Error{EIO, "The file became shorter while it was read"};
+}
+
+bool UseOwnDescriptorTable() {
+    return ::unshare(CLONE_FILES) == 0;
 }
 
 Result<File> File::Open(const std::string& path, Access access) {

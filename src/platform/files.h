@@ -193,4 +193,9 @@ class OutputFile {
 /// The error of a read or copy that finds a file shorter than it was when the work on it began.
 [[nodiscard]] Error FileCutShort();
 
+/// Gives the calling thread a table of file descriptors of its own, a copy of the shared one:
+/// descriptors it opens from then on are its own (and those of the threads it starts), and the
+/// others' are not in it. False where the system refuses; the thread then keeps the shared one.
+bool UseOwnDescriptorTable();
+
 }  // namespace zentrask::platform

@@ -70,7 +70,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return ListLineText(file.line);
         case kRealPathRole:
-            return QByteArray::fromStdString(file.record.realPath);
+            return QByteArray::fromStdString(file.realPath);
         default:
             return {};
     }
@@ -96,8 +96,7 @@ void FileListModel::MarkReplaced(int row, int64_t newLength) {
         return;
     }
     listing::ListedFile& file = m_lines[static_cast<size_t>(row)];
-    file.record.size = newLength;
-    file.line = listing::FileLineText(file.record, true);
+    file.line = listing::FileLineText(file.listedName(), newLength, true);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
 }

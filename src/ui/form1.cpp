@@ -484,8 +484,8 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
     const std::vector<bool> selected = m_list1->SelectedRows();
     for (int row = 0; row < m_list1->count(); ++row) {
         const listing::ListedFile& file = m_list1->line(row);
-        inputs.files.push_back({listing::ResultsName(listing::ListedName(file.record)),
-                                file.record.realPath, selected[static_cast<size_t>(row)]});
+        inputs.files.push_back({listing::ResultsName(file.listedName()), file.realPath,
+                                selected[static_cast<size_t>(row)]});
     }
     inputs.standingAnswer = m_standingAnswer;
     if (replaceMode && !StartRunJournal()) {
@@ -912,7 +912,7 @@ void Form1::List2_DblClick() {
 }
 
 std::string Form1::FileLinePath(int row) const {
-    return m_list1->line(row).record.realPath;
+    return m_list1->line(row).realPath;
 }
 
 std::string Form1::ResultPath(const QListWidgetItem* result) {

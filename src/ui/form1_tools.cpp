@@ -30,8 +30,7 @@ std::string CurrentName(const QListWidget* list) {
 }
 std::string CurrentName(const FileListView* list) {
     const int row = list->currentRow();
-    return row >= 0 ? listing::ResultsName(listing::ListedName(list->line(row).record))
-                    : std::string();
+    return row >= 0 ? listing::ResultsName(list->line(row).listedName()) : std::string();
 }
 
 /// Starts the editor on path; a program that cannot be started is named with the reason.

@@ -24,13 +24,13 @@ void RunPresenter::ClearResults() {
 void RunPresenter::AddResult(size_t fileIndex, int64_t position) {
     if (fileIndex >= static_cast<size_t>(m_files.count()))
         return;
-    const listing::FileRecord& record = m_files.line(static_cast<int>(fileIndex)).record;
-    const std::string name = listing::ResultsName(listing::ListedName(record));
+    const listing::ListedFile& file = m_files.line(static_cast<int>(fileIndex));
+    const std::string name = listing::ResultsName(file.listedName());
     const std::string line = engine::ResultsLine(name, position);
     auto* item = new QListWidgetItem(ListLineText(line));
     // The item keeps its file and hit, which the line's text, cut at the name's first TAB,
     // could not give back.
-    item->setData(kRealPathRole, QByteArray::fromStdString(record.realPath));
+    item->setData(kRealPathRole, QByteArray::fromStdString(file.realPath));
     item->setData(kPositionRole, static_cast<qlonglong>(position));
     item->setData(kNameRole, QByteArray::fromStdString(name));
     // The list asks one line for the width of all: it is told the widest, so that a long name
@@ -62,9 +62,7 @@ void RunPresenter::MarkReplaced(size_t index, int64_t newLength) {
 void RunPresenter::AddFile(const listing::FoundFile& file) {
     // Shown at the next event point: one sorted insertion per line would make a long
     // listing quadratic.
-    listing::FileRecord record = listing::RecordOf(file);
-    std::string line = listing::FileLineText(record);
-    m_listedLines.push_back({std::move(line), std::move(record)});
+    m_listedLines.push_back(listing::ListedFileOf(listing::RecordOf(file)));
 }
 
 void RunPresenter::SetBusy(bool busy) {

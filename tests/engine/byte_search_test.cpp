@@ -34,12 +34,24 @@ std::vector<size_t> ReferenceStarts(const std::string& text, const std::string& 
     return starts;
 }
 
-std::vector<size_t> NeedleStarts(const std::string& text, const std::string& find, bool matchCase) {
-    const Needle needle(find, matchCase);
+// The starts found one Find at a time; the whole-range forms (AppendStarts, CountOverlapping)
+// must agree with them, else the test fails here.
+std::vector<size_t> NeedleStarts(const std::string& text, const std::string& find, bool matchCase,
+                                 const std::string& masks = {}) {
+    const Needle needle(find, matchCase, masks);
     std::vector<size_t> starts;
     const char* end = text.data() + text.size();
     for (const char* p = text.data(); (p = needle.Find(p, end)) != nullptr; ++p)
         starts.push_back(static_cast<size_t>(p - text.data()));
+    // Offset by a base, as a reader of a piece of a file passes its position.
+    constexpr int64_t kBase = 1000;
+    std::vector<int64_t> appended;
+    needle.AppendStarts(text.data(), end, kBase, appended);
+    std::vector<size_t> fromAppended;
+    for (const int64_t start : appended)
+        fromAppended.push_back(static_cast<size_t>(start - kBase));
+    EXPECT_EQ(fromAppended, starts) << "AppendStarts";
+    EXPECT_EQ(needle.CountOverlapping(text.data(), end), starts.size()) << "CountOverlapping";
     return starts;
 }
 
@@ -74,6 +86,8 @@ TEST(NeedleTest, FindsWhatThePlainSearchFinds) {
         {"letters of both cases", "aAbBcC", 30000, 7},
         {"wide alphabet", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 \n", 200000, 3},
         {"every byte value", "", 100000, 2},
+        {"two bytes among few, dense hits", "aAbB\r\n", 30000, 2},
+        {"one byte among few", "aAbB", 5000, 1},
         {"a repeated unit, periodic finds", "ab", 50000, 30, 3},
         {"a repeated longer unit", "abc", 50000, 64, 7},
     };
@@ -181,13 +195,8 @@ TEST(NeedleTest, WildcardBytesMatchUnderTheirMasks) {
                 }
                 SCOPED_TRACE(::testing::Message()
                              << "round " << round << " matchCase " << matchCase);
-                const Needle needle(wanted, matchCase, masks);
-                std::vector<size_t> starts;
-                const char* end = text.data() + text.size();
-                for (const char* p = text.data(); (p = needle.Find(p, end)) != nullptr; ++p)
-                    starts.push_back(static_cast<size_t>(p - text.data()));
-                ASSERT_EQ(starts, MaskedReferenceStarts(text, wanted, masks, matchCase));
-                EXPECT_EQ(needle.CountOverlapping(text.data(), end), starts.size());
+                ASSERT_EQ(NeedleStarts(text, wanted, matchCase, masks),
+                          MaskedReferenceStarts(text, wanted, masks, matchCase));
             }
         }
     }

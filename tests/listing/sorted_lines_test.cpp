@@ -14,7 +14,7 @@ namespace {
 ListedFile Listed(std::string line, std::string realPath) {
     ListedFile file;
     file.line = std::move(line);
-    file.record.realPath = std::move(realPath);
+    file.realPath = std::move(realPath);
     return file;
 }
 
@@ -71,9 +71,21 @@ TEST(MergeLines, GivesTheOrderOfOneInsertionAtATime) {
         ASSERT_EQ(merged.size(), expected.size());
         for (size_t i = 0; i < merged.size(); ++i) {
             ASSERT_EQ(merged[i].line, expected[i].line) << i;
-            ASSERT_EQ(merged[i].record.realPath, expected[i].record.realPath) << i;
+            ASSERT_EQ(merged[i].realPath, expected[i].realPath) << i;
         }
     }
+}
+
+// A name may hold a TAB of its own: the list knows where the name ends without reading the line.
+TEST(ListedFileOf, KeepsTheLineThePathAndWhereTheNameEnds) {
+    FileRecord record;
+    record.relativeName = "Sub/A\tB.TXT";
+    record.realPath = "/data/Sub/A\tB.TXT";
+    record.size = 3;
+    const ListedFile file = ListedFileOf(record);
+    EXPECT_EQ(file.line, "Sub/a\tb.txt\t00000003");
+    EXPECT_EQ(file.listedName(), "Sub/a\tb.txt");
+    EXPECT_EQ(file.realPath, "/data/Sub/A\tB.TXT");
 }
 
 TEST(MergeLines, AfterTheLastLineAndIntoAnEmptyList) {
@@ -82,9 +94,9 @@ TEST(MergeLines, AfterTheLastLineAndIntoAnEmptyList) {
     MergeLines(lines, {Listed("c\t1", "/c")});
     MergeLines(lines, {});
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].record.realPath, "/a");
-    EXPECT_EQ(lines[1].record.realPath, "/b");
-    EXPECT_EQ(lines[2].record.realPath, "/c");
+    EXPECT_EQ(lines[0].realPath, "/a");
+    EXPECT_EQ(lines[1].realPath, "/b");
+    EXPECT_EQ(lines[2].realPath, "/c");
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/directory.h"
@@ -154,6 +156,45 @@ TEST(FileReplacement, ReplacesContentsKeepingModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadFileBytes(target), "new bytes");
     EXPECT_EQ(ModeOf(target), 0640u);
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"target.txt"});
+}
+
+// A thread with a descriptor table of its own names its new file through its own descriptor,
+// even where the process's shared table has another file open under the same number.
+TEST(FileReplacement, AThreadWithItsOwnDescriptorsCommitsItsOwnBytes) {
+    TempDir dir;
+    const std::string target = dir.WriteFile("target.txt", "old contents");
+    const std::string other = dir.WriteFile("other.txt", "someone else's file");
+    std::promise<void> unshared;
+    std::promise<void> otherOpened;
+    std::string committed;
+    std::thread worker([&] {
+        const bool own = UseOwnDescriptorTable();
+        unshared.set_value();
+        otherOpened.get_future().wait();
+        if (!own) {
+            committed = "shared table";
+            return;
+        }
+        auto replacement = FileReplacement::Begin(target);
+        if (!replacement.ok() || !replacement->Write("new bytes").ok()) {
+            committed = "cannot write";
+            return;
+        }
+        committed = replacement->Commit().ok() ? "committed" : "commit failed";
+    });
+    unshared.get_future().wait();
+    // The lowest free number, which the worker's new file takes in its own table too.
+    auto held = File::Open(other, File::Access::kRead);
+    ASSERT_TRUE(held.ok());
+    otherOpened.set_value();
+    worker.join();
+    if (committed == "shared table") {
+        GTEST_SKIP() << "the system refuses a descriptor table of one's own";
+    }
+    EXPECT_EQ(committed, "committed");
+    EXPECT_EQ(ReadFileBytes(target), "new bytes");
+    EXPECT_EQ(ReadFileBytes(other), "someone else's file");
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"other.txt", "target.txt"}));
 }
 
 TEST(FileReplacement, StreamsLargeContentsInOrder) {

@@ -28,7 +28,7 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
     QStringList Paths() const {
         QStringList paths;
         for (int i = 0; i < List1()->count(); ++i) {
-            paths << QString::fromStdString(List1()->line(i).record.realPath);
+            paths << QString::fromStdString(List1()->line(i).realPath);
         }
         return paths;
     }

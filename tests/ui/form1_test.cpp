@@ -460,7 +460,7 @@ void Form1Test::subdirectoriesKeepTheirCaseAndRealPaths() {
     QCOMPARE(w.Lines(1), QStringList({"alpha/b.txt\t00000001", "top.txt\t00000001",
                                       "top.txt\t00000002", "Zeta/Deep/x.txt\t00000005"}));
     // Each line keeps the file it stands for, also when two names differ only in case.
-    auto realPath = [&](int row) { return w.List1()->line(row).record.realPath; };
+    auto realPath = [&](int row) { return w.List1()->line(row).realPath; };
     QCOMPARE(realPath(3), dir.Join("Zeta/Deep/X.TXT"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(1)), std::string("1"));
     QCOMPARE(zentrask::testing::ReadFileBytes(realPath(2)), std::string("22"));
@@ -674,7 +674,7 @@ void Form1Test::controlCharactersOfNamesAreShownEscaped() {
     QCOMPARE(w.Lines(1), QStringList({"bell\\x07.txt\t00000001", "tab\\tin.txt\t00000001",
                                       "two\\nlines.txt\t00000001"}));
     // Each line still stands for its own file.
-    QCOMPARE(w.List1()->line(2).record.realPath, dir.Join("two\nlines.txt"));
+    QCOMPARE(w.List1()->line(2).realPath, dir.Join("two\nlines.txt"));
     w.Text(2)->setText(QStringLiteral("x"));
     w.form->cmd_Click(0);
     QVERIFY(w.Lines(2).contains(QStringLiteral("two\\nlines.txt\t000000001")));

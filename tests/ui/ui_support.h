@@ -105,8 +105,7 @@ struct MainWindow {
         record.relativeName = relativeName;
         record.realPath = "/nowhere/" + relativeName;
         record.size = size;
-        std::string line = listing::FileLineText(record);
-        List1()->AddLines({{std::move(line), std::move(record)}});
+        List1()->AddLines({listing::ListedFileOf(std::move(record))});
     }
     /// The lines of List1 or List2 as shown.
     QStringList Lines(int number) const {
