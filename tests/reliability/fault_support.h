@@ -48,20 +48,22 @@ bool KillAndReap(pid_t pid);
 /// Waits for the process; its exit code, or -1 when a signal ended it (that signal in *signal).
 int Reap(pid_t pid, int* signal = nullptr);
 
-/// Names that files get in a few folders (made, linked or renamed there), seen as they come: a
-/// kill can wait for a run to reach a point of its work instead of for a time, which a busy
-/// machine stretches at will.
-class NameWatch {
+/// Events on the files of a few folders (inotify: IN_OPEN, IN_CREATE, IN_MOVED_TO, ...), seen
+/// as they come: a kill can wait for a run to reach a point of its work instead of for a
+/// time, which a busy machine stretches at will.
+class FolderWatch {
   public:
-    explicit NameWatch(const std::vector<std::string>& folders);
-    ~NameWatch();
-    NameWatch(const NameWatch&) = delete;
-    NameWatch& operator=(const NameWatch&) = delete;
+    FolderWatch(const std::vector<std::string>& folders, uint32_t events);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
 
-    /// Waits until count names that are not hidden (not beginning with ".") have come since
-    /// the watch began, or until the process pid has ended (it is not reaped); true when the
-    /// names came.
-    bool WaitForNames(int count, pid_t pid);
+    /// Waits until count events on files that are not hidden (not beginning with ".") have
+    /// come since the watch began, or until the process pid has ended (it is not reaped);
+    /// true when they came.
+    bool WaitFor(int count, pid_t pid);
+    /// The events that have come so far.
+    int Count();
 
   private:
     int m_fd = -1;

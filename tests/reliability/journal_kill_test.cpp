@@ -2,6 +2,7 @@
 // journal appears, after some renames, in the middle of one): its journal undoes every file
 // it renamed.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,10 +50,11 @@ TEST(KilledJournalRun, ItsJournalUndoesEveryFileItRenamed) {
         // The kill waits for the journal and then for a number of renames, not for a time: a
         // busy machine cannot push it past the end of the run or before its start. Every other
         // kill waits a moment more, to land inside the next file's rewrite.
-        NameWatch names({dir.path(), tree + "/d0", tree + "/d1", tree + "/d2", tree + "/d3"});
+        FolderWatch names({dir.path(), tree + "/d0", tree + "/d1", tree + "/d2", tree + "/d3"},
+                          IN_CREATE | IN_MOVED_TO);
         const int renames = static_cast<int>(random() % (FilesWithHits(files) + 1));
         const pid_t pid = Start(run);
-        names.WaitForNames(1 + renames, pid);
+        names.WaitFor(1 + renames, pid);
         if (round % 2 == 1)
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
         KillAndReap(pid);

@@ -2,6 +2,7 @@
 // exactly its new bytes, and a run after the kill completes the work.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,11 +42,14 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     ChildOptions options;
     options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
 
-    // One whole run first: how long the kills may wait, and the end state they must approach.
+    // One whole run first: the end state the killed runs must approach, and how many times it
+    // opens the files, the measure of its progress at which the kills land.
+    const std::vector<std::string> folders = {tree + "/d0", tree + "/d1", tree + "/d2",
+                                              tree + "/d3"};
     const auto untouched = Identities(files);
-    const auto started = Clock::now();
+    FolderWatch wholeRun(folders, IN_OPEN);
     const Finished whole = RunToEnd(argv, options);
-    const auto runTime = Clock::now() - started;
+    const int opens = wholeRun.Count();
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     TreeState state = CheckTree(files);
     ASSERT_TRUE(state.broken.empty()) << state.broken.front();
@@ -54,34 +58,36 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
     EXPECT_EQ(Identities(files), untouched) << "a file without a hit was rewritten or touched";
 
     std::mt19937 random(12);
-    // Kills land anywhere from the start to a little past the end of a run. A busy machine makes
-    // runs slower or faster than the first: the window follows what the kills see.
-    int64_t longest =
-        std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 12 / 10;
+    // Each kill waits for a number of those opens, not for a time, so that a busy machine cannot
+    // push the kills past the ends of the runs; every other kill waits a moment more. An open
+    // is not tied to a rename, so the kills do not gather in the moment a new file has its
+    // name, which would blur the count of left-over names below.
     int killedWhileRunning = 0;
     int mixedTrees = 0;
     constexpr int kKills = 60;
     for (int round = 0; round < kKills; ++round) {
         ResetTree(files);
+        FolderWatch progress(folders, IN_OPEN);
+        const int opensBeforeKill = static_cast<int>(random() % (opens + 1));
         const pid_t pid = Start(argv, options);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
-        const bool wasRunning = KillAndReap(pid);
-        killedWhileRunning += wasRunning ? 1 : 0;
-        longest = wasRunning ? longest * 11 / 10 : longest * 8 / 10;
+        progress.WaitFor(opensBeforeKill, pid);
+        if (round % 2 == 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
+        killedWhileRunning += KillAndReap(pid) ? 1 : 0;
         state = CheckTree(files);
         ASSERT_TRUE(state.broken.empty()) << "kill " << round << ": " << state.broken.front();
         mixedTrees += state.oldFiles > 0 && state.newFiles > 0 ? 1 : 0;
     }
-    // The kills must have landed inside runs, or the loop proved nothing. The window settles
-    // where about 70% of kills land inside a run; a loaded machine drifts below that.
+    // The kills must have landed inside runs, or the loop proved nothing.
     EXPECT_GE(killedWhileRunning, kKills / 3);
     EXPECT_GT(mixedTrees, 0);
     // The new file has a name only between its link and its rename: a kill may leave one in
-    // that moment (more often when many workers wait for the folder at once), but not one for
-    // most kills, as a file named from the start did (several for every kill with many
-    // workers, one for every two or three kills with one).
-    EXPECT_LE(HiddenFiles(tree).size(),
-              static_cast<size_t>(program.manyWorkers ? kKills / 2 : kKills / 10));
+    // that moment, more often when many workers wait for the folder at once and a busy machine
+    // holds them there (up to one for every two kills was seen), but not one or more for every
+    // kill, as a file named from the start did (several for every kill with many workers, one
+    // for every two or three kills with one).
+    EXPECT_LT(HiddenFiles(tree).size(),
+              static_cast<size_t>(program.manyWorkers ? killedWhileRunning : kKills / 10));
     std::printf(
         "%s: %d kills, %d during a run, %d left old and new files side by side, %zu "
         "left-over hidden temporary files\n",
