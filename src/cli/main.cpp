@@ -6,11 +6,14 @@
 #include "cli/search_command.h"
 #include "cli/stop_signal.h"
 #include "cli/undo_command.h"
+#include "platform/mapped_read.h"
 #include "platform/process_start.h"
 
 int main(int argc, char* argv[]) {
     using namespace zentrask::cli;
     zentrask::platform::PrepareProcess();
+    // This program owns its signal handling, so it may search large files in mappings.
+    zentrask::platform::InstallMappedReadGuard();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.options) {
         return parsed.exitStatus;

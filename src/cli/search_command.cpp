@@ -267,6 +267,9 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.jobs = jobs;
         // A large file that no other worker is busy beside gets the workers' threads too.
         settings.scan.threads = settings.jobs;
+        // A large file searched on one thread is searched in a mapping (main installs the
+        // guard that turns a file cut short under it into an error for that file).
+        settings.scan.mapped = true;
         if (settings.log) {
             out.Write(Stream::kLog, PassLogHeader(settings));
         }

@@ -504,8 +504,24 @@ const char* Needle::FilterScan(const char* begin, const char* end, const char** 
     const size_t n = m_find.size();
     const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
                            m_second.offset, m_second.byte, m_second.orMask};
-    const auto verify = [this](const char* candidate) {
-        return m_probesCoverAll || MatchesAt(candidate);
+    // A text without wildcards is checked in line: a call from the filter's loop costs the
+    // saving and restoring of its vector registers at every candidate.
+    const char* find = m_find.data();
+    const bool plain = m_masks.empty();
+    const bool exact = m_matchCase;
+    const auto verify = [&](const char* candidate) {
+        if (m_probesCoverAll)
+            return true;
+        if (!plain)
+            return MatchesAt(candidate);
+        for (size_t i = 0; i < n; ++i) {
+            auto c = static_cast<unsigned char>(candidate[i]);
+            if (!exact && c >= 'a' && c <= 'z')
+                c = static_cast<unsigned char>(c - 32);
+            if (c != static_cast<unsigned char>(find[i]))
+                return false;
+        }
+        return true;
     };
     const char* p = begin;
     *resume = nullptr;

@@ -13,11 +13,12 @@
 
 #include "core/result.h"
 #include "engine/byte_search.h"
+#include "engine/candidate_source.h"
 #include "platform/files.h"
 
 namespace zentrask::engine {
 
-class ParallelCandidates {
+class ParallelCandidates : public CandidateSource {
   public:
     /// Starts threads workers on file (length bytes) in pieces of pieceSize bytes; each piece
     /// is read with an overlap of the find length minus one, so an occurrence across a piece
@@ -26,22 +27,14 @@ class ParallelCandidates {
     ParallelCandidates(const platform::File& file, int64_t length, const Needle& needle,
                        size_t findLength, unsigned threads, int64_t pieceSize);
     /// Stops the workers and waits for them.
-    ~ParallelCandidates();
+    ~ParallelCandidates() override;
     ParallelCandidates(const ParallelCandidates&) = delete;
     ParallelCandidates& operator=(const ParallelCandidates&) = delete;
 
-    struct Step {
-        std::optional<int64_t> position;  ///< the first occurrence at or after from, if found
-        int64_t searchedTo = 0;  ///< when not found: no occurrence starts in [from, searchedTo)
-    };
-    /// Looks for the first occurrence starting at or after from within the piece that holds
-    /// from (so that a caller sees each piece end and may report progress or stop there).
-    /// Positions passed are forgotten: from must not decrease between calls. Fails with the
-    /// system's error when the piece could not be read.
-    [[nodiscard]] Result<Step> Next(int64_t from);
-    /// The occurrences (overlapping ones included) starting at or after from, to the file's end.
+    /// Positions passed are forgotten: the pieces before from's are dropped.
+    [[nodiscard]] Result<Step> Next(int64_t from) override;
     /// Pieces that no worker has begun yet are then only counted: no position is kept.
-    [[nodiscard]] Result<int64_t> CountFrom(int64_t from);
+    [[nodiscard]] Result<int64_t> CountFrom(int64_t from) override;
 
   private:
     struct Piece {

@@ -9,7 +9,9 @@
 
 #include "core/byte_notation.h"
 #include "engine/byte_search.h"
+#include "engine/mapped_candidates.h"
 #include "engine/parallel_candidates.h"
+#include "platform/mapped_read.h"
 
 namespace zentrask::engine {
 namespace {
@@ -38,8 +40,8 @@ class Scanner {
     Result<ScanResult> Run();
 
   private:
-    // A find-only scan over the candidates that worker threads find ahead of it.
-    Result<ScanResult> RunOnCandidates(ParallelCandidates& candidates);
+    // A find-only scan over the candidates that worker threads or a mapping find ahead of it.
+    Result<ScanResult> RunOnCandidates(CandidateSource& candidates);
     // Puts the bytes the report needs around a hit at q into the buffer; false when the file
     // has ended before the hit's end.
     Result<bool> LoadAround(int64_t q);
@@ -345,7 +347,7 @@ Result<bool> Scanner::LoadAround(int64_t q) {
     return q + m_n <= BufferEnd();
 }
 
-Result<ScanResult> Scanner::RunOnCandidates(ParallelCandidates& candidates) {
+Result<ScanResult> Scanner::RunOnCandidates(CandidateSource& candidates) {
     for (;;) {
         if (m_mode == Mode::kKeepRest) {
             auto count = candidates.CountFrom(m_pos);
@@ -396,6 +398,14 @@ Result<ScanResult> Scanner::Run() {
     if (!m_options.replaceMode && m_options.threads > 1 && m_length >= m_options.parallelFrom) {
         ParallelCandidates candidates(m_file, m_length, m_needle, static_cast<size_t>(m_n),
                                       m_options.threads, m_options.pieceSize);
+        return RunOnCandidates(candidates);
+    }
+    // On one thread, a read copies each byte once more than a search of the mapping reads it:
+    // where the page cache holds large pages, that copy takes most of the time.
+    if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
+        platform::MappedReadGuardInstalled()) {
+        MappedCandidates candidates(m_file, m_length, m_needle, static_cast<size_t>(m_n),
+                                    m_options.pieceSize);
         return RunOnCandidates(candidates);
     }
     if (auto read = Refill(0); !read)

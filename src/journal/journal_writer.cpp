@@ -52,6 +52,20 @@ std::string CurrentFolder() {
     return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A new file in folder without a name, mode 0600; -1 where the system cannot make or name one.
+int OpenUnnamed(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 Error JournalError(const std::string& path, const Error& error) {
     return Error{error.code, "cannot write the journal " + path + ": " + error.message};
 }
@@ -60,23 +74,38 @@ Error JournalError(const std::string& path, const Error& error) {
 
 Result<std::unique_ptr<JournalWriter>> JournalWriter::Create(const std::string& path,
                                                              std::string_view note) {
-    // O_EXCL: never a file someone planted, nor one a link points to.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return platform::LastSystemError();
-    std::unique_ptr<JournalWriter> writer(new JournalWriter(fd, path, CurrentFolder()));
     std::string start(kJournalHeader);
     start += '\n';
     if (!note.empty())
         start += FormatNote(note);
+    // The journal gets its name only with its header on disk: a run killed in between leaves
+    // no journal rather than an empty one that no undo can read. Where the folder takes no
+    // unnamed file, or /proc (through which it is named) is missing, it is named at once
+    // (O_EXCL: never a file someone planted, nor one a link points to).
+    const std::string folder = FolderOf(path);
+    int fd = OpenUnnamed(folder);
+    bool named = fd < 0;
+    if (named)
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return platform::LastSystemError();
+    std::unique_ptr<JournalWriter> writer(new JournalWriter(fd, path, CurrentFolder()));
     Result<void> ready = WriteAll(fd, start);
     if (ready && ::fdatasync(fd) != 0)
         ready = platform::LastSystemError();
+    if (ready && !named) {
+        // A link never replaces a name, a symbolic link's neither: the same refusal as O_EXCL.
+        if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(),
+                     AT_SYMLINK_FOLLOW) != 0)
+            return platform::LastSystemError();
+        named = true;
+    }
     if (ready)
-        ready = SyncFolder(FolderOf(path));
+        ready = SyncFolder(folder);
     if (!ready) {
         writer.reset();
-        ::unlink(path.c_str());
+        if (named)
+            ::unlink(path.c_str());
         return ready.error();
     }
     return writer;

@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <unistd.h>
 #include <filesystem>
+
 #include <thread>
 #include <vector>
 
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
 #include "engine/replace_in_file.h"
+#include "platform/mapped_read.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::engine {
@@ -276,6 +279,29 @@ TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
               1);
 }
 
+TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
+    platform::InstallMappedReadGuard();
+    // Cut at a page boundary, the pages past the end are gone (a bus error under the mapping);
+    // cut within the last page, its missing bytes read as zeros (no signal at all).
+    const int64_t pageCut = int64_t{64} << 10;
+    for (const int64_t cutTo : {pageCut, (int64_t{1} << 20) - 100}) {
+        SCOPED_TRACE(cutTo);
+        testing::TempDir dir;
+        const std::string path = dir.WriteFile("f.bin", std::string(size_t{1} << 20, 'z'));
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(::truncate(path.c_str(), cutTo), 0);
+        ScanOptions options = Options(std::string(3, '\0'));
+        options.mapped = true;
+        options.parallelFrom = 0;
+        options.pieceSize = 256 << 10;
+        Collect sink(HitAction::kKeepRest);
+        auto result = ScanFile(*file, options, sink, nullptr);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message, platform::MappedFileCutShort().message);
+    }
+}
+
 }  // namespace
 }  // namespace zentrask::engine
 
@@ -308,6 +334,7 @@ class Transcript : public HitSink {
 };
 
 TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
+    platform::InstallMappedReadGuard();
     struct Case {
         std::string_view name;
         std::string text;
@@ -346,19 +373,24 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
             Transcript serial(ending.at, ending.action);
             auto expected = ScanFile(*file, options, serial, nullptr);
             ASSERT_TRUE(expected);
-            for (const int64_t pieceSize : {1, 7, 999, 4096}) {
-                SCOPED_TRACE(::testing::Message()
-                             << c.name << ", " << ending.name << ", pieces of " << pieceSize);
-                ScanOptions parallel = options;
-                parallel.threads = 4;
-                parallel.parallelFrom = 0;
-                parallel.pieceSize = pieceSize;
-                Transcript threaded(ending.at, ending.action);
-                auto result = ScanFile(*file, parallel, threaded, nullptr);
-                ASSERT_TRUE(result);
-                EXPECT_EQ(threaded.lines, serial.lines);
-                EXPECT_EQ(result->hits, expected->hits);
-                EXPECT_EQ(result->stopped, expected->stopped);
+            // Worker threads, or one thread searching a mapping of the file.
+            for (const bool mapped : {false, true}) {
+                for (const int64_t pieceSize : {1, 7, 999, 4096}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << c.name << ", " << ending.name << ", pieces of " << pieceSize
+                                 << (mapped ? ", mapped" : ", 4 threads"));
+                    ScanOptions parallel = options;
+                    parallel.threads = mapped ? 1 : 4;
+                    parallel.mapped = mapped;
+                    parallel.parallelFrom = 0;
+                    parallel.pieceSize = pieceSize;
+                    Transcript threaded(ending.at, ending.action);
+                    auto result = ScanFile(*file, parallel, threaded, nullptr);
+                    ASSERT_TRUE(result);
+                    EXPECT_EQ(threaded.lines, serial.lines);
+                    EXPECT_EQ(result->hits, expected->hits);
+                    EXPECT_EQ(result->stopped, expected->stopped);
+                }
             }
         }
     }

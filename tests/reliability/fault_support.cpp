@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -135,6 +137,46 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+NameWatch::NameWatch(const std::vector<std::string>& folders)
+    : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (m_fd < 0)
+        throw std::runtime_error("no inotify");
+    for (const auto& folder : folders) {
+        if (::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+            throw std::runtime_error("cannot watch " + folder);
+    }
+}
+
+NameWatch::~NameWatch() {
+    ::close(m_fd);
+}
+
+bool NameWatch::WaitForNames(int count, pid_t pid) {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        // Asked before the names are read: names that came before the end are all counted.
+        // WNOWAIT: the caller still reaps the process, and learns then how it ended.
+        siginfo_t info{};
+        const bool ended =
+            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0;
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && event->name[0] != '.')
+                    ++m_seen;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        if (m_seen >= count)
+            return true;
+        if (ended)
+            return false;
+        pollfd ready{m_fd, POLLIN, 0};
+        (void)::poll(&ready, 1, 2);
+    }
+}
 
 std::string ReplacedBytes(const std::string& bytes) {
     std::string out;

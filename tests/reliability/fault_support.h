@@ -48,6 +48,26 @@ bool KillAndReap(pid_t pid);
 /// Waits for the process; its exit code, or -1 when a signal ended it (that signal in *signal).
 int Reap(pid_t pid, int* signal = nullptr);
 
+/// Names that files get in a few folders (made, linked or renamed there), seen as they come: a
+/// kill can wait for a run to reach a point of its work instead of for a time, which a busy
+/// machine stretches at will.
+class NameWatch {
+  public:
+    explicit NameWatch(const std::vector<std::string>& folders);
+    ~NameWatch();
+    NameWatch(const NameWatch&) = delete;
+    NameWatch& operator=(const NameWatch&) = delete;
+
+    /// Waits until count names that are not hidden (not beginning with ".") have come since
+    /// the watch began, or until the process pid has ended (it is not reaped); true when the
+    /// names came.
+    bool WaitForNames(int count, pid_t pid);
+
+  private:
+    int m_fd = -1;
+    int m_seen = 0;
+};
+
 /// A file of a tree with the bytes it held and the bytes a replace run must give it.
 struct TrackedFile {
     std::string path;

@@ -1,5 +1,6 @@
-// A replace run with a journal, killed with SIGKILL at random moments (between two renames,
-// in the middle of one, before the first): its journal undoes every file it renamed.
+// A replace run with a journal, killed with SIGKILL at chosen points of its work (as its
+// journal appears, after some renames, in the middle of one): its journal undoes every file
+// it renamed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 
 namespace zentrask::reliability {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 TEST(KilledJournalRun, ItsJournalUndoesEveryFileItRenamed) {
     testing::TempDir dir;
@@ -33,9 +32,7 @@ TEST(KilledJournalRun, ItsJournalUndoesEveryFileItRenamed) {
                                           kReplaceText};
     const std::vector<std::string> undo = {ZENTRASK_BATCH_PROGRAM, "undo", journal};
 
-    const auto started = Clock::now();
     const Finished whole = RunToEnd(run);
-    const auto runTime = Clock::now() - started;
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     ASSERT_EQ(CheckTree(files).newFiles, FilesWithHits(files));
     const Finished undoWhole = RunToEnd(undo);
@@ -43,18 +40,22 @@ TEST(KilledJournalRun, ItsJournalUndoesEveryFileItRenamed) {
     ASSERT_EQ(CheckTree(files).oldFiles, FilesWithHits(files));
 
     std::mt19937 random(5);
-    int64_t longest =
-        std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 12 / 10;
     int mixedTrees = 0;
     constexpr int kKills = 24;
     for (int round = 0; round < kKills; ++round) {
         SCOPED_TRACE(round);
         ResetTree(files);
         (void)::unlink(journal.c_str());
+        // The kill waits for the journal and then for a number of renames, not for a time: a
+        // busy machine cannot push it past the end of the run or before its start. Every other
+        // kill waits a moment more, to land inside the next file's rewrite.
+        NameWatch names({dir.path(), tree + "/d0", tree + "/d1", tree + "/d2", tree + "/d3"});
+        const int renames = static_cast<int>(random() % (FilesWithHits(files) + 1));
         const pid_t pid = Start(run);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
-        const bool wasRunning = KillAndReap(pid);
-        longest = wasRunning ? longest * 11 / 10 : longest * 8 / 10;
+        names.WaitForNames(1 + renames, pid);
+        if (round % 2 == 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
+        KillAndReap(pid);
         const TreeState killed = CheckTree(files);
         ASSERT_TRUE(killed.broken.empty()) << killed.broken.front();
         mixedTrees += killed.oldFiles > 0 && killed.newFiles > 0 ? 1 : 0;
