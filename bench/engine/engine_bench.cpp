@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/dialogs.h"
 #include "engine/find_in_files.h"
+#include "window_wording/file_messages.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ class Quiet : public engine::RunDisplay, public core::RunControl, public core::D
     void AddResult(size_t, int64_t) override {}
     void SetStatus(std::string_view, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
+    void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
+        if (auto message = window_wording::FileMessage(shownPath, outcome))
+            Message(*message, core::Buttons::kOk, core::Icon::kNone, {});
+    }
     void SetBusy(bool) override {}
     bool KeepGoing() override { return true; }
     core::Answer Message(std::string_view text, core::Buttons, core::Icon,

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/ordered_output.h"
+#include "cli/outcome_text.h"
 #include "cli/output_channels.h"
 #include "cli/progress_meter.h"
 #include "cli/report_format.h"
@@ -117,6 +118,17 @@ class FileReporter : public engine::HitSink {
     void Fail(FileRecord& record, const std::string& text) {
         record.failed = true;
         Note(text);
+    }
+
+    /// Tells what became of this file, in record and on standard error.
+    void Tell(FileRecord& record, const OutcomeText& text) {
+        if (!text.skipReason.empty()) {
+            record.skipReason = text.skipReason;
+        }
+        record.failed = record.failed || text.failed;
+        if (!text.message.empty()) {
+            Note(text.message);
+        }
     }
 
     /// Hands on what is left and counts the rest of the file as done.
@@ -225,8 +237,10 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const platform::Fol
                                      platform::File::Access::kRead)
             : platform::File::Open(file.path, platform::File::Access::kRead);
     if (!opened) {
-        record.skipReason = "cannot open: " + opened.error().message;
-        reporter.Fail(record, "cannot open " + Shown(file.path) + ": " + opened.error().message);
+        engine::FileOutcome failed;
+        failed.kind = engine::FileOutcome::Kind::kOpenFailed;
+        failed.error = opened.error();
+        reporter.Tell(record, TextOfOutcome(failed, Shown(file.path)));
         reporter.Done(0);
         return record;
     }
@@ -242,9 +256,10 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const platform::Fol
         Result<engine::ScanResult> scanned =
             engine::ScanFile(*opened, settings.scan, reporter, nullptr);
         if (!scanned) {
-            record.skipReason = "cannot read: " + scanned.error().message;
-            reporter.Fail(record,
-                          "cannot read " + Shown(file.path) + ": " + scanned.error().message);
+            engine::FileOutcome failed;
+            failed.kind = engine::FileOutcome::Kind::kReadFailed;
+            failed.error = scanned.error();
+            reporter.Tell(record, TextOfOutcome(failed, Shown(file.path)));
         } else {
             record.hits = scanned->hits;
             if (!scanned->stopped) {
@@ -266,59 +281,19 @@ FileRecord ProcessFile(size_t index, const ListedFile& file, const platform::Fol
     for (const std::string& note : outcome.notes) {
         reporter.Note(Shown(file.path) + ": " + note);
     }
-    using Kind = engine::FileOutcome::Kind;
-    switch (outcome.kind) {
-        case Kind::kReadFailed:
-            record.skipReason = "cannot read: " + outcome.error.message;
-            reporter.Fail(record, "cannot read " + Shown(file.path) + ": " + outcome.error.message);
-            break;
-        case Kind::kNoHits:
-            break;
-        case Kind::kRewritten:
-            record.rewritten = true;
-            record.splitLinks = outcome.splitLinks;
-            // The old file is still open: its bytes are the ones the hits were found in.
-            reporter.ShowDiff(*opened);
-            if (outcome.splitLinks) {
-                reporter.Note(Shown(file.path) + " had other hard links: they keep the old bytes");
-            }
-            if (keepMtime) {
-                const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-                if (::utimensat(AT_FDCWD, file.path.c_str(), times, 0) != 0) {
-                    reporter.Fail(record, "cannot keep the modification time of " +
-                                              Shown(file.path) + ": " +
-                                              platform::SystemError(errno).message);
-                }
-            }
-            break;
-        case Kind::kStopped:
-            record.skipReason = "stopped";
-            // Its hits have been listed: say that they were not replaced.
-            if (outcome.scan.hits > 0) {
-                reporter.Note(Shown(file.path) +
-                              ": not rewritten, the run was stopped (its hits are as they were)");
-            }
-            break;
-        case Kind::kBackupFailed:
-            record.skipReason =
-                "cannot keep the old bytes as " + Shown(backup) + ": " + outcome.error.message;
-            reporter.Fail(record, "cannot keep the old bytes of " + Shown(file.path) + " as " +
-                                      Shown(backup) + ": " + outcome.error.message +
-                                      "; the file was not rewritten");
-            break;
-        case Kind::kLengthMismatch:
-            record.skipReason = "length check failed";
-            reporter.Fail(
-                record,
-                "Cannot replace! ERROR in file lengths for " + Shown(file.path) +
-                    (outcome.error.message.empty() ? std::string() : ": " + outcome.error.message));
-            break;
-        case Kind::kNotWritable:
-        case Kind::kCommitFailed:
-            record.skipReason = "cannot rewrite: " + outcome.error.message;
-            reporter.Fail(record,
-                          "cannot rewrite " + Shown(file.path) + ": " + outcome.error.message);
-            break;
+    if (outcome.kind == engine::FileOutcome::Kind::kRewritten) {
+        record.rewritten = true;
+        record.splitLinks = outcome.splitLinks;
+        // The old file is still open: its bytes are the ones the hits were found in.
+        reporter.ShowDiff(*opened);
+    }
+    reporter.Tell(record, TextOfOutcome(outcome, Shown(file.path), Shown(backup)));
+    if (outcome.kind == engine::FileOutcome::Kind::kRewritten && keepMtime) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        if (::utimensat(AT_FDCWD, file.path.c_str(), times, 0) != 0) {
+            reporter.Fail(record, "cannot keep the modification time of " + Shown(file.path) +
+                                      ": " + platform::SystemError(errno).message);
+        }
     }
     reporter.Done(outcome.scan.fileLength);
     return record;

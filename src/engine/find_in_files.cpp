@@ -22,13 +22,6 @@ struct RunProgress {
     Clock::time_point started;
 };
 
-constexpr std::string_view kWorkFolderNote =
-    "No new file can be created in the folder of this file, so its new version was written "
-    "in the work folder, to be copied over it.";
-
-// Named in the copy-back message when the file was refused before any new file was made.
-constexpr std::string_view kNewFileName = "the new version";
-
 // What the window shows and records for the hits of one file.
 class WindowSink : public HitSink {
   public:
@@ -329,8 +322,10 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
         display.SetStatus(shownPath, true);
         auto file = platform::File::Open(path, platform::File::Access::kRead);
         if (!file) {
-            m_dialogs.Message("Error opening " + shownPath + ":" + std::string(core::kCrLf) +
-                              file.error().message);
+            FileOutcome failed;
+            failed.kind = FileOutcome::Kind::kOpenFailed;
+            failed.error = file.error();
+            display.ReportFile(shownPath, failed);
             continue;
         }
         const Result<int64_t> length = file->Length();
@@ -354,36 +349,27 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
             return summary;
         }
         if (outcome.kind == FileOutcome::Kind::kReadFailed) {
-            m_dialogs.Message("Error reading " + shownPath + ":" + std::string(core::kCrLf) +
-                              outcome.error.message);
+            display.ReportFile(shownPath, outcome);
             continue;
         }
         if (!inputs.replaceMode || outcome.scan.hits == 0)
             continue;
         filesWithNotes += outcome.notes.empty() ? 0 : 1;
-        const std::string note =
-            outcome.usedWorkFolder ? std::string(core::kCrLf) + std::string(kWorkFolderNote) : "";
         switch (outcome.kind) {
             case FileOutcome::Kind::kRewritten:
                 ++summary.filesRewritten;
                 splitFiles += outcome.splitLinks ? 1 : 0;
                 display.MarkReplaced(index, outcome.newLength);
                 break;
-            case FileOutcome::Kind::kLengthMismatch: {
-                std::string text = "Cannot replace! ERROR in file lengths for " + shownPath;
-                if (!outcome.error.message.empty())
-                    text += std::string(core::kCrLf) + outcome.error.message;
-                m_dialogs.Message(text + note);
+            case FileOutcome::Kind::kLengthMismatch:
+                display.ReportFile(shownPath, outcome);
                 break;
-            }
             case FileOutcome::Kind::kNotWritable:
             case FileOutcome::Kind::kCommitFailed:
                 display.MarkReplaced(index, outcome.newLength);
-                m_dialogs.Message(outcome.error.message + " copying " +
-                                  (outcome.temporaryPath.empty() ? std::string(kNewFileName)
-                                                                 : outcome.temporaryPath) +
-                                  " to " + shownPath + note);
+                display.ReportFile(shownPath, outcome);
                 break;
+            case FileOutcome::Kind::kOpenFailed:
             case FileOutcome::Kind::kReadFailed:
             case FileOutcome::Kind::kNoHits:
             case FileOutcome::Kind::kStopped:

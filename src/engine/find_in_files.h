@@ -66,6 +66,10 @@ class RunDisplay {
     /// The file at index (of RunInputs::files) has been replaced, or its replacement was tried
     /// as far as the copy over it; it is now newLength bytes long.
     virtual void MarkReplaced(size_t index, int64_t newLength) = 0;
+    /// The file named shownPath (the directory caption and its name) could not be searched or
+    /// replaced: outcome.kind is kOpenFailed, kReadFailed, kLengthMismatch, kNotWritable or
+    /// kCommitFailed. The window tells the user; the run goes on with the next file.
+    virtual void ReportFile(std::string_view shownPath, const FileOutcome& outcome) = 0;
 };
 
 /// How a run ended.
@@ -111,7 +115,8 @@ class Engine {
     /// to it) is that file again and is passed over, its line left unmarked, as are the
     /// replacement file (AppState::iniPath) and the log (AppState::logPath). Writes
     /// AppState::lastFind and lastFindWildcards; logs as AppState::logMask says to
-    /// AppState::logPath; asks and reports through the Dialogs. Busy from its start to its end; at
+    /// AppState::logPath; asks the replace question through the Dialogs and tells of files that
+    /// failed through RunDisplay::ReportFile. Busy from its start to its end; at
     /// each event point it asks control.KeepGoing(), and a false answer, or Cancel in the replace
     /// question, ends the run after the hit at hand (kCancelled). A call made while a run is in
     /// progress changes nothing but the status text, which says that it was refused. A replace

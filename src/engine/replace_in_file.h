@@ -12,9 +12,11 @@
 
 namespace zentrask::engine {
 
-/// What became of one file of a replace run (see ReplaceInFile).
+/// What became of one file of a run (see ReplaceInFile): what each front end words for its
+/// user.
 struct FileOutcome {
     enum class Kind {
+        kOpenFailed,  ///< the file could not be opened (error), found by the caller; not searched
         kReadFailed,  ///< the file could not be read to its end (error); unchanged
         kNoHits,      ///< nothing found; the file and its folder were not touched
         kStopped,     ///< stopped by the sink; the file stays as it was
@@ -30,9 +32,9 @@ struct FileOutcome {
     int64_t newLength = 0;        ///< length on disk after the run
     std::string temporaryPath;    ///< the new file's path while it was written
     bool usedWorkFolder = false;  ///< nothing could be created beside the file: copied instead
-    /// The system's error of kReadFailed, kNotWritable, kCommitFailed and kBackupFailed, and
-    /// of creating or writing the new file or of the check that the path still names the file
-    /// read when that made kLengthMismatch.
+    /// The system's error of kOpenFailed, kReadFailed, kNotWritable, kCommitFailed and
+    /// kBackupFailed, and of creating or writing the new file or of the check that the path still
+    /// names the file read when that made kLengthMismatch.
     Error error;
     /// What of the owner, permissions and extended attributes the new file (or the backup)
     /// could not be given, one line each.

@@ -402,8 +402,9 @@ Result<ScanResult> Scanner::Run() {
     }
     // On one thread, a read copies each byte once more than a search of the mapping reads it:
     // where the page cache holds large pages, that copy takes most of the time.
+    // A file that cannot be mapped at all (some file systems refuse) is read as usual.
     if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
-        platform::MappedReadGuardInstalled()) {
+        platform::MappedReadGuardInstalled() && platform::FileMapping::Map(m_file, 0, 1)) {
         MappedCandidates candidates(m_file, m_length, m_needle, static_cast<size_t>(m_n),
                                     m_options.pieceSize);
         return RunOnCandidates(candidates);

@@ -238,7 +238,7 @@ void Form1::BuildControls() {
     connect(m_text1, &TextBox::keyPress, this, &Form1::Text1_KeyPress);
     connect(m_text2, &TextBox::keyPress, this, &Form1::Text2_KeyPress);
     connect(m_text3, &TextBox::keyPress, this, &Form1::Text3_KeyPress);
-    m_presenter = std::make_unique<RunPresenter>(*m_list1, *m_list2, *m_label5);
+    m_presenter = std::make_unique<RunPresenter>(*m_list1, *m_list2, *m_label5, m_dialogs);
 }
 
 void Form1::BuildMenus() {

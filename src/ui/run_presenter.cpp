@@ -10,11 +10,13 @@
 #include "ui/file_list_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
+#include "window_wording/file_messages.h"
 
 namespace zentrask::ui {
 
-RunPresenter::RunPresenter(FileListView& files, QListWidget& results, QLabel& status)
-    : m_files(files), m_results(results), m_status(status) {}
+RunPresenter::RunPresenter(FileListView& files, QListWidget& results, QLabel& status,
+                           core::Dialogs& dialogs)
+    : m_files(files), m_results(results), m_status(status), m_dialogs(dialogs) {}
 
 void RunPresenter::ClearResults() {
     m_results.clear();
@@ -56,6 +58,12 @@ void RunPresenter::SetStatus(std::string_view text, bool repaintNow) {
 void RunPresenter::MarkReplaced(size_t index, int64_t newLength) {
     if (index < static_cast<size_t>(m_files.count())) {
         m_files.MarkReplaced(static_cast<int>(index), newLength);
+    }
+}
+
+void RunPresenter::ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) {
+    if (auto message = window_wording::FileMessage(shownPath, outcome)) {
+        m_dialogs.Message(*message);
     }
 }
 

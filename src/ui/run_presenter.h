@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dialogs.h"
 #include "engine/find_in_files.h"
 #include "listing/list_directory.h"
 #include "listing/sorted_lines.h"
@@ -19,11 +20,11 @@ namespace zentrask::ui {
 
 class FileListView;
 
-/// The window's side of the engine's and the listing's reports. The controls belong to the
-/// window and outlive the presenter.
+/// The window's side of the engine's and the listing's reports. The controls and the dialogs
+/// belong to the window and outlive the presenter.
 class RunPresenter : public engine::RunDisplay, public listing::ListingClient {
   public:
-    RunPresenter(FileListView& files, QListWidget& results, QLabel& status);
+    RunPresenter(FileListView& files, QListWidget& results, QLabel& status, core::Dialogs& dialogs);
 
     // engine::RunDisplay
     void ClearResults() override;
@@ -31,6 +32,8 @@ class RunPresenter : public engine::RunDisplay, public listing::ListingClient {
     /// While busy the label follows at most once an event interval (ShowStatus catches up).
     void SetStatus(std::string_view text, bool repaintNow) override;
     void MarkReplaced(size_t index, int64_t newLength) override;
+    /// A message box in the window's words (window_wording::FileMessage).
+    void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override;
     // listing::ListingClient
     void AddFile(const listing::FoundFile& file) override;
 
@@ -56,6 +59,7 @@ class RunPresenter : public engine::RunDisplay, public listing::ListingClient {
     FileListView& m_files;
     QListWidget& m_results;
     QLabel& m_status;
+    core::Dialogs& m_dialogs;
     bool m_busy = false;
     std::chrono::milliseconds m_eventInterval{50};
     std::chrono::steady_clock::time_point m_lastStatus;  ///< the status label last changed

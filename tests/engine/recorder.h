@@ -11,6 +11,7 @@
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
 #include "listing/file_line.h"
+#include "window_wording/file_messages.h"
 
 namespace zentrask::testing {
 
@@ -32,6 +33,11 @@ class Recorder : public engine::RunDisplay, public core::RunControl, public core
         record.relativeName = file.name;
         record.size = newLength;
         Record("fileline:" + std::to_string(index) + ":" + listing::FileLineText(record, true));
+    }
+    /// Recorded as the message box the window then shows.
+    void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
+        if (auto message = window_wording::FileMessage(shownPath, outcome))
+            Message(*message, core::Buttons::kOk, core::Icon::kNone, {});
     }
     void SetBusy(bool busy) override { Record(busy ? "busy:1" : "busy:0"); }
     bool KeepGoing() override {

@@ -15,18 +15,28 @@
 #include "platform/process_start.h"
 #include "platform/work_folder.h"
 #include "stderr_dialogs.h"
+#include "window_wording/file_messages.h"
 
 namespace {
 
 using namespace zentrask;
 using testing::StderrDialogs;
 
-class NoDisplay : public engine::RunDisplay {
+// Only the messages of files that failed are shown, as the window words them.
+class MessagesOnly : public engine::RunDisplay {
   public:
+    explicit MessagesOnly(core::Dialogs& dialogs) : m_dialogs(dialogs) {}
     void ClearResults() override {}
     void AddResult(size_t, int64_t) override {}
     void SetStatus(std::string_view, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
+    void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
+        if (auto message = window_wording::FileMessage(shownPath, outcome))
+            m_dialogs.Message(*message);
+    }
+
+  private:
+    core::Dialogs& m_dialogs;
 };
 
 class NoControl : public core::RunControl {
@@ -62,7 +72,7 @@ int main(int argc, char** argv) {
         inputs.files.push_back({argv[i], argv[i]});
 
     engine::Engine engine(state, dialogs);
-    NoDisplay display;
+    MessagesOnly display(dialogs);
     NoControl control;
     const engine::RunSummary summary = engine.FindInFiles(inputs, display, control);
     if (dialogs.shown() > 0)

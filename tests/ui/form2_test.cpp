@@ -32,6 +32,7 @@
 #include "viewer/opening.h"
 #include "viewer/page_format.h"
 #include "viewer/page_save.h"
+#include "window_wording/file_messages.h"
 
 using zentrask::core::AppState;
 using zentrask::testing::ReadFileBytes;
@@ -114,6 +115,11 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
     }
     void SetStatus(std::string_view, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
+    void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
+        if (auto message = zentrask::window_wording::FileMessage(shownPath, outcome)) {
+            static_cast<core::Dialogs&>(m_dialogs).Message(*message);
+        }
+    }
     void SetBusy(bool) override {}
     bool KeepGoing() override { return true; }
 

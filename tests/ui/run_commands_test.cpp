@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <optional>
 
 #include "core/dialogs.h"
@@ -57,6 +58,7 @@ class RunCommandsTest : public QObject {
   private slots:
     void enterThreeTimesRewritesTheFiles();
     void findAllWithAnEmptyListListsFirst();
+    void aFileGoneSinceItWasListedIsToldAndTheRunGoesOn();
     void cancelStopsARunOverManyFiles();
     void everyKeyInTheFileBoxEmptiesTheList();
     void runsStorePreviousInTheDefaultFileOnly();
@@ -138,6 +140,27 @@ void RunCommandsTest::findAllWithAnEmptyListListsFirst() {
     QCOMPARE(p.Lines(2), QStringList());
     QCOMPARE(p.Find<QLabel>("Label5")->text(), QStringLiteral("none found"));
     QCOMPARE(p.state.lastFind, std::string("x"));
+}
+
+void RunCommandsTest::aFileGoneSinceItWasListedIsToldAndTheRunGoesOn() {
+    Program p;
+    p.files.WriteFile("a.txt", "x");
+    p.files.WriteFile("b.txt", "x");
+    p.Files("*.txt");
+    p.List1()->clear();
+    p.SetBoxes("x", "y");
+    p.form->cmd_Click(0);
+    QCOMPARE(p.Lines(1), QStringList({"a.txt\t00000001", "b.txt\t00000001"}));
+    QVERIFY(std::filesystem::remove(p.files.Join("a.txt")));
+
+    p.form->cmd_Click(1);
+    // Named as the window names it: the directory caption is lower-cased.
+    QCOMPARE(p.dialogs.messages(),
+             std::vector<std::string>({"Error opening " +
+                                       zentrask::core::LowerCaseAscii(p.files.Join("a.txt")) +
+                                       ":\r\nNo such file or directory"}));
+    QCOMPARE(p.Lines(1), QStringList({"a.txt\t00000001", "b.txt\t00000001*"}));
+    QCOMPARE(ReadFileBytes(p.files.Join("b.txt")), std::string("y"));
 }
 
 void RunCommandsTest::cancelStopsARunOverManyFiles() {
