@@ -21,8 +21,14 @@ class CandidateSource {
     /// from (so that a caller sees each piece end and may report progress or stop there).
     /// from must not decrease between calls. Fails when the piece could not be read.
     [[nodiscard]] virtual Result<Step> Next(int64_t from) = 0;
-    /// The occurrences (overlapping ones included) starting at or after from, to the file's end.
-    [[nodiscard]] virtual Result<int64_t> CountFrom(int64_t from) = 0;
+    struct Counted {
+        int64_t count = 0;      ///< occurrences (overlapping ones included) in [from, countedTo)
+        int64_t countedTo = 0;  ///< the end of the piece that holds from
+    };
+    /// Counts the occurrences starting at or after from within the piece that holds from, so
+    /// that a caller counting the rest of a file sees each piece end too. from must not
+    /// decrease between calls, nor go back before a position passed to Next.
+    [[nodiscard]] virtual Result<Counted> CountPiece(int64_t from) = 0;
 };
 
 }  // namespace zentrask::engine

@@ -59,20 +59,19 @@ Result<CandidateSource::Step> MappedCandidates::Next(int64_t from) {
     return Step{std::nullopt, std::min(m_mappedFrom + m_pieceSize, m_length)};
 }
 
-Result<int64_t> MappedCandidates::CountFrom(int64_t from) {
-    int64_t count = 0;
-    for (int64_t at = std::max<int64_t>(from, 0); at < m_length; at = m_mappedFrom + m_pieceSize) {
-        if (auto mapped = MapPieceOf(at); !mapped)
-            return mapped.error();
-        const char* begin = m_mapping.data() + (at - m_mappedFrom);
-        const char* end = m_mapping.data() + m_mapping.size();
-        size_t counted = 0;
-        auto search = [&] { counted = m_needle.CountOverlapping(begin, end); };
-        if (!platform::ReadGuarded(search))
-            return platform::MappedFileCutShort();
-        count += static_cast<int64_t>(counted);
-    }
-    return count;
+Result<CandidateSource::Counted> MappedCandidates::CountPiece(int64_t from) {
+    from = std::max<int64_t>(from, 0);
+    if (from >= m_length)
+        return Counted{0, m_length};
+    if (auto mapped = MapPieceOf(from); !mapped)
+        return mapped.error();
+    const char* begin = m_mapping.data() + (from - m_mappedFrom);
+    const char* end = m_mapping.data() + m_mapping.size();
+    size_t counted = 0;
+    auto search = [&] { counted = m_needle.CountOverlapping(begin, end); };
+    if (!platform::ReadGuarded(search))
+        return platform::MappedFileCutShort();
+    return Counted{static_cast<int64_t>(counted), std::min(m_mappedFrom + m_pieceSize, m_length)};
 }
 
 }  // namespace zentrask::engine

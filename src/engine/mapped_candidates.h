@@ -22,7 +22,7 @@ class MappedCandidates : public CandidateSource {
                      size_t findLength, int64_t pieceSize);
 
     [[nodiscard]] Result<Step> Next(int64_t from) override;
-    [[nodiscard]] Result<int64_t> CountFrom(int64_t from) override;
+    [[nodiscard]] Result<Counted> CountPiece(int64_t from) override;
 
   private:
     /// Maps the piece that holds from, unless it is mapped already.

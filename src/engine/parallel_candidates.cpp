@@ -129,25 +129,24 @@ Result<ParallelCandidates::Step> ParallelCandidates::Next(int64_t from) {
     return Step{std::nullopt, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
 }
 
-Result<int64_t> ParallelCandidates::CountFrom(int64_t from) {
-    {
+Result<CandidateSource::Counted> ParallelCandidates::CountPiece(int64_t from) {
+    from = std::max<int64_t>(from, 0);
+    if (from >= m_length)
+        return Counted{0, m_length};
+    if (m_countFrom == INT64_MAX) {
         std::lock_guard lock(m_mutex);
-        m_countFrom = std::max<int64_t>(from, 0);
+        m_countFrom = from;
     }
     m_current = nullptr;
-    int64_t count = 0;
-    for (auto index = static_cast<size_t>(std::max<int64_t>(from, 0) / m_pieceSize);
-         index < m_pieceCount; ++index) {
-        const Piece& piece = Await(index);
-        if (piece.error)
-            return *piece.error;
-        if (piece.count)
-            count += *piece.count;
-        else
-            count += piece.starts.end() -
-                     std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
-    }
-    return count;
+    const auto index = static_cast<size_t>(from / m_pieceSize);
+    const Piece& piece = Await(index);
+    if (piece.error)
+        return *piece.error;
+    const int64_t count =
+        piece.count
+            ? *piece.count
+            : piece.starts.end() - std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
+    return Counted{count, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
 }
 
 }  // namespace zentrask::engine

@@ -33,8 +33,9 @@ class ParallelCandidates : public CandidateSource {
 
     /// Positions passed are forgotten: the pieces before from's are dropped.
     [[nodiscard]] Result<Step> Next(int64_t from) override;
-    /// Pieces that no worker has begun yet are then only counted: no position is kept.
-    [[nodiscard]] Result<int64_t> CountFrom(int64_t from) override;
+    /// From the first call on, pieces that no worker has begun yet are only counted: no
+    /// position is kept.
+    [[nodiscard]] Result<Counted> CountPiece(int64_t from) override;
 
   private:
     struct Piece {

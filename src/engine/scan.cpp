@@ -350,11 +350,18 @@ Result<bool> Scanner::LoadAround(int64_t q) {
 Result<ScanResult> Scanner::RunOnCandidates(CandidateSource& candidates) {
     for (;;) {
         if (m_mode == Mode::kKeepRest) {
-            auto count = candidates.CountFrom(m_pos);
-            if (!count)
-                return count.error();
-            m_result.hits += *count;
-            break;
+            auto counted = candidates.CountPiece(m_pos);
+            if (!counted)
+                return counted.error();
+            m_result.hits += counted->count;
+            m_pos = counted->countedTo;
+            if (m_pos >= m_length)
+                break;
+            if (!m_sink.OnProgress(m_result.hits, m_pos)) {
+                m_result.stopped = true;
+                return m_result;
+            }
+            continue;
         }
         auto step = candidates.Next(m_pos);
         if (!step)

@@ -279,6 +279,41 @@ TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
               1);
 }
 
+TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
+    // Once the sink takes the rest of the file without calls for each hit, the pieces are
+    // counted; a stop asked for meanwhile must still be seen at a piece's end.
+    class KeepRestThenStop : public HitSink {
+      public:
+        HitAction OnHit(const Hit&) override { return HitAction::kKeepRest; }
+        bool OnProgress(int64_t, int64_t bytesSearched) override {
+            searched.push_back(bytesSearched);
+            return searched.size() < 2;
+        }
+        std::vector<int64_t> searched;
+    };
+    platform::InstallMappedReadGuard();
+    testing::TempDir dir;
+    std::string text;
+    while (text.size() < 100000)
+        text += "a needle in every line\n";
+    const std::string path = dir.WriteFile("f.txt", text);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "mapped" : "3 threads");
+        ScanOptions options = Options("needle");
+        options.threads = mapped ? 1 : 3;
+        options.mapped = mapped;
+        options.parallelFrom = 0;
+        options.pieceSize = 4096;
+        KeepRestThenStop sink;
+        auto result = ScanFile(*file, options, sink, nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->stopped);
+        EXPECT_EQ(sink.searched, (std::vector<int64_t>{4096, 8192}));
+    }
+}
+
 TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
     platform::InstallMappedReadGuard();
     // Cut at a page boundary, the pages past the end are gone (a bus error under the mapping);
