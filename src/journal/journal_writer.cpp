@@ -10,22 +10,10 @@
 
 #include "journal/journal_format.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace zentrask::journal {
 namespace {
-
-Result<void> WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return platform::LastSystemError();
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -90,7 +78,7 @@ Result<std::unique_ptr<JournalWriter>> JournalWriter::Create(const std::string& 
     if (fd < 0)
         return platform::LastSystemError();
     std::unique_ptr<JournalWriter> writer(new JournalWriter(fd, path, CurrentFolder()));
-    Result<void> ready = WriteAll(fd, start);
+    Result<void> ready = platform::WriteAll(fd, start);
     if (ready && ::fdatasync(fd) != 0)
         ready = platform::LastSystemError();
     if (ready && !named) {
@@ -134,7 +122,7 @@ Result<void> JournalWriter::BeforeRename(const engine::Rewrite& rewrite) {
     std::unique_lock lock(m_mutex);
     if (m_failed)
         return *m_failed;
-    if (auto written = WriteAll(m_fd, line); !written) {
+    if (auto written = platform::WriteAll(m_fd, line); !written) {
         // A record cut short would make the rest of the file unreadable: no record may follow.
         m_failed = JournalError(m_path, written.error());
         return *m_failed;

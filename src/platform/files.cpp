@@ -19,10 +19,6 @@
 #include "platform/paths.h"
 
 namespace zentrask::platform {
-namespace {
-
-constexpr size_t kOutputBuffer = size_t{64} << 10;
-constexpr size_t kCopyBuffer = size_t{1} << 20;
 
 Result<void> WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -36,6 +32,11 @@ Result<void> WriteAll(int fd, std::string_view bytes) {
     }
     return {};
 }
+
+namespace {
+
+constexpr size_t kOutputBuffer = size_t{64} << 10;
+constexpr size_t kCopyBuffer = size_t{1} << 20;
 
 // Keeps small writes in buffer until they would not fit; a write as large as the buffer goes
 // straight to the file once what came before it is out.

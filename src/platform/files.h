@@ -54,6 +54,9 @@ class File {
     int64_t m_openedLength = 0;
 };
 
+/// Writes every byte to the descriptor, going on after a partial write or an interrupted call.
+[[nodiscard]] Result<void> WriteAll(int fd, std::string_view bytes);
+
 /// Fails with ESTALE ("The file was replaced by another while it was read") when path, its
 /// links followed, no longer names the file that file has open.
 [[nodiscard]] Result<void> CheckPathNames(const std::string& path, const File& file);
