@@ -21,6 +21,15 @@ set(ZENTRASK_TEST_ENVIRONMENT
 # Its tests get HOME alone, from which the XDG folders follow while they are unset.
 set(ZENTRASK_DISCOVERED_TEST_ENVIRONMENT "HOME=${PROJECT_BINARY_DIR}/test-home")
 
+# The time each test may take: the sanitizers run the same work several times slower, and CI
+# may run them on a busy machine, where waits for the disk grow too (the differential engine
+# test takes 14 s alone under the sanitizers, three times that on a loaded machine).
+if(ZENTRASK_SANITIZE)
+    set(ZENTRASK_TEST_TIMEOUT 360)
+else()
+    set(ZENTRASK_TEST_TIMEOUT 120)
+endif()
+
 # zentrask_add_gtest(NAME SOURCES ... LIBS ...)
 function(zentrask_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -28,7 +37,7 @@ function(zentrask_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zentrask::test_support GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZENTRASK_DISCOVERED_TEST_ENVIRONMENT}")
+        PROPERTIES TIMEOUT ${ZENTRASK_TEST_TIMEOUT} ENVIRONMENT "${ZENTRASK_DISCOVERED_TEST_ENVIRONMENT}")
 endfunction()
 
 # zentrask_add_qttest(NAME SOURCES ... LIBS ...): one Qt Test program, run on the offscreen platform.
@@ -38,5 +47,6 @@ function(zentrask_add_qttest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zentrask::test_support Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZENTRASK_TEST_ENVIRONMENT}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZENTRASK_TEST_TIMEOUT}
+        ENVIRONMENT "${ZENTRASK_TEST_ENVIRONMENT}")
 endfunction()
