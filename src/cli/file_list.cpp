@@ -140,11 +140,14 @@ WalkOutcome FeedFileList(const std::string& listPath, const FileListRules& rules
         // A list down a pipe may be slow to come, and the signal of a stop may be taken by
         // another thread than this one: the read waits a little at a time, looking for a stop
         // in between.
+        // A stop that lands in this thread cuts the wait short (EINTR): it must be looked at
+        // before a read, which would wait for the list with nothing to end it.
         pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, kStopCheckMs) == 0) {
+        const int polled = ::poll(&ready, 1, kStopCheckMs);
+        if (polled == 0 || (polled < 0 && errno == EINTR)) {
             continue;
         }
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        const ssize_t got = polled < 0 ? -1 : ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }

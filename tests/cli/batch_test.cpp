@@ -769,9 +769,35 @@ TEST(BatchStop, AStopEndsARunWaitingForItsList) {
 
     const int pid =
         StartBatch({"find", "--files-from", list, "needle"}, dir.Join("out"), dir.Join("err"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGTERM);
+    // The stop comes once the program has opened the list for reading (the child holds this
+    // test's writer from the start), its handlers set long before: a fixed wait may end
+    // before a busy machine has even started the program.
+    auto readsList = [&] {
+        const std::string process = "/proc/" + std::to_string(pid);
+        std::error_code ignored;
+        for (const auto& fd : std::filesystem::directory_iterator(process + "/fd", ignored)) {
+            if (std::filesystem::read_symlink(fd.path(), ignored) != list)
+                continue;
+            std::istringstream info(
+                ReadFileBytes(process + "/fdinfo/" + fd.path().filename().string()));
+            std::string field;
+            int flags = O_RDWR;
+            while (info >> field && field != "flags:") {
+            }
+            info >> std::oct >> flags;
+            if ((flags & O_ACCMODE) == O_RDONLY)
+                return true;
+        }
+        return false;
+    };
     std::optional<int> status;
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!readsList() && !(status = PollBatch(pid)) &&
+           std::chrono::steady_clock::now() < opened) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(status) << "ended before the stop with status " << *status;
+    ::kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(status = PollBatch(pid)) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
