@@ -92,11 +92,19 @@ void FileListModel::AddLines(std::vector<listing::ListedFile> batch) {
 }
 
 void FileListModel::MarkReplaced(int row, int64_t newLength) {
+    ShowLength(row, newLength, true);
+}
+
+void FileListModel::MarkRestored(int row, int64_t oldLength) {
+    ShowLength(row, oldLength, false);
+}
+
+void FileListModel::ShowLength(int row, int64_t length, bool replaced) {
     if (row < 0 || row >= rowCount()) {
         return;
     }
     listing::ListedFile& file = m_lines[static_cast<size_t>(row)];
-    file.line = listing::FileLineText(file.listedName(), newLength, true);
+    file.line = listing::FileLineText(file.listedName(), length, replaced);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
 }
@@ -136,6 +144,12 @@ void FileListView::AddLines(std::vector<listing::ListedFile> batch) {
 
 void FileListView::MarkReplaced(int row, int64_t newLength) {
     m_model->MarkReplaced(row, newLength);
+    if (row >= 0 && row < count())
+        FitWidth({line(row)});
+}
+
+void FileListView::MarkRestored(int row, int64_t oldLength) {
+    m_model->MarkRestored(row, oldLength);
     if (row >= 0 && row < count())
         FitWidth({line(row)});
 }

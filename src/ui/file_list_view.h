@@ -52,9 +52,14 @@ class FileListModel : public QAbstractListModel {
     /// The file of a line has been replaced and is now newLength bytes long: its line shows
     /// that length and the mark of a replacement, in the same place in the list.
     void MarkReplaced(int row, int64_t newLength);
+    /// The replacement of the file of a line has been undone: its line shows the old length
+    /// again, without the mark.
+    void MarkRestored(int row, int64_t oldLength);
     void Clear();
 
   private:
+    void ShowLength(int row, int64_t length, bool replaced);
+
     std::vector<listing::ListedFile> m_lines;
 };
 
@@ -71,6 +76,7 @@ class FileListView : public QListView {
     [[nodiscard]] QString text(int row) const;
     void AddLines(std::vector<listing::ListedFile> batch);
     void MarkReplaced(int row, int64_t newLength);
+    void MarkRestored(int row, int64_t oldLength);
     /// Empties the list.
     void clear();
 

@@ -203,6 +203,8 @@ class Form1 : public QMainWindow, public core::RunControl {
     bool StartRunJournal();
     /// Closes the command's journal, deleting it when it records nothing.
     void EndRunJournal();
+    /// Shows the file at path in the file list as it was before the run: oldLength, no mark.
+    void ShowRestored(const std::string& path, int64_t oldLength);
     /// Makes action item index of m_menu.
     void SetMenuItem(QAction* action, size_t index);
 

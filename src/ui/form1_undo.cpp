@@ -49,6 +49,14 @@ void Form1::EndRunJournal() {
         journal::EndRunJournal(std::move(m_runJournal), m_workFolder);
 }
 
+// The lines of a restored file would otherwise still show the length and mark of the run.
+void Form1::ShowRestored(const std::string& path, int64_t oldLength) {
+    for (int row = 0; row < m_list1->count(); ++row) {
+        if (m_list1->line(row).realPath == path)
+            m_list1->MarkRestored(row, oldLength);
+    }
+}
+
 void Form1::mnuUndo_Click() {
     const std::optional<std::string> last =
         m_workFolder.empty() ? std::nullopt : journal::LastRunJournal(m_workFolder);
@@ -92,9 +100,10 @@ void Form1::mnuUndo_Click() {
         if (plan.action != journal::FilePlan::Action::kRestore)
             continue;
         journal::FileUndone done = journal::CarryOut(plan, *records);
-        if (done.outcome == journal::FileUndone::Outcome::kRestored)
+        if (done.outcome == journal::FileUndone::Outcome::kRestored) {
             ++restored;
-        else
+            ShowRestored(plan.path, (*records)[plan.steps.back()].oldLength);
+        } else
             leftAlone.push_back(std::move(done));
     }
     m_presenter->SetStatus("Undo: " + Files(restored) + " restored", false);

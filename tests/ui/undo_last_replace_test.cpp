@@ -45,6 +45,7 @@ class UndoLastReplaceTest : public QObject {
     void nothingToUndoBeforeTheFirstReplace();
     void undoesTheLastRunAfterAQuestionAndThenHasNothingToDo();
     void namesTheFilesItLeavesAloneAndKeepsTheRunOnNo();
+    void theFileListShowsTheRestoredFilesAsTheyAre();
     void aRunOfAllEntriesIsOneRunToUndoAfterARestart();
     void keepsTheLastTwentyJournalsOnly();
 };
@@ -106,6 +107,21 @@ void UndoLastReplaceTest::namesTheFilesItLeavesAloneAndKeepsTheRunOnNo() {
     QCOMPARE(ReadFileBytes(b), std::string("dogs"));
     QCOMPARE(p.LastMessage(),
              "Restored 1 file. Left alone:\r\n" + b + ": it was changed after the run");
+}
+
+void UndoLastReplaceTest::theFileListShowsTheRestoredFilesAsTheyAre() {
+    Program p;
+    p.files.WriteFile("a.txt", "cat");
+    p.files.WriteFile("b.txt", "cat");
+    p.Replace("cat", "lion");
+    p.files.WriteFile("b.txt", "puma");
+    QCOMPARE(p.List1()->text(0), QStringLiteral("a.txt\t00000004*"));
+
+    p.dialogs.QueueAnswer(Answer::kYes);
+    p.form->mnuUndo_Click();
+    QCOMPARE(p.List1()->text(0), QStringLiteral("a.txt\t00000003"));
+    // A file left alone keeps the line of the run.
+    QCOMPARE(p.List1()->text(1), QStringLiteral("b.txt\t00000004*"));
 }
 
 void UndoLastReplaceTest::aRunOfAllEntriesIsOneRunToUndoAfterARestart() {
