@@ -2,6 +2,8 @@
 // texts across the byte boundary, and what each answer returns.
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -138,7 +140,14 @@ void QtDialogsTest::openDialogTakesTheFilterAndKeepsThePresetOnCancel() {
     QCOMPARE(selected, QStringList({QString::fromStdString(preset)}));
 
     AnswerWhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(QString::fromStdString(other));
+        // selectFile leaves the name box as it is once the box has the focus, which comes at
+        // a time of the window system's choosing: type the name as a user would, with the
+        // preset no longer selected in the list.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(name != nullptr && files != nullptr);
+        files->selectionModel()->clear();
+        name->setText(QString::fromStdString(other));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QCOMPARE(dialogs.OpenFile(preset, "*.ini|*.ini", "ini"), other);
