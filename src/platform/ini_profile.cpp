@@ -127,13 +127,31 @@ Error NotAsciiError(const std::string& reason) {
         Error::Kind::kNotAsciiText};
 }
 
-// The file's lines after a UTF-8 byte order mark, which is not part of the first line.
-Result<std::string> ReadBody(const std::string& path) {
+// The file's bytes, refused unless its lines are ASCII-compatible text.
+Result<std::string> ReadTextContent(const std::string& path) {
     Result<std::string> content = ReadContent(path);
     if (!content)
         return content;
     if (auto reason = NotAsciiReason(*content))
         return NotAsciiError(*reason);
+    return content;
+}
+
+// Puts bytes in the place of the file's content in one step, so that a reader never sees half.
+Result<void> ReplaceContent(const std::string& path, std::string_view bytes) {
+    auto replacement = FileReplacement::Begin(path);
+    if (!replacement)
+        return replacement.error();
+    if (auto written = replacement->Write(bytes); !written)
+        return written;
+    return replacement->Commit();
+}
+
+// The file's lines after a UTF-8 byte order mark, which is not part of the first line.
+Result<std::string> ReadBody(const std::string& path) {
+    Result<std::string> content = ReadTextContent(path);
+    if (!content)
+        return content;
     if (content->substr(0, kUtf8Mark.size()) == kUtf8Mark)
         content->erase(0, kUtf8Mark.size());
     return content;
@@ -240,11 +258,9 @@ Result<void> WriteProfileString(std::string_view section, std::string_view key,
         key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';' ||
         section.find(']') != std::string_view::npos)
         return SystemError(EINVAL);
-    const Result<std::string> content = ReadContent(path);
+    const Result<std::string> content = ReadTextContent(path);
     if (!content)
         return content.error();
-    if (auto reason = NotAsciiReason(*content))
-        return NotAsciiError(*reason);
     const bool marked = content->substr(0, kUtf8Mark.size()) == kUtf8Mark;
     const std::vector<Line> lines =
         SplitLines(std::string_view(*content).substr(marked ? kUtf8Mark.size() : 0));
@@ -305,12 +321,7 @@ Result<void> WriteProfileString(std::string_view section, std::string_view key,
         output.append(entry).append(kNewLineEnd);
     }
 
-    auto replacement = FileReplacement::Begin(path);
-    if (!replacement)
-        return replacement.error();
-    if (auto written = replacement->Write(output); !written)
-        return written;
-    return replacement->Commit();
+    return ReplaceContent(path, output);
 }
 
 Result<void> RemoveProfileKey(std::string_view section, std::string_view key,
@@ -319,11 +330,9 @@ Result<void> RemoveProfileKey(std::string_view section, std::string_view key,
     key = Trim(key);
     if (section.empty() || key.empty())
         return SystemError(EINVAL);
-    const Result<std::string> content = ReadContent(path);
+    const Result<std::string> content = ReadTextContent(path);
     if (!content)
         return content.error();
-    if (auto reason = NotAsciiReason(*content))
-        return NotAsciiError(*reason);
     const bool marked = content->substr(0, kUtf8Mark.size()) == kUtf8Mark;
     std::string output;
     output.reserve(content->size());
@@ -346,12 +355,7 @@ Result<void> RemoveProfileKey(std::string_view section, std::string_view key,
     }
     if (!removed)
         return {};
-    auto replacement = FileReplacement::Begin(path);
-    if (!replacement)
-        return replacement.error();
-    if (auto written = replacement->Write(output); !written)
-        return written;
-    return replacement->Commit();
+    return ReplaceContent(path, output);
 }
 
 }  // namespace zentrask::platform
