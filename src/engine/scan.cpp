@@ -355,38 +355,33 @@ Result<ScanResult> Scanner::RunOnCandidates(CandidateSource& candidates) {
                 return counted.error();
             m_result.hits += counted->count;
             m_pos = counted->countedTo;
-            if (m_pos >= m_length)
-                break;
-            if (!m_sink.OnProgress(m_result.hits, m_pos)) {
-                m_result.stopped = true;
-                return m_result;
+        } else {
+            auto step = candidates.Next(m_pos);
+            if (!step)
+                return step.error();
+            if (step->position) {
+                const int64_t q = *step->position;
+                auto loaded = LoadAround(q);
+                if (!loaded)
+                    return loaded.error();
+                if (!*loaded)
+                    break;
+                auto go = ReportHit(q);
+                if (!go)
+                    return go.error();
+                if (!*go)
+                    return m_result;
+                continue;
             }
-            continue;
-        }
-        auto step = candidates.Next(m_pos);
-        if (!step)
-            return step.error();
-        if (!step->position) {
             m_pos = step->searchedTo;
-            if (m_pos >= m_length)
-                break;
-            if (!m_sink.OnProgress(m_result.hits, m_pos)) {
-                m_result.stopped = true;
-                return m_result;
-            }
-            continue;
         }
-        const int64_t q = *step->position;
-        auto loaded = LoadAround(q);
-        if (!loaded)
-            return loaded.error();
-        if (!*loaded)
+        // A piece is done: counted, or searched without a hit.
+        if (m_pos >= m_length)
             break;
-        auto go = ReportHit(q);
-        if (!go)
-            return go.error();
-        if (!*go)
+        if (!m_sink.OnProgress(m_result.hits, m_pos)) {
+            m_result.stopped = true;
             return m_result;
+        }
     }
     if (!m_sink.OnEnd(m_result.hits))
         m_result.stopped = true;
