@@ -34,6 +34,24 @@ class Collect : public HitSink {
     HitAction m_action;
 };
 
+// Answers every hit with one action and asks for a stop at the given call of OnProgress,
+// noting the bytes searched at each call.
+class StopAtProgressCall : public HitSink {
+  public:
+    StopAtProgressCall(HitAction action, size_t stopCall)
+        : m_action(action), m_stopCall(stopCall) {}
+    HitAction OnHit(const Hit&) override { return m_action; }
+    bool OnProgress(int64_t, int64_t bytesSearched) override {
+        searched.push_back(bytesSearched);
+        return searched.size() < m_stopCall;
+    }
+    std::vector<int64_t> searched;
+
+  private:
+    HitAction m_action;
+    size_t m_stopCall;
+};
+
 ScanOptions Options(std::string find, bool replaceMode = false, std::string replace = "") {
     ScanOptions options;
     options.find = std::move(find);
@@ -282,15 +300,6 @@ TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
 TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
     // Once the sink takes the rest of the file without calls for each hit, the pieces are
     // counted; a stop asked for meanwhile must still be seen at a piece's end.
-    class KeepRestThenStop : public HitSink {
-      public:
-        HitAction OnHit(const Hit&) override { return HitAction::kKeepRest; }
-        bool OnProgress(int64_t, int64_t bytesSearched) override {
-            searched.push_back(bytesSearched);
-            return searched.size() < 2;
-        }
-        std::vector<int64_t> searched;
-    };
     platform::InstallMappedReadGuard();
     testing::TempDir dir;
     std::string text;
@@ -306,7 +315,7 @@ TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
         options.mapped = mapped;
         options.parallelFrom = 0;
         options.pieceSize = 4096;
-        KeepRestThenStop sink;
+        StopAtProgressCall sink(HitAction::kKeepRest, 2);
         auto result = ScanFile(*file, options, sink, nullptr);
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->stopped);
@@ -432,15 +441,6 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
 }
 
 TEST(ScanTest, ThreadsStopWhenTheSinkStopsAtAPieceEnd) {
-    class StopAtProgress : public HitSink {
-      public:
-        HitAction OnHit(const Hit&) override { return HitAction::kKeep; }
-        bool OnProgress(int64_t, int64_t bytesSearched) override {
-            searched.push_back(bytesSearched);
-            return searched.size() < 3;
-        }
-        std::vector<int64_t> searched;
-    };
     testing::TempDir dir;
     const std::string path = dir.WriteFile("f.bin", std::string(100000, 'z'));
     auto file = platform::File::Open(path, platform::File::Access::kRead);
@@ -449,7 +449,7 @@ TEST(ScanTest, ThreadsStopWhenTheSinkStopsAtAPieceEnd) {
     options.threads = 3;
     options.parallelFrom = 0;
     options.pieceSize = 1000;
-    StopAtProgress sink;
+    StopAtProgressCall sink(HitAction::kKeep, 3);
     auto result = ScanFile(*file, options, sink, nullptr);
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->stopped);
