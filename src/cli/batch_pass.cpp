@@ -143,7 +143,8 @@ class FileReporter : public engine::HitSink {
             return;
         }
         const std::string name = m_settings.rawNames ? m_file.name : Shown(m_file.name);
-        if (LooksBinary(old)) {
+        // With skipBinary the same head of this file was read before the scan and found text.
+        if (!m_settings.skipBinary && LooksBinary(old)) {
             m_text[0] += m_settings.json ? DiffJson(m_file.name, nullptr) : BinaryDiffLine(name);
         } else {
             Result<UnifiedDiff> diff = DiffOfChanges(
