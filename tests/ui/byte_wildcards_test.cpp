@@ -29,24 +29,6 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
         form->Form_Load("");
     }
 
-    QAction* WildcardsEntry() const {
-        for (QAction* action : Find<QMenu>("mnuopt")->actions()) {
-            if (action->objectName() == QStringLiteral("mnuWildcards")) {
-                return action;
-            }
-        }
-        qFatal("no Byte Wildcards entry");
-    }
-    /// Chooses the Options entry as a user does: the menu sets the marks, then the click.
-    void ToggleWildcards() {
-        emit Find<QMenu>("mnuopt")->aboutToShow();
-        WildcardsEntry()->trigger();
-    }
-    int MenuIndex(const QString& caption) const { return MenuCaptions().indexOf(caption); }
-    void SetBoxes(const char* find, const char* replace) {
-        Text(2)->setText(QString::fromLatin1(find));
-        Text(3)->setText(QString::fromLatin1(replace));
-    }
     void Files(const std::string& pattern) {
         Text(1)->setText(QString::fromStdString(files.Join(pattern)));
         form->cmd_Click(2);

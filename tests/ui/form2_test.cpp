@@ -158,6 +158,15 @@ struct Viewer {
     std::string Path(const char* name) const { return dir.Join(name); }
 
     void Settle() const { QCoreApplication::processEvents(); }
+    /// The user goes to other and back to the viewer, which then reads its page again.
+    void ComeBackFrom(QWidget& other) const {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        Settle();
+    }
     void OpenFile(const char* name) {
         zentrask::viewer::PrepareFileOpening(view, Path(name));
         form->Open();
@@ -494,28 +503,20 @@ void Form2Test::comingBackFromAnotherWindowReadsThePageAgain() {
     // Back from the main window the page is read again: an edited page is offered for saving
     // first, and Cancel keeps it as it is.
     QWidget mainWindow;
-    const auto comeBack = [&] {
-        mainWindow.show();
-        mainWindow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-        v.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
-        v.Settle();
-    };
     v.dir.WriteFile("a.txt", "second");
     v.dialogs.QueueAnswer(core::Answer::kCancel);
-    comeBack();
+    v.ComeBackFrom(mainWindow);
     QCOMPARE(v.dialogs.calls().size(), size_t{1});
     QCOMPARE(v.dialogs.calls().back().buttons, core::Buttons::kYesNoCancel);
     QCOMPARE(v.Page(), std::string("First"));
     v.dialogs.QueueAnswer(core::Answer::kNo);
-    comeBack();
+    v.ComeBackFrom(mainWindow);
     QCOMPARE(v.dialogs.calls().size(), size_t{2});
     QCOMPARE(v.Page(), std::string("second"));
     QVERIFY(v.Text1()->isVisible());
     // An unedited page is read again without a question.
     v.dir.WriteFile("a.txt", "third");
-    comeBack();
+    v.ComeBackFrom(mainWindow);
     QCOMPARE(v.Page(), std::string("third"));
     QCOMPARE(v.dialogs.calls().size(), size_t{2});
 }
@@ -854,12 +855,7 @@ void Form2Test::hitsAreSelectedInThePage() {
 
     // Back from the main window the page is read again, and the hit stays marked.
     QWidget mainWindow;
-    mainWindow.show();
-    mainWindow.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    v.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(v.form.get()));
-    v.Settle();
+    v.ComeBackFrom(mainWindow);
     QCOMPARE(v.Selected(), second.toStdString());
 }
 

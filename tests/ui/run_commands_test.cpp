@@ -33,11 +33,6 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
         form->Form_Load("");
     }
 
-    int MenuIndex(const QString& caption) const { return MenuCaptions().indexOf(caption); }
-    void SetBoxes(const char* find, const char* replace) {
-        Text(2)->setText(QString::fromLatin1(find));
-        Text(3)->setText(QString::fromLatin1(replace));
-    }
     void Files(const std::string& pattern) {
         Text(1)->setText(QString::fromStdString(files.Join(pattern)));
     }

@@ -43,7 +43,6 @@ struct Program : zentrask::testing::ProgramFolders, zentrask::testing::MainWindo
         return zentrask::platform::ReadProfileString("Replacements", name, "<none>", 1000,
                                                      home.Join("zentrask.ini"));
     }
-    int MenuIndex(const QString& caption) const { return MenuCaptions().indexOf(caption); }
 };
 
 // Positions:   1  2....6           7    8..9      10 11........18             19..........23

@@ -129,6 +129,27 @@ struct MainWindow {
         }
         return captions;
     }
+    /// The index of the Replacements menu entry with that caption, -1 for none.
+    int MenuIndex(const QString& caption) const { return MenuCaptions().indexOf(caption); }
+    /// The find and replace boxes set at once, as a paste would.
+    void SetBoxes(const char* find, const char* replace) const {
+        Text(2)->setText(QString::fromLatin1(find));
+        Text(3)->setText(QString::fromLatin1(replace));
+    }
+    /// The Byte Wildcards entry of the Options menu.
+    QAction* WildcardsEntry() const {
+        for (QAction* action : Find<QMenu>("mnuopt")->actions()) {
+            if (action->objectName() == QStringLiteral("mnuWildcards")) {
+                return action;
+            }
+        }
+        qFatal("no Byte Wildcards entry");
+    }
+    /// Chooses the Options entry as a user does: the menu sets the marks, then the click.
+    void ToggleWildcards() const {
+        emit Find<QMenu>("mnuopt")->aboutToShow();
+        WildcardsEntry()->trigger();
+    }
 };
 
 }  // namespace zentrask::testing

@@ -223,12 +223,7 @@ void ViewerOpeningTest::f3MarksAHitAsTheRunFoundItWithByteWildcards() {
     Program p;
     p.files.WriteFile("w.bin", "xxAZBxxAQBx");
     p.Start();
-    emit p.Find<QMenu>("mnuopt")->aboutToShow();
-    for (QAction* action : p.Find<QMenu>("mnuopt")->actions()) {
-        if (action->objectName() == QStringLiteral("mnuWildcards")) {
-            action->trigger();
-        }
-    }
+    p.ToggleWildcards();
     QVERIFY(p.state.byteWildcards);
     // Only with the option does the text match, and its hits are three bytes long.
     p.FindAll("A%??B");
