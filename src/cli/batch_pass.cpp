@@ -115,13 +115,13 @@ class FileReporter : public engine::HitSink {
     }
 
     /// Reports a failure of this file on standard error.
-    void Fail(FileRecord& record, const std::string& text) {
+    void Fail(FileResult& record, const std::string& text) {
         record.failed = true;
         Note(text);
     }
 
     /// Tells what became of this file, in record and on standard error.
-    void Tell(FileRecord& record, const OutcomeText& text) {
+    void Tell(FileResult& record, const OutcomeText& text) {
         if (!text.skipReason.empty()) {
             record.skipReason = text.skipReason;
         }
@@ -143,7 +143,8 @@ class FileReporter : public engine::HitSink {
             return;
         }
         const std::string name = m_settings.rawNames ? m_file.name : Shown(m_file.name);
-        if (LooksBinary(old)) {
+        // With skipBinary the same head of this file was read before the scan and found text.
+        if (!m_settings.skipBinary && LooksBinary(old)) {
             m_text[0] += m_settings.json ? DiffJson(m_file.name, nullptr) : BinaryDiffLine(name);
         } else {
             Result<UnifiedDiff> diff = DiffOfChanges(
@@ -220,10 +221,10 @@ std::string BackupPath(const ListedFile& file, const PassSettings& settings, boo
 }
 
 // The file is opened by its name in folder where that is given (its folder held open).
-FileRecord ProcessFile(size_t index, const ListedFile& file, const platform::FolderHandle* folder,
+FileResult ProcessFile(size_t index, const ListedFile& file, const platform::FolderHandle* folder,
                        const PassSettings& settings, bool rewrittenBefore, OrderedOutput& ordered,
                        ProgressMeter* progress) {
-    FileRecord record;
+    FileResult record;
     FileReporter reporter(index, file, settings, ordered, progress);
     if (file.sameAs) {
         record.sameAs = file.sameAs;
@@ -338,7 +339,7 @@ std::string PassLogHeader(const PassSettings& settings) {
     return header;
 }
 
-void FileTally::Add(size_t index, const FileRecord& record) {
+void FileTally::Add(size_t index, const FileResult& record) {
     if (m_flags.size() <= index) {
         m_flags.resize(index + 1, 0);
     }
@@ -385,7 +386,7 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tall
             (void)platform::UseOwnDescriptorTable();
         }
         HeldFolder held;
-        std::vector<FileRecord> records;
+        std::vector<FileResult> records;
         while (!StopRequested()) {
             const std::vector<FileFeed::Claim> claims = feed.NextFew(kFilesPerClaim);
             if (claims.empty()) {

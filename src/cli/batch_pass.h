@@ -44,7 +44,7 @@ struct PassSettings {
 };
 
 /// What became of one file in a pass.
-struct FileRecord {
+struct FileResult {
     bool searched = false;
     int64_t hits = 0;
     bool rewritten = false;
@@ -62,7 +62,7 @@ class FileTally {
     explicit FileTally(bool perFileHits) : m_perFileHits(perFileHits) {}
 
     /// Adds what a pass made of the file at index.
-    void Add(size_t index, const FileRecord& record);
+    void Add(size_t index, const FileResult& record);
 
     /// The files that some pass has reached.
     [[nodiscard]] size_t size() const { return m_flags.size(); }
@@ -74,7 +74,7 @@ class FileTally {
     }
     [[nodiscard]] bool rewritten(size_t index) const { return Has(index, kRewritten); }
     [[nodiscard]] bool splitLinks(size_t index) const { return Has(index, kSplitLinks); }
-    /// A later name of an earlier file (FileRecord::sameAs).
+    /// A later name of an earlier file (FileResult::sameAs).
     [[nodiscard]] bool sameAsEarlier(size_t index) const { return Has(index, kSameAs); }
     /// The first reason a pass gave for leaving the file alone; nullptr: none.
     [[nodiscard]] const std::string* skipReason(size_t index) const;

@@ -31,13 +31,6 @@ void AppendTail(std::string& line, int64_t size, bool replaced) {
 
 }  // namespace
 
-std::string ListedName(const FileRecord& record) {
-    std::string listed;
-    listed.reserve(record.relativeName.size());
-    AppendListedName(listed, record.relativeName);
-    return listed;
-}
-
 std::string FileLineText(const FileRecord& record, bool replaced) {
     std::string line;
     line.reserve(record.relativeName.size() + kLineTail);

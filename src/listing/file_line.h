@@ -9,11 +9,9 @@
 
 namespace zentrask::listing {
 
-/// The record's relative name with the file's own name in lower case (its folders keep their
-/// letter case): the name as the file list shows it.
-[[nodiscard]] std::string ListedName(const FileRecord& record);
-
-/// ListedName, TAB, the size in decimal with at least 8 digits, and "*" after a replacement.
+/// The listed name (the record's relative name with the file's own name in lower case; its
+/// folders keep their letter case), TAB, the size in decimal with at least 8 digits, and "*"
+/// after a replacement.
 /// A record of "Sub/Deep/X.TXT" and 1234 bytes gives "Sub/Deep/x.txt\t00001234".
 [[nodiscard]] std::string FileLineText(const FileRecord& record, bool replaced = false);
 /// The same line from the listed name and a size.

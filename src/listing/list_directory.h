@@ -31,9 +31,8 @@ struct ListingOptions {
     /// it out of the walk, unread. Unset: every subdirectory is entered.
     std::function<bool(const std::string& relDir, const std::string& realPath)> skipFolder = {};
     /// False: the files carry the length 0 and no identity, and a file is known by its folder
-    /// entry alone, for
-    /// a caller that learns each length when it opens the file (a vanished file is then its
-    /// caller's to report; it does not end the walk).
+    /// entry alone, for a caller that learns each length when it opens the file (a vanished
+    /// file is then its caller's to report; it does not end the walk).
     bool readLengths = true;
     /// Told of each folder that could not be opened or read (no permission, a path over the
     /// system's limit), with its real path and the reason; the walk leaves it out and goes on.

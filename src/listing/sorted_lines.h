@@ -15,7 +15,7 @@ namespace zentrask::listing {
 struct ListedFile {
     std::string line;      ///< FileLineText of the record, with "*" after a replacement
     std::string realPath;  ///< the record's real path
-    /// The length of the record's ListedName, which the line begins with.
+    /// The length of the listed name the line begins with.
     size_t listedNameLength = 0;
 
     [[nodiscard]] std::string_view listedName() const {
