@@ -9,25 +9,9 @@
 #include "journal/run_journals.h"
 #include "journal/undo.h"
 #include "ui/run_presenter.h"
+#include "window_wording/undo_messages.h"
 
 namespace zentrask::ui {
-namespace {
-
-std::string Files(size_t count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
-// One line per file left alone: its path and why.
-std::string LeftAloneLines(const std::vector<journal::FileUndone>& leftAlone) {
-    std::string text;
-    for (const journal::FileUndone& file : leftAlone) {
-        text += core::kCrLf;
-        text += file.path + ": " + file.reason;
-    }
-    return text;
-}
-
-}  // namespace
 
 bool Form1::StartRunJournal() {
     // Without a work folder (the start-up said why) runs go on unrecorded.
@@ -79,21 +63,11 @@ void Form1::mnuUndo_Click() {
             leftAlone.push_back(journal::CarryOut(plan, *records));
     }
     if (toRestore == 0) {
-        m_dialogs.Message(leftAlone.empty()
-                              ? std::string("Nothing to undo: every file of the last replace run "
-                                            "holds its old version.")
-                              : "Nothing to undo. Left alone, as changed since the last replace "
-                                "run:" +
-                                    LeftAloneLines(leftAlone));
+        m_dialogs.Message(window_wording::NothingToUndo(leftAlone));
         return;
     }
-    std::string question =
-        "Undo the last replace run? The old version of " + Files(toRestore) + " will be restored.";
-    if (!leftAlone.empty())
-        question += std::string(core::kCrLf) + Files(leftAlone.size()) +
-                    " changed since will be left alone.";
-    if (m_dialogs.Message(question, core::Buttons::kYesNo, core::Icon::kQuestion) !=
-        core::Answer::kYes)
+    if (m_dialogs.Message(window_wording::UndoQuestion(toRestore, leftAlone.size()),
+                          core::Buttons::kYesNo, core::Icon::kQuestion) != core::Answer::kYes)
         return;
     size_t restored = 0;
     for (const journal::FilePlan& plan : plans) {
@@ -106,10 +80,9 @@ void Form1::mnuUndo_Click() {
         } else
             leftAlone.push_back(std::move(done));
     }
-    m_presenter->SetStatus("Undo: " + Files(restored) + " restored", false);
+    m_presenter->SetStatus(window_wording::UndoStatus(restored), false);
     if (!leftAlone.empty())
-        m_dialogs.Message("Restored " + Files(restored) +
-                          ". Left alone:" + LeftAloneLines(leftAlone));
+        m_dialogs.Message(window_wording::UndoLeftAlone(restored, leftAlone));
 }
 
 }  // namespace zentrask::ui
