@@ -99,7 +99,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
         for (const std::string& name : files) {
             inputs.files.push_back({name, directory + name, false});
         }
-        engine::Engine(m_state, m_dialogs).FindInFiles(inputs, *this, *this);
+        engine::Engine(m_state).FindInFiles(inputs, *this, *this);
     }
     bool IsBusy() const override { return busy; }
     void RaiseHost() override { ++raised; }
@@ -113,12 +113,16 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
     void AddResult(size_t fileIndex, int64_t position) override {
         results.push_back({files.at(fileIndex), position});
     }
-    void SetStatus(std::string_view, bool) override {}
+    void ShowStatus(const engine::RunStatus&, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
     void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
         if (auto message = zentrask::window_wording::FileMessage(shownPath, outcome)) {
             static_cast<core::Dialogs&>(m_dialogs).Message(*message);
         }
+    }
+    // The viewer's find only finds.
+    core::Answer AskReplace(const engine::ReplaceQuestion&) override {
+        return core::Answer::kCancel;
     }
     void SetBusy(bool) override {}
     bool KeepGoing() override { return true; }
