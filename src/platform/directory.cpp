@@ -50,18 +50,6 @@ Kind KindOf(DIR* dir, const dirent& entry, EntryRules::Links links) {
     return Kind::kSkip;
 }
 
-}  // namespace
-
-Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_view pattern,
-                                          EntryKinds kinds, const EntryRules& rules) {
-    auto folder = OpenFolder::Open(dir);
-    if (!folder)
-        return folder.error();
-    return folder->Entries(pattern, kinds, rules);
-}
-
-namespace {
-
 // The file systems whose reads of a regular file return every byte asked for up to its end.
 bool ShortReadIsEnd(int folderDescriptor) {
     struct statfs fs {};
@@ -202,15 +190,6 @@ bool IsDirectory(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-Result<void> CreateDirectory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return {};
-    const int code = errno;
-    if (code == EEXIST && IsDirectory(path))
-        return {};
-    return SystemError(code);
 }
 
 Result<void> CreateDirectories(const std::string& path) {

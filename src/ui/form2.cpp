@@ -414,10 +414,13 @@ void Form2::Combo1_Click() {
                            m_text1->PageText(), m_hexState, m_view.viewPath, m_dialogs);
     if (!choice.refusal.empty()) {
         m_dialogs.Message(choice.refusal);
-        const QSignalBlocker blocker(m_combo1);
-        m_combo1->setCurrentIndex(m_modeIndex == core::kAutoDetect
-                                      ? static_cast<int>(core::kAutoDetect)
-                                      : static_cast<int>(m_view.viewMode));
+        ShowModeEntry();
+        return;
+    }
+    // Reading the page again drops its edits, so they are offered for saving first, while
+    // viewMode still names the mode the page is shown in, which a save needs.
+    if (choice.reload && !m_text1->isHidden() && !OfferToSaveEdits()) {
+        ShowModeEntry();
         return;
     }
     m_modeIndex = m_combo1->currentIndex();
@@ -436,6 +439,12 @@ void Form2::Combo1_Click() {
                          ShownAs(m_view.viewMode));
     m_text1->SetCaret(caret, selection);
     m_label1->setVisible(m_view.viewMode < core::kPureText);
+}
+
+void Form2::ShowModeEntry() {
+    const QSignalBlocker blocker(m_combo1);
+    m_combo1->setCurrentIndex(m_modeIndex == core::kAutoDetect ? static_cast<int>(core::kAutoDetect)
+                                                               : static_cast<int>(m_view.viewMode));
 }
 
 void Form2::txtWidth_Change() {

@@ -230,6 +230,9 @@ std::string TextBytes(size_t count) {
     return text.substr(0, count);
 }
 
+/// A row of a table whose action asks no question.
+constexpr int kNoQuestion = -1;
+
 std::string ScreenshotPath(const char* name) {
     return std::string(ZENTRASK_SCREENSHOT_DIR) + "/" + name;
 }
@@ -549,24 +552,36 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits_data() {
     QTest::addColumn<int>("fileSize");
     QTest::addColumn<int>("fromMode");
     QTest::addColumn<int>("toIndex");
+    QTest::addColumn<int>("answer");  // kNoQuestion: the edit is carried over without one
     QTest::addColumn<int>("shownMode");
-    QTest::addColumn<bool>("editKept");
-    QTest::newRow("AutoDetect, text of 10000 bytes") << 10000 << 0 << 4 << 2 << true;
-    QTest::newRow("AutoDetect, text of 10001 bytes") << 10001 << 0 << 4 << 2 << false;
-    QTest::newRow("into Full Text") << 3000 << 0 << 3 << 3 << false;
-    QTest::newRow("out of Full Text") << 3000 << 3 << 0 << 0 << false;
-    QTest::newRow("Pure Text to Pure Binary") << 3000 << 2 << 0 << 0 << true;
-    QTest::newRow("Pure Binary to Pure Text") << 3000 << 0 << 2 << 2 << true;
+    QTest::addColumn<char>("pageByte");
+    QTest::addColumn<char>("fileByte");
+    const int no = static_cast<int>(core::Answer::kNo);
+    const int yes = static_cast<int>(core::Answer::kYes);
+    const int cancel = static_cast<int>(core::Answer::kCancel);
+    QTest::newRow("AutoDetect, 10000 bytes") << 10000 << 0 << 4 << kNoQuestion << 2 << 'Z' << 'a';
+    QTest::newRow("AutoDetect, 10001 bytes, No") << 10001 << 0 << 4 << no << 2 << 'a' << 'a';
+    QTest::newRow("AutoDetect, 10001 bytes, Yes") << 10001 << 0 << 4 << yes << 2 << 'Z' << 'Z';
+    QTest::newRow("into Full Text, No") << 3000 << 0 << 3 << no << 3 << 'a' << 'a';
+    QTest::newRow("into Full Text, Yes") << 3000 << 2 << 3 << yes << 3 << 'Z' << 'Z';
+    QTest::newRow("into Full Text, Cancel") << 3000 << 2 << 3 << cancel << 2 << 'Z' << 'a';
+    QTest::newRow("out of Full Text, No") << 3000 << 3 << 0 << no << 0 << 'a' << 'a';
+    QTest::newRow("out of Full Text, Yes") << 3000 << 3 << 2 << yes << 2 << 'Z' << 'Z';
+    QTest::newRow("out of Full Text, Cancel") << 3000 << 3 << 1 << cancel << 3 << 'Z' << 'a';
+    QTest::newRow("Pure Text to Pure Binary") << 3000 << 2 << 0 << kNoQuestion << 0 << 'Z' << 'a';
+    QTest::newRow("Pure Binary to Pure Text") << 3000 << 0 << 2 << kNoQuestion << 2 << 'Z' << 'a';
 }
 
 void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
     QFETCH(int, fileSize);
     QFETCH(int, fromMode);
     QFETCH(int, toIndex);
+    QFETCH(int, answer);
     QFETCH(int, shownMode);
-    QFETCH(bool, editKept);
+    QFETCH(char, pageByte);
+    QFETCH(char, fileByte);
     Viewer v;
-    v.dir.WriteFile("t.txt", TextBytes(static_cast<size_t>(fileSize)));
+    const std::string path = v.dir.WriteFile("t.txt", TextBytes(static_cast<size_t>(fileSize)));
     v.view.viewMode = static_cast<int16_t>(fromMode);
     v.OpenFile("t.txt");
     const auto pageBytes = [&v] {
@@ -579,12 +594,33 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
         v.Type(0, 1, "Z");
     }
     QCOMPARE(pageBytes()[0], 'Z');
+    const QString editedCaption = v.form->windowTitle();
 
+    // A choice that reads the page again asks first, as every other way of leaving the page.
+    if (answer != kNoQuestion) {
+        v.dialogs.QueueAnswer(static_cast<core::Answer>(answer));
+    }
     v.Combo1()->setCurrentIndex(toIndex);
     v.form->Combo1_Click();
+    QVERIFY(v.dialogs.exhausted());
+    if (answer == kNoQuestion) {
+        QVERIFY(v.dialogs.calls().empty());
+    } else {
+        QCOMPARE(v.dialogs.calls().size(), size_t{1});
+        const Call& question = v.dialogs.calls().back();
+        QCOMPARE(question.text, "Save changes to " + path + "?");
+        QCOMPARE(question.title, std::string("Save Changes"));
+        QCOMPARE(question.buttons, core::Buttons::kYesNoCancel);
+    }
     QCOMPARE(int{v.view.viewMode}, shownMode);
-    QCOMPARE(pageBytes()[0], editKept ? 'Z' : 'a');
+    QCOMPARE(pageBytes()[0], pageByte);
+    QCOMPARE(ReadFileBytes(path)[0], fileByte);
     QCOMPARE(v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()), shownMode < core::kPureText);
+    if (answer == static_cast<int>(core::Answer::kCancel)) {
+        // The list shows the mode the page is still shown in, and the page is still edited.
+        QCOMPARE(v.Combo1()->currentIndex(), fromMode);
+        QCOMPARE(v.form->windowTitle(), editedCaption);
+    }
 }
 
 void Form2Test::ctrlBAlternatesTheBinaryModes() {
