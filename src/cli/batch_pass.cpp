@@ -38,11 +38,10 @@ std::string Shown(const std::string& name) {
     return engine::EscapedName(name, engine::NameBytes::kText);
 }
 
-// The viewer's rule for a file that is not text: a zero byte near its start.
+// The viewer's rule for a file that is not text.
 bool LooksBinary(const platform::File& file) {
-    constexpr size_t kSniffBytes = 1000;
-    Result<std::string> head = file.ReadStringAt(0, kSniffBytes);
-    return head && head->find('\0') != std::string::npos;
+    Result<std::string> head = file.ReadStringAt(0, core::kBinarySniffBytes);
+    return head && core::HeadLooksBinary(*head);
 }
 
 // Reports one file: collects its hit lines and log lines and hands them on in pieces.

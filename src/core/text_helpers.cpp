@@ -148,4 +148,8 @@ std::string ZeroPadded(long long value, int minDigits) {
     return std::string(first, end);
 }
 
+bool HeadLooksBinary(std::string_view head) {
+    return head.substr(0, kBinarySniffBytes).find('\0') != std::string_view::npos;
+}
+
 }  // namespace zentrask::core
