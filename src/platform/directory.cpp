@@ -51,14 +51,6 @@ Kind KindOf(DIR* dir, const dirent& entry, EntryRules::Links links) {
 
 }  // namespace
 
-Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_view pattern,
-                                          EntryKinds kinds, const EntryRules& rules) {
-    auto folder = OpenFolder::Open(dir);
-    if (!folder)
-        return folder.error();
-    return folder->Entries(pattern, kinds, rules);
-}
-
 Result<FolderHandle> FolderHandle::Open(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -176,15 +168,6 @@ bool IsDirectory(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-Result<void> CreateDirectory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return {};
-    const int code = errno;
-    if (code == EEXIST && IsDirectory(path))
-        return {};
-    return SystemError(code);
 }
 
 Result<void> CreateDirectories(const std::string& path) {
