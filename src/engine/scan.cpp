@@ -140,7 +140,9 @@ Result<void> Scanner::Refill(int64_t keepFrom) {
     if (m_outputStarted && m_copied < keepFrom)
         CopyUpTo(keepFrom);
     const size_t keep = static_cast<size_t>(BufferEnd() - keepFrom);
-    std::memmove(m_buffer.data(), At(keepFrom), keep);
+    // The first bytes of a file read at its open are in place already.
+    if (keepFrom != m_bufStart)
+        std::memmove(m_buffer.data(), At(keepFrom), keep);
     m_bufStart = keepFrom;
     m_bufLength = keep;
     const size_t room = m_buffer.size() - keep;
