@@ -17,28 +17,21 @@ namespace {
 
 using namespace zentrask;
 
-// The window without a window: results and statuses are dropped, questions never asked.
-class Quiet : public engine::RunDisplay, public core::RunControl, public core::Dialogs {
+// The window without a window: results and statuses are dropped, questions never asked, the
+// messages of files that failed written to standard error.
+class Quiet : public engine::RunDisplay, public core::RunControl {
   public:
     void ClearResults() override {}
     void AddResult(size_t, int64_t) override {}
-    void SetStatus(std::string_view, bool) override {}
+    void ShowStatus(const engine::RunStatus&, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
     void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
         if (auto message = window_wording::FileMessage(shownPath, outcome))
-            Message(*message, core::Buttons::kOk, core::Icon::kNone, {});
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(message->size()), message->data());
     }
+    core::Answer AskReplace(const engine::ReplaceQuestion&) override { return core::Answer::kYes; }
     void SetBusy(bool) override {}
     bool KeepGoing() override { return true; }
-    core::Answer Message(std::string_view text, core::Buttons, core::Icon,
-                         std::string_view) override {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-        return core::Answer::kOk;
-    }
-    std::string Input(std::string_view, std::string_view, std::string_view) override { return {}; }
-    std::string OpenFile(std::string_view name, std::string_view, std::string_view) override {
-        return std::string(name);
-    }
 };
 
 int Run(const std::string& path, const std::string& find, bool replace,
@@ -46,7 +39,7 @@ int Run(const std::string& path, const std::string& find, bool replace,
     core::AppState state;
     state.convertAngleCodes = true;
     Quiet window;
-    engine::Engine engine(state, window);
+    engine::Engine engine(state);
     engine::RunInputs inputs;
     inputs.findText = find;
     inputs.replaceMode = replace;

@@ -27,6 +27,14 @@
 namespace zentrask::cli {
 namespace {
 
+// The batch program's words for a replace whose replace text holds more byte wildcards than
+// its find text.
+std::string WildcardMismatchText(const engine::WildcardCounts& counts) {
+    return "The replace text has " + std::to_string(counts.replace) +
+           " byte wildcards, the find text only " + std::to_string(counts.find) +
+           ": each wildcard of the replace text writes the byte of a wildcard of the find text";
+}
+
 struct Entry {
     std::string name;  ///< the script entry; empty for find and replace
     replsets::FindReplaceTexts texts;
@@ -125,7 +133,8 @@ int RunSearchCommand(const BatchOptions& options) {
         for (const Entry& entry : entries) {
             if (auto mismatch = engine::WildcardMismatch(entry.texts.find, entry.texts.replace,
                                                          options.angleCodes, entry.wildcards)) {
-                out.Error((entry.name.empty() ? "" : "the entry " + entry.name + ": ") + *mismatch);
+                out.Error((entry.name.empty() ? "" : "the entry " + entry.name + ": ") +
+                          WildcardMismatchText(*mismatch));
                 return kExitError;
             }
         }

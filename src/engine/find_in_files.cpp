@@ -15,7 +15,7 @@ namespace {
 using Clock = Engine::Clock;
 
 // How far a run has come: shown at its event points once it has gone on for a while.
-struct RunProgress {
+struct Tally {
     int64_t filesDone = 0;
     int64_t filesTotal = 0;
     int64_t bytesBefore = 0;  ///< the bytes of the files done
@@ -27,7 +27,6 @@ class WindowSink : public HitSink {
   public:
     struct Setup {
         core::AppState& state;
-        core::Dialogs& dialogs;
         RunDisplay& display;
         core::RunControl& control;
         /// The run ends at its next look: Cancel in the question, or the control said so.
@@ -40,7 +39,7 @@ class WindowSink : public HitSink {
         Clock::time_point& lastEvents;
         StandingAnswer& standing;
         const std::function<Clock::time_point()>& clock;
-        const RunProgress& progress;
+        const Tally& tally;
     };
 
     WindowSink(const Setup& setup, size_t fileIndex, std::string_view shownPath, int64_t fileLength)
@@ -112,13 +111,8 @@ class WindowSink : public HitSink {
 
     // The replace question; Yes to All and No to All answer it for the rest of the command.
     HitAction Ask(const Hit& hit) {
-        const std::string findShown =
-            m_s.options.findMasks.empty()
-                ? m_s.options.find
-                : core::PatternToText({m_s.options.find, m_s.options.findMasks, false});
-        switch (m_s.dialogs.Message(QuestionPrompt(hit.before, findShown, hit.after),
-                                    core::Buttons::kYesNoCancelToAll, core::Icon::kQuestion,
-                                    QuestionTitle(m_shownPath, hit.position))) {
+        switch (m_s.display.AskReplace({m_shownPath, hit.position, hit.before, m_s.options.find,
+                                        m_s.options.findMasks, hit.after})) {
             case core::Answer::kYes:
                 return HitAction::kReplace;
             case core::Answer::kYesToAll:
@@ -146,15 +140,15 @@ class WindowSink : public HitSink {
 
     void LetEventsRun(int64_t hits) {
         const Clock::time_point now = m_s.clock();
-        const RunProgress& progress = m_s.progress;
-        if (now - progress.started >= Engine::kProgressAfter) {
-            const double seconds = std::chrono::duration<double>(now - progress.started).count();
-            m_s.display.SetStatus(
-                ProgressStatus(hits, progress.filesDone + (m_scanned ? 1 : 0), progress.filesTotal,
-                               progress.bytesBefore + m_bytesSearched, seconds),
+        const Tally& tally = m_s.tally;
+        if (now - tally.started >= Engine::kProgressAfter) {
+            m_s.display.ShowStatus(
+                RunProgress{hits, tally.filesDone + (m_scanned ? 1 : 0), tally.filesTotal,
+                            tally.bytesBefore + m_bytesSearched,
+                            std::chrono::duration<double>(now - tally.started).count()},
                 false);
         } else {
-            m_s.display.SetStatus(std::to_string(hits), false);
+            m_s.display.ShowStatus(HitsSoFar{hits}, false);
         }
         if (!m_s.control.KeepGoing())
             m_s.stopped = true;
@@ -172,21 +166,6 @@ class WindowSink : public HitSink {
     std::string m_text;
     std::string m_written;  // the bytes a replaced hit was given
 };
-
-// What the status label adds after a replace when some rewritten files lost something that
-// the rename could not carry: other hard links (they keep the old bytes), or metadata.
-std::string RewriteNotes(int splitFiles, int filesWithNotes) {
-    auto files = [](int count) {
-        return std::to_string(count) + (count == 1 ? " file" : " files");
-    };
-    std::string text;
-    if (splitFiles > 0)
-        text += " - " + files(splitFiles) + " had other hard links, which keep the old bytes";
-    if (filesWithNotes > 0)
-        text += " - " + files(filesWithNotes) +
-                " could not keep all of their owner, permissions or attributes";
-    return text;
-}
 
 }  // namespace
 
@@ -221,35 +200,35 @@ ScanOptions MakeScanOptions(std::string_view findText, std::string_view replaceT
     return options;
 }
 
-std::optional<std::string> WildcardMismatch(std::string_view findText, std::string_view replaceText,
-                                            bool convertAngleCodes, bool wildcards) {
+std::optional<WildcardCounts> WildcardMismatch(std::string_view findText,
+                                               std::string_view replaceText, bool convertAngleCodes,
+                                               bool wildcards) {
     if (!wildcards)
         return std::nullopt;
-    const size_t found = core::DecodeTypedPattern(findText, convertAngleCodes).WildcardCount();
-    const size_t wanted = core::DecodeTypedPattern(replaceText, convertAngleCodes).WildcardCount();
-    if (wanted <= found)
+    const WildcardCounts counts{
+        core::DecodeTypedPattern(findText, convertAngleCodes).WildcardCount(),
+        core::DecodeTypedPattern(replaceText, convertAngleCodes).WildcardCount()};
+    if (counts.replace <= counts.find)
         return std::nullopt;
-    return "The replace text has " + std::to_string(wanted) +
-           " byte wildcards, the find text only " + std::to_string(found) +
-           ": each wildcard of the replace text writes the byte of a wildcard of the find text";
+    return counts;
 }
 
 RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
                                core::RunControl& control) {
     RunSummary summary;
     if (m_running) {
-        display.SetStatus(kRunRefused, true);
+        display.ShowStatus(RunRefused{}, true);
         summary.outcome = RunSummary::Outcome::kRefused;
         return summary;
     }
     display.ClearResults();
-    display.SetStatus(kNoneFound, false);
+    display.ShowStatus(NothingFound{}, false);
     if (inputs.findText.empty())
         return summary;
     if (inputs.replaceMode) {
-        if (auto mismatch = WildcardMismatch(inputs.findText, inputs.replaceText,
-                                             m_state.convertAngleCodes, inputs.wildcards)) {
-            m_dialogs.Message(*mismatch);
+        summary.mismatch = WildcardMismatch(inputs.findText, inputs.replaceText,
+                                            m_state.convertAngleCodes, inputs.wildcards);
+        if (summary.mismatch) {
             summary.outcome = RunSummary::Outcome::kRefused;
             return summary;
         }
@@ -286,40 +265,46 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
     sameFiles.LeaveOut(m_state.logPath);
     int splitFiles = 0;
     int filesWithNotes = 0;
-    RunProgress progress;
+    Tally tally;
     for (const FileItem& item : inputs.files)
-        progress.filesTotal += !anySelected || item.selected ? 1 : 0;
-    progress.started = m_clock();
-    Clock::time_point lastEvents = progress.started;
+        tally.filesTotal += !anySelected || item.selected ? 1 : 0;
+    tally.started = m_clock();
+    Clock::time_point lastEvents = tally.started;
     summary.standingAnswer = inputs.standingAnswer;
     bool stopped = false;
-    const WindowSink::Setup setup{m_state,         m_dialogs,
-                                  display,         control,
-                                  stopped,         log,
-                                  options,         inputs.ask,
-                                  m_eventInterval, summary.resultLines,
-                                  lastEvents,      summary.standingAnswer,
-                                  m_clock,         progress};
+    const WindowSink::Setup setup{m_state,
+                                  display,
+                                  control,
+                                  stopped,
+                                  log,
+                                  options,
+                                  inputs.ask,
+                                  m_eventInterval,
+                                  summary.resultLines,
+                                  lastEvents,
+                                  summary.standingAnswer,
+                                  m_clock,
+                                  tally};
     for (size_t index = 0; index < inputs.files.size(); ++index) {
         const FileItem& item = inputs.files[index];
         if (anySelected && !item.selected)
             continue;
         // Counted as done whatever becomes of it: opened or not, rewritten or not.
         struct Done {
-            RunProgress& progress;
+            Tally& tally;
             int64_t length = 0;
             ~Done() {
-                ++progress.filesDone;
-                progress.bytesBefore += length;
+                ++tally.filesDone;
+                tally.bytesBefore += length;
             }
-        } done{progress};
+        } done{tally};
         const std::string shownPath = inputs.directory + item.name;
         const std::string& path = item.path.empty() ? shownPath : item.path;
         // A later name of a file met before (a link to it) is that file, already done: a
         // second pass would replace in the new bytes again.
         if (sameFiles.Add(path, index))
             continue;
-        display.SetStatus(shownPath, true);
+        display.ShowStatus(OpeningFile{shownPath}, true);
         auto file = platform::File::Open(path, platform::File::Access::kRead);
         if (!file) {
             FileOutcome failed;
@@ -377,8 +362,7 @@ RunSummary Engine::FindInFiles(const RunInputs& inputs, RunDisplay& display,
                 break;
         }
     }
-    display.SetStatus(FinalStatus(summary.resultLines) + RewriteNotes(splitFiles, filesWithNotes),
-                      false);
+    display.ShowStatus(RunEnded{summary.resultLines, splitFiles, filesWithNotes}, false);
     control.SetBusy(false);
     summary.outcome = RunSummary::Outcome::kCompleted;
     return summary;

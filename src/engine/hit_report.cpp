@@ -2,8 +2,6 @@
 #include "engine/hit_report.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 #include "core/byte_notation.h"
 #include "core/text_helpers.h"
@@ -14,7 +12,6 @@ namespace {
 
 constexpr size_t kLogBytes = 50;
 constexpr int kLogCellsPerLine = 100;
-constexpr size_t kQuestionBytesAfter = 20;
 
 // The length of the valid UTF-8 sequence at the start of bytes (a byte below 0x80 counts as
 // one), 0 when it is not one.
@@ -103,26 +100,6 @@ void AppendResultsLine(std::string& out, std::string_view name, int64_t position
     out += core::ZeroPadded(position, 9);
 }
 
-std::string FinalStatus(int resultLines) {
-    return resultLines >= kMaxResultLines ? std::string(kMoreThan1000)
-                                          : std::to_string(resultLines);
-}
-
-std::string ProgressStatus(int64_t hits, int64_t filesDone, int64_t filesTotal,
-                           int64_t bytesSearched, double seconds) {
-    static constexpr std::array<std::string_view, 4> kUnits = {"B/s", "kB/s", "MB/s", "GB/s"};
-    double rate = seconds > 0 ? static_cast<double>(bytesSearched) / seconds : 0;
-    size_t unit = 0;
-    while (rate >= 1000 && unit + 1 < kUnits.size()) {
-        rate /= 1000;
-        ++unit;
-    }
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.1f", rate);
-    return std::to_string(hits) + "   (" + std::to_string(filesDone) + " of " +
-           std::to_string(filesTotal) + " files, " + figure + " " + std::string(kUnits[unit]) + ")";
-}
-
 std::string LogLine(std::string_view label, std::string_view path, int64_t position,
                     std::string_view text) {
     std::string line(label);
@@ -188,26 +165,6 @@ void RunLog::WriteLine(std::string_view line) {
     }
     if (!m_file->Write(line))
         m_failed = true;
-}
-
-std::string QuestionTitle(std::string_view path, int64_t position) {
-    std::string title(path);
-    title += " byte ";
-    title += std::to_string(position);
-    return title;
-}
-
-std::string QuestionPrompt(std::string_view before, std::string_view findBytes,
-                           std::string_view after) {
-    std::string prompt = "Replace ";
-    prompt += core::kCrLf;
-    prompt += before.substr(before.size() - std::min(before.size(), kLogBytes));
-    prompt += core::kCrLf;
-    prompt += core::kCrLf;
-    prompt += findBytes;
-    prompt += "? ";
-    prompt += after.substr(0, kQuestionBytesAfter);
-    return prompt;
 }
 
 }  // namespace zentrask::engine

@@ -1,5 +1,4 @@
-// The texts a run shows and records for its hits: results lines, status texts, log lines and
-// the replace question, and the decoding of the typed find and replace texts.
+// The texts a run shows and records for its hits: results lines, escaped names and log lines.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +20,6 @@ inline constexpr std::string_view kLogReplacedLabel = "replaced";
 
 /// The most lines a run puts into the results list.
 inline constexpr int kMaxResultLines = 1000;
-inline constexpr std::string_view kNoneFound = "none found";
-inline constexpr std::string_view kMoreThan1000 = "more than 1000";
-/// The status text of a run refused because another one is in progress.
-inline constexpr std::string_view kRunRefused = "another run is in progress: run refused";
 
 /// name, TAB, position with at least 9 digits.
 [[nodiscard]] std::string ResultsLine(std::string_view name, int64_t position);
@@ -43,15 +38,6 @@ enum class NameBytes {
 /// U+009F), which a terminal may obey. So no name can split a line, fake another one or steer
 /// the terminal, and every escaped name maps back to one name.
 [[nodiscard]] std::string EscapedName(std::string_view name, NameBytes mode);
-
-/// The final status: the number of results lines, or "more than 1000" when it is 1000.
-[[nodiscard]] std::string FinalStatus(int resultLines);
-
-/// The status of a long run at its event points: the hits of the current file, then the files
-/// done of the total and the bytes searched per second, for example "12   (3 of 40 files,
-/// 85.2 MB/s)". The rate is in decimal units with one decimal place (B/s, kB/s, MB/s, GB/s).
-[[nodiscard]] std::string ProgressStatus(int64_t hits, int64_t filesDone, int64_t filesTotal,
-                                         int64_t bytesSearched, double seconds);
 
 /// A log line with its CR LF: a header line (label, " ", display text) when position is
 /// negative, else a hit line (label, " ", path, " ", 7-digit position, ": ", display text).
@@ -90,13 +76,5 @@ class RunLog {
     std::unique_ptr<platform::OutputFile> m_file;
     bool m_failed = false;
 };
-
-/// Title of the replace question: path, " byte ", position.
-[[nodiscard]] std::string QuestionTitle(std::string_view path, int64_t position);
-
-/// Prompt of the replace question: "Replace ", CR LF, the bytes before the hit (at most 50),
-/// CR LF, CR LF, the find bytes, "? ", the first 20 bytes after the matched bytes; raw bytes.
-[[nodiscard]] std::string QuestionPrompt(std::string_view before, std::string_view findBytes,
-                                         std::string_view after);
 
 }  // namespace zentrask::engine

@@ -24,7 +24,6 @@
 #include "core/dialogs.h"
 #include "core/number_reader.h"
 #include "core/text_helpers.h"
-#include "engine/hit_report.h"
 #include "journal/journal_writer.h"
 #include "listing/dir_command.h"
 #include "listing/file_line.h"
@@ -42,6 +41,7 @@
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
 #include "viewer/opening.h"
+#include "window_wording/run_messages.h"
 
 namespace zentrask::ui {
 
@@ -81,7 +81,7 @@ Form1::Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& di
       m_view(view),
       m_dialogs(dialogs),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); }),
-      m_engine(state, dialogs),
+      m_engine(state),
       m_viewerLink(std::make_unique<ViewerLink>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kDesignCaption.data(), kDesignCaption.size()));
@@ -126,7 +126,7 @@ class Form1::ViewerLink : public ViewerHost {
         // Run then, it would search half a file list and leave the busy state under the walk;
         // it is refused as the engine refuses a find during a run.
         if (m_window.m_busy) {
-            m_window.m_presenter->SetStatus(engine::kRunRefused, true);
+            m_window.m_presenter->ShowStatus(engine::RunRefused{}, true);
             return;
         }
         m_window.FindInFiles(text, false);
@@ -498,6 +498,9 @@ void Form1::FindInFiles(const std::string& findText, bool replaceMode) {
         EndRunJournal();
     }
     m_standingAnswer = summary.standingAnswer;
+    if (summary.mismatch) {
+        m_dialogs.Message(window_wording::WildcardMismatchText(*summary.mismatch));
+    }
     if (summary.outcome == engine::RunSummary::Outcome::kCancelled) {
         m_cancelled = true;  // Cancel in the replace question
     }
@@ -819,7 +822,8 @@ bool Form1::AllEntriesFit() {
         const replsets::FindReplaceTexts texts = replsets::SplitEntry(item.tag);
         if (auto mismatch = engine::WildcardMismatch(texts.find, texts.replace,
                                                      m_state.convertAngleCodes, item.wildcards)) {
-            m_dialogs.Message("The entry " + item.caption + ": " + *mismatch);
+            m_dialogs.Message("The entry " + item.caption + ": " +
+                              window_wording::WildcardMismatchText(*mismatch));
             return false;
         }
     }

@@ -90,6 +90,9 @@ class Form2 : public QMainWindow {
     void Form_Unload();
     /// Selects entry index of Combo1 as code does, which runs the mode choice.
     void SelectMode(int index);
+    /// Selects, without running the mode choice, the entry of Combo1 that the page is shown
+    /// by, after a choice that did not go ahead.
+    void ShowModeEntry();
     /// Full Text on a file above viewer::kFullTextLimit: tells the user and falls back to Pure
     /// Text.
     void RefuseFullText();

@@ -5,12 +5,14 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "listing/file_line.h"
 #include "ui/file_list_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tab_stop_delegate.h"
 #include "window_wording/file_messages.h"
+#include "window_wording/run_messages.h"
 
 namespace zentrask::ui {
 
@@ -55,6 +57,10 @@ void RunPresenter::SetStatus(std::string_view text, bool repaintNow) {
     ShowStatus(repaintNow);
 }
 
+void RunPresenter::ShowStatus(const engine::RunStatus& status, bool repaintNow) {
+    SetStatus(window_wording::StatusText(status), repaintNow);
+}
+
 void RunPresenter::MarkReplaced(size_t index, int64_t newLength) {
     if (index < static_cast<size_t>(m_files.count())) {
         m_files.MarkReplaced(static_cast<int>(index), newLength);
@@ -65,6 +71,12 @@ void RunPresenter::ReportFile(std::string_view shownPath, const engine::FileOutc
     if (auto message = window_wording::FileMessage(shownPath, outcome)) {
         m_dialogs.Message(*message);
     }
+}
+
+core::Answer RunPresenter::AskReplace(const engine::ReplaceQuestion& question) {
+    return m_dialogs.Message(window_wording::QuestionPrompt(question),
+                             core::Buttons::kYesNoCancelToAll, core::Icon::kQuestion,
+                             window_wording::QuestionTitle(question));
 }
 
 void RunPresenter::AddFile(const listing::FoundFile& file) {
@@ -105,8 +117,7 @@ void RunPresenter::ShowListedLines() {
     if (m_statusText != m_listingStatus) {
         return;
     }
-    const int count = m_files.count();
-    const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
+    const std::string files = core::Counted(m_files.count(), "file", "files");
     SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
     m_listingStatus = m_statusText;
 }

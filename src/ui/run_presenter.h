@@ -29,14 +29,19 @@ class RunPresenter : public engine::RunDisplay, public listing::ListingClient {
     // engine::RunDisplay
     void ClearResults() override;
     void AddResult(size_t fileIndex, int64_t position) override;
-    /// While busy the label follows at most once an event interval (ShowStatus catches up).
-    void SetStatus(std::string_view text, bool repaintNow) override;
+    /// SetStatus of the status in the window's words (window_wording::StatusText).
+    void ShowStatus(const engine::RunStatus& status, bool repaintNow) override;
     void MarkReplaced(size_t index, int64_t newLength) override;
     /// A message box in the window's words (window_wording::FileMessage).
     void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override;
+    /// The question in the window's words (window_wording::QuestionPrompt, QuestionTitle).
+    core::Answer AskReplace(const engine::ReplaceQuestion& question) override;
     // listing::ListingClient
     void AddFile(const listing::FoundFile& file) override;
 
+    /// Sets the status label; repaintNow: show it at once, without waiting for events. While
+    /// busy the label follows at most once an event interval (the next event point catches up).
+    void SetStatus(std::string_view text, bool repaintNow);
     /// Entering or leaving the busy state; leaving it shows the status given last.
     void SetBusy(bool busy);
     /// See Form1::setEventInterval.

@@ -3,6 +3,7 @@
 
 #include "core/app_state.h"
 #include "core/number_reader.h"
+#include "core/text_helpers.h"
 #include "platform/files.h"
 #include "viewer/file_open.h"
 #include "viewer/page_format.h"
@@ -10,7 +11,6 @@
 namespace zentrask::viewer {
 namespace {
 
-constexpr size_t kDetectBytes = 1000;
 constexpr int16_t kMinimumWidth = 4;
 
 }  // namespace
@@ -20,8 +20,8 @@ bool LooksBinary(const std::string& path, core::Dialogs& dialogs) {
         OpenShowingError(path, platform::File::Access::kRead, dialogs);
     if (!file)
         return false;
-    Result<std::string> head = file->ReadStringAt(0, kDetectBytes);
-    return head && head->find('\0') != std::string::npos;
+    Result<std::string> head = file->ReadStringAt(0, core::kBinarySniffBytes);
+    return head && core::HeadLooksBinary(*head);
 }
 
 int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs) {

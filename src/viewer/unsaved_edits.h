@@ -1,5 +1,6 @@
 // The question asked before an edited page would be dropped: by another file or place, Goto,
-// F3, a width change, the toggles, closing the viewer or ending the program.
+// F3, a width change, the toggles, a display mode that reads the page again, closing the viewer
+// or ending the program.
 #pragma once
 
 #include <cstdint>

@@ -107,7 +107,7 @@ TEST(ReplaceAll, StaysFastOnLongTexts) {
     EXPECT_EQ(crlf.size(), 600'000u);
 }
 
-TEST(TextHelpers, CaseAndPadding) {
+TEST(TextHelpers, CaseAndPaddingAndCounts) {
     EXPECT_EQ(UpperCaseAscii("abz\xe9{"), "ABZ\xe9{");
     EXPECT_EQ(LowerCaseAscii("ABZ\xc9@"), "abz\xc9@");
     EXPECT_EQ(ZeroPadded(1234, 8), "00001234");
@@ -117,6 +117,33 @@ TEST(TextHelpers, CaseAndPadding) {
     EXPECT_EQ(TrimSpaces("   "), "");
     EXPECT_EQ(TrimSpacesView(" \ta\t "), "\ta\t");
     EXPECT_EQ(TrimSpacesView(""), "");
+    EXPECT_EQ(Counted(1, "file", "files"), "1 file");
+    EXPECT_EQ(Counted(0, "file", "files"), "0 files");
+    EXPECT_EQ(Counted(12, "hit", "hits"), "12 hits");
+}
+
+TEST(HeadLooksBinary, ZeroByteAmongTheFirstThousand) {
+    std::string zeroAt1000(1000, 'a');
+    zeroAt1000[999] = '\0';
+    std::string zeroAt1001(1001, 'a');
+    zeroAt1001[1000] = '\0';
+    const struct {
+        std::string_view name;
+        std::string head;
+        bool binary;
+    } cases[] = {
+        {"zero at byte 1000", zeroAt1000, true},
+        {"zero at byte 1001", zeroAt1001, false},
+        {"zero first", std::string("\0ab", 3), true},
+        {"short head with a zero", std::string("ab\0", 3), true},
+        {"text", "Hello\r\n", false},
+        {"high bytes and controls", "\xff\x01\x7f\xc3\xa9", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HeadLooksBinary(c.head), c.binary);
+    }
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ Outcome RunEngine(const GeneratedRun& g, const TempDir& dir, std::chrono::millis
         inputs.files.push_back({"f" + std::to_string(i) + ".bin", "", g.files[i].selected});
     }
     recorder.files = &inputs.files;
-    engine::Engine engine(state, recorder);
+    engine::Engine engine(state);
     engine.SetEventInterval(interval);
     const engine::RunSummary summary = engine.FindInFiles(inputs, recorder, recorder);
     out.hits = summary.hits;

@@ -21,6 +21,7 @@
 #include "engine/hit_report.h"
 #include "recorder.h"
 #include "support/temp_dir.h"
+#include "window_wording/run_messages.h"
 
 namespace zentrask::testing {
 namespace {
@@ -119,7 +120,7 @@ class EngineRunTest : public ::testing::Test {
     TempDir dir;
     core::AppState state;
     Recorder recorder;
-    engine::Engine engine{state, recorder};
+    engine::Engine engine{state};
     engine::RunInputs inputs;
 };
 
@@ -291,11 +292,26 @@ TEST_F(EngineRunTest, SecondRunWhileOneIsInProgressIsRefusedVisibly) {
     };
     const RunSummary outer = Run("x", true, "y");
     EXPECT_EQ(inner.outcome, RunSummary::Outcome::kRefused);
-    EXPECT_EQ(Entries("status!:" + std::string(engine::kRunRefused)).size(), 1u);
+    EXPECT_EQ(Entries("status!:" + std::string(window_wording::kRunRefused)).size(), 1u);
     EXPECT_EQ(outer.outcome, RunSummary::Outcome::kCompleted);
     EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "y y");
     EXPECT_EQ(Entries("clear").size(), 1u);
     EXPECT_FALSE(engine.running());
+}
+
+TEST_F(EngineRunTest, ReplaceWithMoreWildcardsThanItsFindIsRefusedBeforeAnyFile) {
+    AddFile("a.txt", "abc");
+    inputs.wildcards = true;
+    const RunSummary summary = Run("a%??", true, "%??%??");
+    EXPECT_EQ(summary.outcome, RunSummary::Outcome::kRefused);
+    ASSERT_TRUE(summary.mismatch.has_value());
+    EXPECT_EQ(summary.mismatch->find, 1u);
+    EXPECT_EQ(summary.mismatch->replace, 2u);
+    EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "abc");
+    EXPECT_TRUE(Entries("busy:").empty());
+    // A replace text with no more wildcards than its find text runs.
+    EXPECT_FALSE(Run("a%??", true, "%??x").mismatch.has_value());
+    EXPECT_EQ(ReadFileBytes(dir.Join("a.txt")), "bxc");
 }
 
 TEST_F(EngineRunTest, FileWithoutHitsIsNotTouched) {

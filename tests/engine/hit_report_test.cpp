@@ -1,4 +1,4 @@
-// The texts of the hit report: results lines, log lines, the question, typed-text decoding.
+// The texts of the hit report: results lines, log lines, typed-text decoding.
 #include "engine/hit_report.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +14,6 @@ namespace {
 TEST(HitReportTest, ResultsLineHasAtLeastNineDigits) {
     EXPECT_EQ(ResultsLine("report.txt", 1), "report.txt\t000000001");
     EXPECT_EQ(ResultsLine("a", 1234567890), "a\t1234567890");
-}
-
-TEST(HitReportTest, FinalStatusSaysMoreThan1000OnceTheListIsFull) {
-    EXPECT_EQ(FinalStatus(0), "0");
-    EXPECT_EQ(FinalStatus(999), "999");
-    EXPECT_EQ(FinalStatus(1000), "more than 1000");
-}
-
-TEST(HitReportTest, ProgressStatusGivesFilesDoneAndTheRateInDecimalUnits) {
-    const struct {
-        int64_t bytes;
-        double seconds;
-        const char* rate;
-    } cases[] = {
-        {0, 2.0, "0.0 B/s"},
-        {999, 1.0, "999.0 B/s"},
-        {1500, 1.0, "1.5 kB/s"},
-        {85'250'000, 1.0, "85.2 MB/s"},
-        {6'000'000'000, 3.0, "2.0 GB/s"},
-        {5'000'000'000'000, 1.0, "5000.0 GB/s"},
-        {100, 0.0, "0.0 B/s"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.rate);
-        EXPECT_EQ(ProgressStatus(12, 3, 40, c.bytes, c.seconds),
-                  std::string("12   (3 of 40 files, ") + c.rate + ")");
-    }
 }
 
 TEST(HitReportTest, LogLines) {
@@ -114,14 +87,6 @@ TEST(HitReportTest, WriteLogLineAppendsAndLosesLinesItCannotWrite) {
     EXPECT_EQ(testing::ReadFileBytes(log), "find      A  \r\nfind      B  \r\n");
     WriteLogLine(dir.Join("missing/log.txt"), kLogFindLabel, "", -1, "A");
     EXPECT_FALSE(std::filesystem::exists(dir.Join("missing")));
-}
-
-TEST(HitReportTest, QuestionPromptKeepsFiftyBytesBeforeAndTwentyAfter) {
-    const std::string before = std::string(10, 'o') + std::string(50, 'b');
-    const std::string after = std::string(20, 'a') + "zzzz";
-    EXPECT_EQ(QuestionPrompt(before, "FIND", after),
-              "Replace \r\n" + std::string(50, 'b') + "\r\n\r\nFIND? " + std::string(20, 'a'));
-    EXPECT_EQ(QuestionTitle("/d/a.bin", 42), "/d/a.bin byte 42");
 }
 
 TEST(HitReportTest, ScanOptionsForceCaseWhenAnythingWasDecoded) {

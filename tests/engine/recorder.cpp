@@ -3,10 +3,8 @@
 
 namespace zentrask::testing {
 
-core::Answer Recorder::Message(std::string_view text, core::Buttons buttons, core::Icon icon,
+core::Answer Recorder::Message(std::string_view text, core::Buttons, core::Icon,
                                std::string_view title) {
-    if (buttons == core::Buttons::kYesNoCancelToAll && icon == core::Icon::kQuestion)
-        return Ask(std::string(title), std::string(text));
     Record("message:" + std::string(text) + (title.empty() ? "" : "|" + std::string(title)));
     return core::Answer::kOk;
 }

@@ -12,6 +12,7 @@
 #include "engine/hit_report.h"
 #include "listing/file_line.h"
 #include "window_wording/file_messages.h"
+#include "window_wording/run_messages.h"
 
 namespace zentrask::testing {
 
@@ -23,8 +24,9 @@ class Recorder : public engine::RunDisplay, public core::RunControl, public core
         Record("result:" + engine::ResultsLine(files->at(fileIndex).name, position));
         resultFiles.push_back(fileIndex);
     }
-    void SetStatus(std::string_view text, bool repaintNow) override {
-        Record((repaintNow ? "status!:" : "status:") + std::string(text));
+    /// Recorded as the window words it.
+    void ShowStatus(const engine::RunStatus& status, bool repaintNow) override {
+        Record((repaintNow ? "status!:" : "status:") + window_wording::StatusText(status));
     }
     /// Recorded as the file line the window then shows.
     void MarkReplaced(size_t index, int64_t newLength) override {
@@ -38,6 +40,11 @@ class Recorder : public engine::RunDisplay, public core::RunControl, public core
     void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
         if (auto message = window_wording::FileMessage(shownPath, outcome))
             Message(*message, core::Buttons::kOk, core::Icon::kNone, {});
+    }
+    /// Asked as the window words it.
+    core::Answer AskReplace(const engine::ReplaceQuestion& question) override {
+        return Ask(window_wording::QuestionTitle(question),
+                   window_wording::QuestionPrompt(question));
     }
     void SetBusy(bool busy) override { Record(busy ? "busy:1" : "busy:0"); }
     bool KeepGoing() override {

@@ -28,12 +28,14 @@ class MessagesOnly : public engine::RunDisplay {
     explicit MessagesOnly(core::Dialogs& dialogs) : m_dialogs(dialogs) {}
     void ClearResults() override {}
     void AddResult(size_t, int64_t) override {}
-    void SetStatus(std::string_view, bool) override {}
+    void ShowStatus(const engine::RunStatus&, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
     void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
         if (auto message = window_wording::FileMessage(shownPath, outcome))
             m_dialogs.Message(*message);
     }
+    // Runs unasked: the question never comes.
+    core::Answer AskReplace(const engine::ReplaceQuestion&) override { return core::Answer::kYes; }
 
   private:
     core::Dialogs& m_dialogs;
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i)
         inputs.files.push_back({argv[i], argv[i]});
 
-    engine::Engine engine(state, dialogs);
+    engine::Engine engine(state);
     MessagesOnly display(dialogs);
     NoControl control;
     const engine::RunSummary summary = engine.FindInFiles(inputs, display, control);

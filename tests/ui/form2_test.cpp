@@ -99,7 +99,7 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
         for (const std::string& name : files) {
             inputs.files.push_back({name, directory + name, false});
         }
-        engine::Engine(m_state, m_dialogs).FindInFiles(inputs, *this, *this);
+        engine::Engine(m_state).FindInFiles(inputs, *this, *this);
     }
     bool IsBusy() const override { return busy; }
     void RaiseHost() override { ++raised; }
@@ -113,12 +113,16 @@ class Host : public ui::ViewerHost, engine::RunDisplay, core::RunControl {
     void AddResult(size_t fileIndex, int64_t position) override {
         results.push_back({files.at(fileIndex), position});
     }
-    void SetStatus(std::string_view, bool) override {}
+    void ShowStatus(const engine::RunStatus&, bool) override {}
     void MarkReplaced(size_t, int64_t) override {}
     void ReportFile(std::string_view shownPath, const engine::FileOutcome& outcome) override {
         if (auto message = zentrask::window_wording::FileMessage(shownPath, outcome)) {
             static_cast<core::Dialogs&>(m_dialogs).Message(*message);
         }
+    }
+    // The viewer's find only finds.
+    core::Answer AskReplace(const engine::ReplaceQuestion&) override {
+        return core::Answer::kCancel;
     }
     void SetBusy(bool) override {}
     bool KeepGoing() override { return true; }
@@ -225,6 +229,9 @@ std::string TextBytes(size_t count) {
     }
     return text.substr(0, count);
 }
+
+/// A row of a table whose action asks no question.
+constexpr int kNoQuestion = -1;
 
 std::string ScreenshotPath(const char* name) {
     return std::string(ZENTRASK_SCREENSHOT_DIR) + "/" + name;
@@ -545,24 +552,39 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits_data() {
     QTest::addColumn<int>("fileSize");
     QTest::addColumn<int>("fromMode");
     QTest::addColumn<int>("toIndex");
+    QTest::addColumn<int>("answer");  // kNoQuestion: the edit is carried over without one
     QTest::addColumn<int>("shownMode");
-    QTest::addColumn<bool>("editKept");
-    QTest::newRow("AutoDetect, text of 10000 bytes") << 10000 << 0 << 4 << 2 << true;
-    QTest::newRow("AutoDetect, text of 10001 bytes") << 10001 << 0 << 4 << 2 << false;
-    QTest::newRow("into Full Text") << 3000 << 0 << 3 << 3 << false;
-    QTest::newRow("out of Full Text") << 3000 << 3 << 0 << 0 << false;
-    QTest::newRow("Pure Text to Pure Binary") << 3000 << 2 << 0 << 0 << true;
-    QTest::newRow("Pure Binary to Pure Text") << 3000 << 0 << 2 << 2 << true;
+    QTest::addColumn<char>("pageByte");
+    QTest::addColumn<char>("fileByte");
+    const int no = static_cast<int>(core::Answer::kNo);
+    const int yes = static_cast<int>(core::Answer::kYes);
+    const int cancel = static_cast<int>(core::Answer::kCancel);
+    QTest::newRow("AutoDetect, 10000 bytes") << 10000 << 0 << 4 << kNoQuestion << 2 << 'Z' << 'a';
+    QTest::newRow("AutoDetect, 10001 bytes, No") << 10001 << 0 << 4 << no << 2 << 'a' << 'a';
+    QTest::newRow("AutoDetect, 10001 bytes, Yes") << 10001 << 0 << 4 << yes << 2 << 'Z' << 'Z';
+    QTest::newRow("into Full Text, No") << 3000 << 0 << 3 << no << 3 << 'a' << 'a';
+    QTest::newRow("into Full Text, Yes") << 3000 << 2 << 3 << yes << 3 << 'Z' << 'Z';
+    QTest::newRow("into Full Text, Cancel") << 3000 << 2 << 3 << cancel << 2 << 'Z' << 'a';
+    QTest::newRow("out of Full Text, No") << 3000 << 3 << 0 << no << 0 << 'a' << 'a';
+    QTest::newRow("out of Full Text, Yes") << 3000 << 3 << 2 << yes << 2 << 'Z' << 'Z';
+    QTest::newRow("out of Full Text, Cancel") << 3000 << 3 << 1 << cancel << 3 << 'Z' << 'a';
+    // Too long for Full Text: shown in Pure Text as it is, without a question.
+    QTest::newRow("Full Text refused") << static_cast<int>(zentrask::viewer::kFullTextLimit) + 1
+                                       << 0 << 3 << kNoQuestion << 2 << 'Z' << 'a';
+    QTest::newRow("Pure Text to Pure Binary") << 3000 << 2 << 0 << kNoQuestion << 0 << 'Z' << 'a';
+    QTest::newRow("Pure Binary to Pure Text") << 3000 << 0 << 2 << kNoQuestion << 2 << 'Z' << 'a';
 }
 
 void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
     QFETCH(int, fileSize);
     QFETCH(int, fromMode);
     QFETCH(int, toIndex);
+    QFETCH(int, answer);
     QFETCH(int, shownMode);
-    QFETCH(bool, editKept);
+    QFETCH(char, pageByte);
+    QFETCH(char, fileByte);
     Viewer v;
-    v.dir.WriteFile("t.txt", TextBytes(static_cast<size_t>(fileSize)));
+    const std::string path = v.dir.WriteFile("t.txt", TextBytes(static_cast<size_t>(fileSize)));
     v.view.viewMode = static_cast<int16_t>(fromMode);
     v.OpenFile("t.txt");
     const auto pageBytes = [&v] {
@@ -575,12 +597,44 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
         v.Type(0, 1, "Z");
     }
     QCOMPARE(pageBytes()[0], 'Z');
+    const QString editedCaption = v.form->windowTitle();
 
+    // A choice that reads the page again asks first, as every other way of leaving the page.
+    if (answer != kNoQuestion) {
+        v.dialogs.QueueAnswer(static_cast<core::Answer>(answer));
+    }
     v.Combo1()->setCurrentIndex(toIndex);
     v.form->Combo1_Click();
+    QVERIFY(v.dialogs.exhausted());
+    std::vector<Call> questions;
+    for (const Call& call : v.dialogs.calls()) {
+        if (call.buttons != core::Buttons::kOk) {
+            questions.push_back(call);
+        }
+    }
+    if (answer == kNoQuestion) {
+        QVERIFY(questions.empty());
+    } else {
+        QCOMPARE(questions.size(), size_t{1});
+        const Call& question = questions.back();
+        QCOMPARE(question.text, "Save changes to " + path + "?");
+        QCOMPARE(question.title, std::string("Save Changes"));
+        QCOMPARE(question.buttons, core::Buttons::kYesNoCancel);
+    }
     QCOMPARE(int{v.view.viewMode}, shownMode);
-    QCOMPARE(pageBytes()[0], editKept ? 'Z' : 'a');
+    QCOMPARE(pageBytes()[0], pageByte);
+    QCOMPARE(ReadFileBytes(path)[0], fileByte);
     QCOMPARE(v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()), shownMode < core::kPureText);
+    if (fileSize > zentrask::viewer::kFullTextLimit) {
+        QCOMPARE(v.Combo1()->currentIndex(), core::kPureText);
+        QCOMPARE(v.dialogs.messages().size(), size_t{1});
+        QVERIFY(v.dialogs.messages()[0].find("too many for Full Text") != std::string::npos);
+    }
+    if (answer == static_cast<int>(core::Answer::kCancel)) {
+        // The list shows the mode the page is still shown in, and the page is still edited.
+        QCOMPARE(v.Combo1()->currentIndex(), fromMode);
+        QCOMPARE(v.form->windowTitle(), editedCaption);
+    }
 }
 
 void Form2Test::ctrlBAlternatesTheBinaryModes() {
