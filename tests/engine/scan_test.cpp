@@ -499,6 +499,38 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
     }
 }
 
+TEST(ScanTest, PiecesTurnedToCountingHalfwayCountEveryHitOnce) {
+    // Pieces of many reads each: when the sink takes the rest of the file, the workers are
+    // halfway through theirs, which they count from their next read on. Where that falls
+    // depends on the threads' timing, so the scan runs several times.
+    std::string text;
+    while (text.size() < (size_t{6} << 20))
+        text += "aaa " + std::to_string(text.size() % 9973) + "\n";
+    testing::TempDir dir;
+    const std::string path = dir.WriteFile("f.txt", text);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    for (const int64_t restFrom : {1, 3000, 150000}) {
+        ScanOptions options = Options("AA");
+        options.matchCase = false;
+        Transcript serial(restFrom, HitAction::kKeepRest);
+        auto expected = ScanFile(*file, options, serial, nullptr);
+        ASSERT_TRUE(expected);
+        options.threads = 3;
+        options.parallelFrom = 0;
+        options.pieceSize = int64_t{1} << 20;
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(::testing::Message()
+                         << "the rest from hit " << restFrom << ", run " << run);
+            Transcript threaded(restFrom, HitAction::kKeepRest);
+            auto result = ScanFile(*file, options, threaded, nullptr);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->hits, expected->hits);
+            EXPECT_EQ(threaded.lines, serial.lines);
+        }
+    }
+}
+
 TEST(ScanTest, ThreadsStopWhenTheSinkStopsAtAPieceEnd) {
     testing::TempDir dir;
     const std::string path = dir.WriteFile("f.bin", std::string(100000, 'z'));
