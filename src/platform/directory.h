@@ -62,10 +62,16 @@ class FolderHandle {
     ~FolderHandle();
 
     [[nodiscard]] int descriptor() const { return m_fd; }
+    /// A read of one of its regular files stops short of the bytes asked for only at the end
+    /// of the file, so that a short read tells the file's length: true on the local file
+    /// systems that work so, false elsewhere (a network or FUSE file system may return fewer
+    /// bytes mid-file; a /proc file tells a length of 0 and reads as more).
+    [[nodiscard]] bool shortReadIsEnd() const { return m_shortReadIsEnd; }
 
   private:
-    explicit FolderHandle(int fd) : m_fd(fd) {}
+    FolderHandle(int fd, bool shortReadIsEnd) : m_fd(fd), m_shortReadIsEnd(shortReadIsEnd) {}
     int m_fd = -1;
+    bool m_shortReadIsEnd = false;
 };
 
 /// A folder held open, so that its files are looked up relative to it: a full path would be
