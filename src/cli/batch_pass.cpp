@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "cli/ordered_output.h"
@@ -219,10 +220,28 @@ std::string BackupPath(const ListedFile& file, const PassSettings& settings, boo
     return file.path + settings.backupSuffix;
 }
 
-// The file is opened by its name in folder where that is given (its folder held open).
+// Opens the file by its name in folder where that is given (its folder held open). A scan
+// without output reads the file's first bytes into scanner's buffer as it opens it, where
+// the folder's reads tell a file's end; headLength: how many.
+Result<platform::File> OpenListed(const ListedFile& file, const platform::FolderHandle* folder,
+                                  engine::FileScanner* scanner, size_t& headLength) {
+    headLength = 0;
+    if (folder == nullptr) {
+        return platform::File::Open(file.path, platform::File::Access::kRead);
+    }
+    const std::string name = file.path.substr(file.path.rfind(platform::kSeparator) + 1);
+    if (scanner != nullptr && folder->shortReadIsEnd()) {
+        return platform::File::OpenInWithHead(folder->descriptor(), name,
+                                              platform::File::Access::kRead, scanner->head(),
+                                              scanner->headCapacity(), headLength);
+    }
+    return platform::File::OpenIn(folder->descriptor(), name, platform::File::Access::kRead);
+}
+
+// scanner: the worker's scans for a pass without output (find, dry run); null for a replace.
 FileResult ProcessFile(size_t index, const ListedFile& file, const platform::FolderHandle* folder,
-                       const PassSettings& settings, bool rewrittenBefore, OrderedOutput& ordered,
-                       ProgressMeter* progress) {
+                       engine::FileScanner* scanner, const PassSettings& settings,
+                       bool rewrittenBefore, OrderedOutput& ordered, ProgressMeter* progress) {
     FileResult record;
     FileReporter reporter(index, file, settings, ordered, progress);
     if (file.sameAs) {
@@ -230,12 +249,8 @@ FileResult ProcessFile(size_t index, const ListedFile& file, const platform::Fol
         reporter.Done(0);
         return record;
     }
-    Result<platform::File> opened =
-        folder != nullptr
-            ? platform::File::OpenIn(folder->descriptor(),
-                                     file.path.substr(file.path.rfind(platform::kSeparator) + 1),
-                                     platform::File::Access::kRead)
-            : platform::File::Open(file.path, platform::File::Access::kRead);
+    size_t headLength = 0;
+    Result<platform::File> opened = OpenListed(file, folder, scanner, headLength);
     if (!opened) {
         engine::FileOutcome failed;
         failed.kind = engine::FileOutcome::Kind::kOpenFailed;
@@ -251,10 +266,9 @@ FileResult ProcessFile(size_t index, const ListedFile& file, const platform::Fol
     }
     record.searched = true;
 
-    if (settings.mode != PassMode::kReplace) {
+    if (scanner != nullptr) {
         // A dry run scans as a replace does (hits never overlap) with nowhere to write to.
-        Result<engine::ScanResult> scanned =
-            engine::ScanFile(*opened, settings.scan, reporter, nullptr);
+        Result<engine::ScanResult> scanned = scanner->Scan(*opened, reporter, headLength);
         if (!scanned) {
             engine::FileOutcome failed;
             failed.kind = engine::FileOutcome::Kind::kReadFailed;
@@ -385,6 +399,10 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tall
             (void)platform::UseOwnDescriptorTable();
         }
         HeldFolder held;
+        std::optional<engine::FileScanner> scanner;
+        if (settings.mode != PassMode::kReplace) {
+            scanner.emplace(settings.scan);
+        }
         std::vector<FileResult> records;
         while (!StopRequested()) {
             const std::vector<FileFeed::Claim> claims = feed.NextFew(kFilesPerClaim);
@@ -405,7 +423,8 @@ PassResult RunPass(FileFeed& feed, const PassSettings& settings, FileTally& tall
                 // given up, so that nothing held behind them waits for them.
                 if (records.size() == i && !StopRequested()) {
                     const ListedFile& file = claims[i].file;
-                    records.push_back(ProcessFile(index, file, held.For(file), settings,
+                    records.push_back(ProcessFile(index, file, held.For(file),
+                                                  scanner ? &*scanner : nullptr, settings,
                                                   rewrittenBefore[i] != 0, ordered, progress));
                 }
                 ordered.Finish(index);

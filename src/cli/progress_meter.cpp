@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/text_helpers.h"
+
 namespace zentrask::cli {
 namespace {
 
@@ -44,8 +46,8 @@ std::string ProgressText(const ProgressState& state, int width) {
     const size_t room = static_cast<size_t>(std::max(width - 1, 1));
     std::string text;
     if (!state.totalKnown) {
-        text = Bytes(done) + " of " + Bytes(total) + " in " + std::to_string(state.files) +
-               (state.files == 1 ? " file" : " files") + " listed so far" + rateText;
+        text = Bytes(done) + " of " + Bytes(total) + " in " +
+               core::Counted(state.files, "file", "files") + " listed so far" + rateText;
     } else {
         const double fraction = total > 0.0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
         char percent[8];

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/byte_notation.h"
+#include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "engine/scan.h"
 
@@ -36,10 +37,6 @@ std::string Hex(std::string_view bytes) {
 
 std::string Cells(std::string_view bytes) {
     return core::BytesToDisplay(bytes, 0, true);
-}
-
-std::string Count(int64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -150,19 +147,19 @@ std::string SummaryJson(const Totals& totals) {
 
 std::string ClosingLine(const Totals& totals) {
     std::string line = totals.stopped ? "stopped: " : "";
-    line += Count(totals.hits, "hit", "hits") + " in " +
-            Count(totals.filesWithHits, "file", "files") + " (";
+    line += core::Counted(totals.hits, "hit", "hits") + " in " +
+            core::Counted(totals.filesWithHits, "file", "files") + " (";
     if (totals.rewrites) {
-        line += Count(totals.filesRewritten, "file", "files") + " rewritten";
+        line += core::Counted(totals.filesRewritten, "file", "files") + " rewritten";
     } else if (totals.dryRun) {
-        line += "dry run: " + Count(totals.filesSearched, "file", "files") +
+        line += "dry run: " + core::Counted(totals.filesSearched, "file", "files") +
                 " searched, none rewritten";
     } else {
-        line += Count(totals.filesSearched, "file", "files") + " searched";
+        line += core::Counted(totals.filesSearched, "file", "files") + " searched";
     }
     if (!totals.skipped.empty()) {
-        line +=
-            ", " + Count(static_cast<int64_t>(totals.skipped.size()), "file", "files") + " skipped";
+        line += ", " + core::Counted(static_cast<int64_t>(totals.skipped.size()), "file", "files") +
+                " skipped";
     }
     return line + ")\n";
 }

@@ -148,6 +148,13 @@ std::string ZeroPadded(long long value, int minDigits) {
     return std::string(first, end);
 }
 
+std::string Counted(long long count, std::string_view one, std::string_view many) {
+    std::string text = std::to_string(count);
+    text += ' ';
+    text += count == 1 ? one : many;
+    return text;
+}
+
 bool HeadLooksBinary(std::string_view head) {
     return head.substr(0, kBinarySniffBytes).find('\0') != std::string_view::npos;
 }

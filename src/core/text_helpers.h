@@ -34,6 +34,9 @@ void ReplaceAll(std::string& text, std::string_view find, std::string_view repla
 /// Decimal digits of value, zero-padded on the left to at least minDigits.
 [[nodiscard]] std::string ZeroPadded(long long value, int minDigits);
 
+/// count in decimal, a space, and one when count is 1, else many: "1 file", "0 files".
+[[nodiscard]] std::string Counted(long long count, std::string_view one, std::string_view many);
+
 /// How many bytes at the start of a file HeadLooksBinary needs.
 inline constexpr size_t kBinarySniffBytes = 1000;
 

@@ -2,7 +2,8 @@
 // folded SIMD twin. Longer texts: a SIMD filter on two of the text's rarest bytes, as far
 // apart as the choice allows, then a check of the whole text; where the filter lets too many
 // positions through (repetitive data), the two-way algorithm takes over, so no text and no
-// data make the search slower than linear.
+// data make the search slower than linear. Counting a short text compares every byte of it
+// 32 positions at a time where candidates are dense, so that frequent hits cost no branch.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +71,21 @@ class Needle {
         unsigned char byte = 0;    // the byte, lower case when folded
         unsigned char orMask = 0;  // 0x20 when the byte is a letter compared without case
     };
+    /// A byte of a short find text that the count compares beside the two probes, in every
+    /// lane of a vector: position p passes when p[offset] & andMask (with 0x20 or-ed in, for a
+    /// letter compared without case) equals want.
+    struct alignas(32) Lane {
+        unsigned char want[32];
+        unsigned char andMask[32];
+        size_t offset = 0;
+    };
+    /// The bytes other than the probes of a text of at most 32 bytes, by how they compare.
+    struct Lanes {
+        std::vector<Lane> exact;
+        std::vector<Lane> folded;
+        std::vector<Lane> masked;  // wildcards
+        bool used = false;
+    };
     /// The two-way algorithm's critical factorisation of m_find.
     struct Factorisation {
         ptrdiff_t split = -1;  // the left part is m_find[0, split]
@@ -95,6 +111,7 @@ class Needle {
     template <typename Visit>
     void VisitOverlapping(const char* begin, const char* end, Visit&& visit) const;
     [[nodiscard]] const char* TwoWayFind(const char* begin, const char* end) const;
+    void MakeLanes();
 
     std::string m_find;
     std::string m_masks;  // empty: every byte fixed
@@ -108,6 +125,7 @@ class Needle {
     Probe m_first;
     Probe m_second;
     Factorisation m_factorisation;
+    Lanes m_lanes;
 };
 
 }  // namespace zentrask::engine

@@ -115,16 +115,21 @@ void BuildRunsHere(Building& building, const char* const* hits, size_t count, si
 
 class Scanner {
   public:
-    Scanner(const platform::File& file, const ScanOptions& options, HitSink& sink,
-            ByteOutput* output, RewriteDigest* digest)
+    /// buffer: the read buffer, grown as needed, whose first headLength bytes are the file's
+    /// first bytes already.
+    Scanner(const platform::File& file, const ScanOptions& options, const Needle& needle,
+            std::vector<char>& buffer, size_t headLength, HitSink& sink, ByteOutput* output,
+            RewriteDigest* digest)
         : m_file(file),
           m_options(options),
-          m_needle(options.find, options.matchCase, options.findMasks),
+          m_needle(needle),
           m_sink(sink),
           m_output(output),
           m_digest(digest),
           m_n(static_cast<int64_t>(options.find.size())),
-          m_window(WindowLength(m_n)) {}
+          m_window(WindowLength(m_n)),
+          m_buffer(buffer),
+          m_headLength(headLength) {}
 
     Result<ScanResult> Run();
 
@@ -202,7 +207,7 @@ class Scanner {
 
     const platform::File& m_file;
     const ScanOptions& m_options;
-    Needle m_needle;
+    const Needle& m_needle;
     HitSink& m_sink;
     ByteOutput* m_output;
     RewriteDigest* m_digest;
@@ -210,7 +215,8 @@ class Scanner {
     const int64_t m_window;
 
     int64_t m_length = 0;
-    std::vector<char> m_buffer;
+    std::vector<char>& m_buffer;
+    size_t m_headLength;
     int64_t m_bufStart = 0;
     size_t m_bufLength = 0;
 
@@ -233,7 +239,9 @@ Result<void> Scanner::Refill(int64_t keepFrom) {
     if (m_outputStarted && m_copied < keepFrom)
         CopyUpTo(keepFrom);
     const size_t keep = static_cast<size_t>(BufferEnd() - keepFrom);
-    std::memmove(m_buffer.data(), At(keepFrom), keep);
+    // The first bytes of a file read at its open are in place already.
+    if (keepFrom != m_bufStart)
+        std::memmove(m_buffer.data(), At(keepFrom), keep);
     m_bufStart = keepFrom;
     m_bufLength = keep;
     const size_t room = m_buffer.size() - keep;
@@ -582,7 +590,10 @@ Result<ScanResult> Scanner::Run() {
         return m_result;
     // Room for one block past what a refill keeps (the find text and the report's bytes).
     const size_t block = static_cast<size_t>(std::min<int64_t>(kReadBlock, m_length + 1));
-    m_buffer.resize(block + static_cast<size_t>(m_n) + 4 * kContextBytes);
+    // A buffer kept from an earlier file may be larger: it only saves refills.
+    m_buffer.resize(
+        std::max(m_buffer.size(), block + static_cast<size_t>(m_n) + 4 * kContextBytes));
+    m_bufLength = static_cast<size_t>(std::min(static_cast<int64_t>(m_headLength), m_length));
     if (!m_options.replaceMode && m_options.threads > 1 && m_length >= m_options.parallelFrom) {
         ParallelCandidates candidates(m_file, m_length, m_needle, static_cast<size_t>(m_n),
                                       m_options.threads, m_options.pieceSize);
@@ -668,7 +679,19 @@ std::string ReplacementFor(const ScanOptions& options, std::string_view matched)
 
 Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options, HitSink& sink,
                             ByteOutput* output, RewriteDigest* digest) {
-    Scanner scanner(file, options, sink, output, digest);
+    const Needle needle(options.find, options.matchCase, options.findMasks);
+    std::vector<char> buffer;
+    Scanner scanner(file, options, needle, buffer, 0, sink, output, digest);
+    return scanner.Run();
+}
+
+FileScanner::FileScanner(const ScanOptions& options)
+    : m_options(options),
+      m_needle(options.find, options.matchCase, options.findMasks),
+      m_buffer(kHeadCapacity) {}
+
+Result<ScanResult> FileScanner::Scan(const platform::File& file, HitSink& sink, size_t headLength) {
+    Scanner scanner(file, m_options, m_needle, m_buffer, headLength, sink, nullptr, nullptr);
     return scanner.Run();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "engine/byte_search.h"
 #include "engine/rewrite_record.h"
 #include "platform/files.h"
 
@@ -138,5 +139,32 @@ struct ScanResult {
 [[nodiscard]] Result<ScanResult> ScanFile(const platform::File& file, const ScanOptions& options,
                                           HitSink& sink, ByteOutput* output,
                                           RewriteDigest* digest = nullptr);
+
+/// Scans without an output of one file after another with the same options (a worker's share
+/// of a find or a dry run over a tree): the search is made from the find text once, and the
+/// read buffer is kept from one file to the next, where a small file would otherwise cost
+/// more to set up than to search.
+class FileScanner {
+  public:
+    /// options must outlive the scanner.
+    explicit FileScanner(const ScanOptions& options);
+
+    /// Room for the first bytes of the next file, for a caller that reads them as it opens
+    /// the file (File::OpenInWithHead).
+    [[nodiscard]] char* head() { return m_buffer.data(); }
+    [[nodiscard]] size_t headCapacity() const { return kHeadCapacity; }
+
+    /// ScanFile of file with these options and no output; its first headLength bytes are in
+    /// head() already.
+    [[nodiscard]] Result<ScanResult> Scan(const platform::File& file, HitSink& sink,
+                                          size_t headLength = 0);
+
+  private:
+    static constexpr size_t kHeadCapacity = size_t{64} << 10;
+
+    const ScanOptions& m_options;
+    Needle m_needle;
+    std::vector<char> m_buffer;
+};
 
 }  // namespace zentrask::engine

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,30 +50,43 @@ Kind KindOf(DIR* dir, const dirent& entry, EntryRules::Links links) {
     return Kind::kSkip;
 }
 
-}  // namespace
-
-Result<std::vector<DirEntry>> ListEntries(const std::string& dir, std::string_view pattern,
-                                          EntryKinds kinds, const EntryRules& rules) {
-    auto folder = OpenFolder::Open(dir);
-    if (!folder)
-        return folder.error();
-    return folder->Entries(pattern, kinds, rules);
+// The file systems whose reads of a regular file return every byte asked for up to its end.
+bool ShortReadIsEnd(int folderDescriptor) {
+    struct statfs fs {};
+    if (::fstatfs(folderDescriptor, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0xF2F52010:  // f2fs
+        case 0xCA451A4E:  // bcachefs
+        case 0x01021994:  // tmpfs
+        case 0x794C7630:  // overlayfs
+            return true;
+        default:
+            return false;
+    }
 }
+
+}  // namespace
 
 Result<FolderHandle> FolderHandle::Open(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return LastSystemError();
-    return FolderHandle(fd);
+    return FolderHandle(fd, ShortReadIsEnd(fd));
 }
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_shortReadIsEnd(other.m_shortReadIsEnd) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_shortReadIsEnd = other.m_shortReadIsEnd;
     }
     return *this;
 }
@@ -176,15 +190,6 @@ bool IsDirectory(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-Result<void> CreateDirectory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return {};
-    const int code = errno;
-    if (code == EEXIST && IsDirectory(path))
-        return {};
-    return SystemError(code);
 }
 
 Result<void> CreateDirectories(const std::string& path) {

@@ -49,17 +49,6 @@ struct EntryRules {
     bool namedTaken = false;
 };
 
-/// The entries of dir whose names match the wildcard pattern, sorted by name in byte order (the
-/// same on every run and every file system). A pattern without wildcards that names an entry
-/// exactly matches that entry alone; only where nothing has the exact name does it match the
-/// names that differ from it in letter case. Nothing but regular files and directories is
-/// returned, and hidden entries and links only as rules say. A dangling link is always left
-/// out; with the default rules a link to a directory is too, so a walk cannot follow it into a
-/// loop or list the same files twice.
-[[nodiscard]] Result<std::vector<DirEntry>> ListEntries(const std::string& dir,
-                                                        std::string_view pattern, EntryKinds kinds,
-                                                        const EntryRules& rules = {});
-
 /// A folder held open by a descriptor alone (no listing), so that its files are opened by
 /// their names (File::OpenIn): a full path is looked up again, folder by folder, for each file.
 class FolderHandle {
@@ -73,10 +62,16 @@ class FolderHandle {
     ~FolderHandle();
 
     [[nodiscard]] int descriptor() const { return m_fd; }
+    /// A read of one of its regular files stops short of the bytes asked for only at the end
+    /// of the file, so that a short read tells the file's length: true on the local file
+    /// systems that work so, false elsewhere (a network or FUSE file system may return fewer
+    /// bytes mid-file; a /proc file tells a length of 0 and reads as more).
+    [[nodiscard]] bool shortReadIsEnd() const { return m_shortReadIsEnd; }
 
   private:
-    explicit FolderHandle(int fd) : m_fd(fd) {}
+    FolderHandle(int fd, bool shortReadIsEnd) : m_fd(fd), m_shortReadIsEnd(shortReadIsEnd) {}
     int m_fd = -1;
+    bool m_shortReadIsEnd = false;
 };
 
 /// A folder held open, so that its files are looked up relative to it: a full path would be
@@ -91,7 +86,13 @@ class OpenFolder {
     OpenFolder& operator=(const OpenFolder&) = delete;
     ~OpenFolder();
 
-    /// The folder's entries as ListEntries gives them.
+    /// The folder's entries whose names match the wildcard pattern, sorted by name in byte order
+    /// (the same on every run and every file system). A pattern without wildcards that names an
+    /// entry exactly matches that entry alone; only where nothing has the exact name does it match
+    /// the names that differ from it in letter case. Nothing but regular files and directories is
+    /// returned, and hidden entries and links only as rules say. A dangling link is always left
+    /// out; with the default rules a link to a directory is too, so a walk cannot follow it into a
+    /// loop or list the same files twice.
     [[nodiscard]] Result<std::vector<DirEntry>> Entries(std::string_view pattern, EntryKinds kinds,
                                                         const EntryRules& rules = {}) const;
     /// The length and identity of the file called name in this folder (following a link),
@@ -111,9 +112,6 @@ class OpenFolder {
 
 /// True when path names an existing regular file (following links).
 [[nodiscard]] bool IsRegularFile(const std::string& path);
-
-/// Creates the directory; one that exists already is no error.
-Result<void> CreateDirectory(const std::string& path);
 
 /// Creates the directory and its missing parents, each new one private to this user (mode
 /// 0700), as the program's own folders under the home folder are; existing ones are no error.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -310,21 +311,80 @@ Result<File> File::Open(const std::string& path, Access access) {
     return OpenIn(AT_FDCWD, path, access);
 }
 
-Result<File> File::OpenIn(int folderDescriptor, const std::string& name, Access access) {
-    const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
-    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused just below. On a
+namespace {
+
+int OpenFlags(File::Access access) {
+    // O_NONBLOCK keeps a named pipe from hanging the open; it is refused right after. On a
     // regular file the flag does nothing, so it is left set: clearing it would cost a call for
     // each file of a large tree.
-    const int fd = ::openat(folderDescriptor, name.c_str(), flags);
-    if (fd < 0)
-        return LastSystemError();
-    File file(fd);
+    return (access == File::Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+}
+
+// The length of the open file, refused unless it is a regular file.
+Result<int64_t> RegularLength(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return LastSystemError();
     if (!S_ISREG(st.st_mode))
         return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    file.m_openedLength = static_cast<int64_t>(st.st_size);
+    return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace
+
+Result<File> File::OpenIn(int folderDescriptor, const std::string& name, Access access) {
+    const int fd = ::openat(folderDescriptor, name.c_str(), OpenFlags(access));
+    if (fd < 0)
+        return LastSystemError();
+    File file(fd);
+    auto length = RegularLength(fd);
+    if (!length)
+        return length.error();
+    file.m_openedLength = *length;
+    return file;
+}
+
+Result<File> File::OpenInWithHead(int folderDescriptor, const std::string& name, Access access,
+                                  char* head, size_t capacity, size_t& headLength) {
+    headLength = 0;
+    // Without following a link: a device it might lead to would be read before it is looked
+    // at. A link found in the file's place goes the way of OpenIn.
+    const int fd = ::openat(folderDescriptor, name.c_str(), OpenFlags(access) | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        auto file = OpenIn(folderDescriptor, name, access);
+        if (!file)
+            return file;
+        // Its length is known now: as much of it as fits, in one read.
+        const int64_t wanted = std::min(static_cast<int64_t>(capacity), file->openedLength());
+        auto read = file->ReadAt(0, head, static_cast<size_t>(wanted));
+        if (!read)
+            return read.error();
+        headLength = *read;
+        return file;
+    }
+    if (fd < 0)
+        return LastSystemError();
+    File file(fd);
+    ssize_t got;
+    do {
+        got = ::pread(fd, head, capacity, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        // What a folder or a named pipe answers to a read: refused as OpenIn refuses them.
+        if (errno == EISDIR || errno == ESPIPE)
+            return SystemError(errno == EISDIR ? EISDIR : EINVAL);
+        return LastSystemError();
+    }
+    headLength = static_cast<size_t>(got);
+    if (headLength < capacity) {
+        file.m_openedLength = static_cast<int64_t>(headLength);
+        return file;
+    }
+    auto length = RegularLength(fd);
+    if (!length)
+        return length.error();
+    // The bytes read are the file's, even where it has been cut shorter since.
+    file.m_openedLength = std::max(*length, static_cast<int64_t>(headLength));
     return file;
 }
 

@@ -22,6 +22,15 @@ class File {
     /// Open for the file called name in the folder that folderDescriptor has open (a
     /// descriptor of the folder, as FolderHandle holds one): only the name is looked up.
     static Result<File> OpenIn(int folderDescriptor, const std::string& name, Access access);
+    /// OpenIn for a file that the caller's listing has just seen there as a regular file, in a
+    /// folder whose reads stop short only at a file's end (FolderHandle::shortReadIsEnd), that
+    /// reads the file's first bytes into head (up to capacity; headLength: how many) as it
+    /// opens it. A read that stops short has met the end: the length is then known without
+    /// looking the file up, one call fewer for each small file of a large tree. The refusals
+    /// are OpenIn's: a folder or a named pipe put in the file's place meanwhile is refused by
+    /// that read, and a link is followed and looked at as OpenIn does.
+    static Result<File> OpenInWithHead(int folderDescriptor, const std::string& name, Access access,
+                                       char* head, size_t capacity, size_t& headLength);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "core/text_helpers.h"
 #include "engine/hit_report.h"
 #include "listing/file_line.h"
 #include "ui/file_list_view.h"
@@ -116,8 +117,7 @@ void RunPresenter::ShowListedLines() {
     if (m_statusText != m_listingStatus) {
         return;
     }
-    const int count = m_files.count();
-    const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
+    const std::string files = core::Counted(m_files.count(), "file", "files");
     SetStatus(m_listing ? "listing: " + files + " so far" : files + " listed", false);
     m_listingStatus = m_statusText;
 }

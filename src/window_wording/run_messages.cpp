@@ -15,10 +15,6 @@ namespace {
 constexpr size_t kQuestionBytesBefore = 50;
 constexpr size_t kQuestionBytesAfter = 20;
 
-std::string Files(int count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
 std::string ProgressText(const engine::RunProgress& progress) {
     static constexpr std::array<std::string_view, 4> kUnits = {"B/s", "kB/s", "MB/s", "GB/s"};
     double rate =
@@ -40,9 +36,10 @@ std::string EndText(const engine::RunEnded& ended) {
                            ? std::string(kMoreThan1000)
                            : std::to_string(ended.resultLines);
     if (ended.splitFiles > 0)
-        text += " - " + Files(ended.splitFiles) + " had other hard links, which keep the old bytes";
+        text += " - " + core::Counted(ended.splitFiles, "file", "files") +
+                " had other hard links, which keep the old bytes";
     if (ended.filesWithNotes > 0)
-        text += " - " + Files(ended.filesWithNotes) +
+        text += " - " + core::Counted(ended.filesWithNotes, "file", "files") +
                 " could not keep all of their owner, permissions or attributes";
     return text;
 }

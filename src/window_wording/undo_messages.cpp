@@ -6,7 +6,7 @@ namespace zentrask::window_wording {
 namespace {
 
 std::string Files(size_t count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
+    return core::Counted(static_cast<long long>(count), "file", "files");
 }
 
 // One line per file left alone: its path and why.

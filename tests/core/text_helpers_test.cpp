@@ -107,7 +107,7 @@ TEST(ReplaceAll, StaysFastOnLongTexts) {
     EXPECT_EQ(crlf.size(), 600'000u);
 }
 
-TEST(TextHelpers, CaseAndPadding) {
+TEST(TextHelpers, CaseAndPaddingAndCounts) {
     EXPECT_EQ(UpperCaseAscii("abz\xe9{"), "ABZ\xe9{");
     EXPECT_EQ(LowerCaseAscii("ABZ\xc9@"), "abz\xc9@");
     EXPECT_EQ(ZeroPadded(1234, 8), "00001234");
@@ -117,6 +117,9 @@ TEST(TextHelpers, CaseAndPadding) {
     EXPECT_EQ(TrimSpaces("   "), "");
     EXPECT_EQ(TrimSpacesView(" \ta\t "), "\ta\t");
     EXPECT_EQ(TrimSpacesView(""), "");
+    EXPECT_EQ(Counted(1, "file", "files"), "1 file");
+    EXPECT_EQ(Counted(0, "file", "files"), "0 files");
+    EXPECT_EQ(Counted(12, "hit", "hits"), "12 hits");
 }
 
 TEST(HeadLooksBinary, ZeroByteAmongTheFirstThousand) {

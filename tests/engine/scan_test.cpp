@@ -17,6 +17,7 @@
 #include "engine/find_in_files.h"
 #include "engine/hit_report.h"
 #include "engine/replace_in_file.h"
+#include "platform/directory.h"
 #include "platform/mapped_read.h"
 #include "support/temp_dir.h"
 
@@ -142,6 +143,64 @@ TEST(ScanTest, FilesScannedAtOnceOnThreadsGiveWhatEachGivesAlone) {
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(found, expected);
+}
+
+// One scanner for a worker's files one after another, their first bytes read at the open or
+// not: nothing of a file scanned before shows in the next, whatever their lengths.
+TEST(ScanTest, AScannerKeptFromFileToFileFindsWhatEachFileHolds) {
+    testing::TempDir dir;
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<int64_t> expected;
+    };
+    std::vector<Case> cases;
+    Case large{"large", "", {}};
+    large.bytes = Text(1, large.expected);
+    cases.push_back(large);
+    cases.push_back({"small", "a needle", {3}});
+    // The bytes of the file before are still in the buffer: they must not complete a hit.
+    cases.push_back({"cut", "a need", {}});
+    cases.push_back({"empty", "", {}});
+    // Across the end of the bytes read at the open.
+    const size_t head = FileScanner(Options("needle")).headCapacity();
+    cases.push_back(
+        {"across", std::string(head - 3, 'x') + "needle" + "xx", {static_cast<int64_t>(head) - 2}});
+    cases.push_back(large);
+    for (Case& c : cases)
+        dir.WriteFile(c.name, c.bytes);
+    auto folder = platform::FolderHandle::Open(dir.path());
+    ASSERT_TRUE(folder);
+
+    const ScanOptions options = Options("needle");
+    FileScanner scanner(options);
+    for (const bool readAtOpen : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (readAtOpen ? ", first bytes read at the open" : ""));
+            size_t headLength = 0;
+            auto file = readAtOpen
+                            ? platform::File::OpenInWithHead(
+                                  folder->descriptor(), c.name, platform::File::Access::kRead,
+                                  scanner.head(), scanner.headCapacity(), headLength)
+                            : platform::File::Open(dir.Join(c.name), platform::File::Access::kRead);
+            ASSERT_TRUE(file);
+            Collect sink;
+            auto result = scanner.Scan(*file, sink, headLength);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(sink.positions, c.expected);
+            EXPECT_EQ(result->hits, static_cast<int64_t>(c.expected.size()));
+            EXPECT_EQ(result->fileLength, static_cast<int64_t>(c.bytes.size()));
+        }
+    }
+    // A dry run's scanner keeps the replace rule that hits never overlap.
+    dir.WriteFile("run", "aaaa");
+    const ScanOptions dryRun = Options("aa", true, "b");
+    FileScanner dryScanner(dryRun);
+    auto file = platform::File::Open(dir.Join("run"), platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    Collect sink;
+    ASSERT_TRUE(dryScanner.Scan(*file, sink));
+    EXPECT_EQ(sink.positions, (std::vector<int64_t>{1, 3}));
 }
 
 TEST(ScanTest, ReplaceInFileRewritesOnlyFilesWithHits) {
@@ -537,6 +596,38 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
                     EXPECT_EQ(result->stopped, expected->stopped);
                 }
             }
+        }
+    }
+}
+
+TEST(ScanTest, PiecesTurnedToCountingHalfwayCountEveryHitOnce) {
+    // Pieces of many reads each: when the sink takes the rest of the file, the workers are
+    // halfway through theirs, which they count from their next read on. Where that falls
+    // depends on the threads' timing, so the scan runs several times.
+    std::string text;
+    while (text.size() < (size_t{6} << 20))
+        text += "aaa " + std::to_string(text.size() % 9973) + "\n";
+    testing::TempDir dir;
+    const std::string path = dir.WriteFile("f.txt", text);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    for (const int64_t restFrom : {1, 3000, 150000}) {
+        ScanOptions options = Options("AA");
+        options.matchCase = false;
+        Transcript serial(restFrom, HitAction::kKeepRest);
+        auto expected = ScanFile(*file, options, serial, nullptr);
+        ASSERT_TRUE(expected);
+        options.threads = 3;
+        options.parallelFrom = 0;
+        options.pieceSize = int64_t{1} << 20;
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(::testing::Message()
+                         << "the rest from hit " << restFrom << ", run " << run);
+            Transcript threaded(restFrom, HitAction::kKeepRest);
+            auto result = ScanFile(*file, options, threaded, nullptr);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->hits, expected->hits);
+            EXPECT_EQ(threaded.lines, serial.lines);
         }
     }
 }

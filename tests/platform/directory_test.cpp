@@ -26,7 +26,16 @@ std::string Describe(const Result<std::vector<DirEntry>>& listed) {
     return text;
 }
 
-class ListEntriesTest : public ::testing::Test {
+// The entries of dir as a walk reads them: the folder opened, then listed.
+std::string Listed(const std::string& dir, std::string_view pattern, EntryKinds kinds,
+                   const EntryRules& rules = {}) {
+    auto folder = OpenFolder::Open(dir);
+    if (!folder)
+        return "error: " + folder.error().message;
+    return Describe(folder->Entries(pattern, kinds, rules));
+}
+
+class FolderEntriesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_dir.WriteFile("b.txt", "");
@@ -45,32 +54,28 @@ class ListEntriesTest : public ::testing::Test {
     TempDir m_dir;
 };
 
-TEST_F(ListEntriesTest, FilesOnlyMatchingThePattern) {
-    EXPECT_EQ(Describe(ListEntries(m_dir.path(), "*.TXT", EntryKinds::kFilesOnly)),
-              "A.txt a.txt b.txt link.txt ");
-    EXPECT_EQ(Describe(ListEntries(m_dir.path(), "*.*", EntryKinds::kFilesOnly)),
+TEST_F(FolderEntriesTest, FilesOnlyMatchingThePattern) {
+    EXPECT_EQ(Listed(m_dir.path(), "*.TXT", EntryKinds::kFilesOnly), "A.txt a.txt b.txt link.txt ");
+    EXPECT_EQ(Listed(m_dir.path(), "*.*", EntryKinds::kFilesOnly),
               "A.txt README a.txt b.txt link.txt ");
 }
 
-TEST_F(ListEntriesTest, DirectoriesButNoLinkedOnesSoNoLoop) {
-    EXPECT_EQ(Describe(ListEntries(m_dir.path(), "*.*", EntryKinds::kFilesAndDirectories)),
+TEST_F(FolderEntriesTest, DirectoriesButNoLinkedOnesSoNoLoop) {
+    EXPECT_EQ(Listed(m_dir.path(), "*.*", EntryKinds::kFilesAndDirectories),
               "A.txt README Sub/ a.txt b.txt link.txt ");
-    EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub"), "*", EntryKinds::kFilesAndDirectories)),
-              "deep/ ");
-    EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub/deep"), "*", EntryKinds::kFilesOnly)), "x.txt ");
+    EXPECT_EQ(Listed(m_dir.Join("Sub"), "*", EntryKinds::kFilesAndDirectories), "deep/ ");
+    EXPECT_EQ(Listed(m_dir.Join("Sub/deep"), "*", EntryKinds::kFilesOnly), "x.txt ");
 }
 
-TEST_F(ListEntriesTest, OneReadGivesMatchingFilesAndEveryDirectory) {
+TEST_F(FolderEntriesTest, OneReadGivesMatchingFilesAndEveryDirectory) {
     m_dir.WriteFile("Sub/deep/y.bin", "");
-    EXPECT_EQ(
-        Describe(ListEntries(m_dir.path(), "*.TXT", EntryKinds::kMatchingFilesAndAllDirectories)),
-        "A.txt Sub/ a.txt b.txt link.txt ");
-    EXPECT_EQ(Describe(ListEntries(m_dir.Join("Sub/deep"), "*.bin",
-                                   EntryKinds::kMatchingFilesAndAllDirectories)),
+    EXPECT_EQ(Listed(m_dir.path(), "*.TXT", EntryKinds::kMatchingFilesAndAllDirectories),
+              "A.txt Sub/ a.txt b.txt link.txt ");
+    EXPECT_EQ(Listed(m_dir.Join("Sub/deep"), "*.bin", EntryKinds::kMatchingFilesAndAllDirectories),
               "y.bin ");
 }
 
-TEST_F(ListEntriesTest, RulesTakeHiddenNamesAndLinksAsAsked) {
+TEST_F(FolderEntriesTest, RulesTakeHiddenNamesAndLinksAsAsked) {
     using Links = EntryRules::Links;
     struct Case {
         const char* name;
@@ -95,13 +100,12 @@ TEST_F(ListEntriesTest, RulesTakeHiddenNamesAndLinksAsAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Describe(ListEntries(m_dir.path(), c.pattern, EntryKinds::kFilesAndDirectories,
-                                       c.rules)),
+        EXPECT_EQ(Listed(m_dir.path(), c.pattern, EntryKinds::kFilesAndDirectories, c.rules),
                   c.listed);
     }
 }
 
-TEST_F(ListEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
+TEST_F(FolderEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
     m_dir.WriteFile("five.txt", "12345");
     auto folder = OpenFolder::Open(m_dir.path());
     ASSERT_TRUE(folder.ok());
@@ -121,13 +125,12 @@ TEST_F(ListEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
     EXPECT_EQ(OpenFolder::Open(m_dir.Join("missing")).error().code, ENOENT);
 }
 
-TEST_F(ListEntriesTest, FailuresCarryTheSystemText) {
-    const auto missing = ListEntries(m_dir.Join("missing"), "*", EntryKinds::kFilesOnly);
+TEST_F(FolderEntriesTest, FailuresCarryTheSystemText) {
+    const auto missing = OpenFolder::Open(m_dir.Join("missing"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ENOENT);
     EXPECT_EQ(missing.error().message, std::strerror(ENOENT));
-    EXPECT_EQ(ListEntries(m_dir.Join("b.txt"), "*", EntryKinds::kFilesOnly).error().message,
-              std::strerror(ENOTDIR));
+    EXPECT_EQ(OpenFolder::Open(m_dir.Join("b.txt")).error().message, std::strerror(ENOTDIR));
 }
 
 TEST(FileSystemQueries, KindsAndCreatingFolders) {
@@ -138,12 +141,6 @@ TEST(FileSystemQueries, KindsAndCreatingFolders) {
     EXPECT_TRUE(IsDirectory(dir.path()));
     EXPECT_FALSE(IsRegularFile(dir.path()));
     EXPECT_FALSE(IsRegularFile(dir.Join("missing")));
-    EXPECT_TRUE(CreateDirectory(dir.Join("new")).ok());
-    EXPECT_TRUE(IsDirectory(dir.Join("new")));
-    EXPECT_TRUE(CreateDirectory(dir.Join("new")).ok());
-    EXPECT_EQ(CreateDirectory(file).error().message, std::strerror(EEXIST));
-    EXPECT_EQ(CreateDirectory(dir.Join("a/b")).error().message, std::strerror(ENOENT));
-
     EXPECT_TRUE(CreateDirectories(dir.Join("p/q/r/")).ok());
     EXPECT_TRUE(IsDirectory(dir.Join("p/q/r")));
     struct stat st {};

@@ -99,6 +99,69 @@ TEST(File, OpenInAFolderHeldOpenTakesTheNameThere) {
     ExpectSystemError(FolderHandle::Open(dir.Join("sub/data.bin")).error(), ENOTDIR);
 }
 
+// What a listing saw as a regular file may be anything by the time it is opened: the first
+// bytes are read as it opens, and the length comes from that read unless it fills the room.
+TEST(File, OpenInWithHeadReadsTheFirstBytesAndRefusesWhatIsNoFile) {
+    TempDir dir;
+    constexpr size_t kRoom = 8;
+    dir.WriteFile("sub/short", "abc");
+    dir.WriteFile("sub/full", "abcdefgh");
+    dir.WriteFile("sub/long", "abcdefghijklm");
+    dir.WriteFile("sub/empty", "");
+    dir.MakeDir("sub/folder");
+    ASSERT_EQ(::mkfifo(dir.Join("sub/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("long", dir.Join("sub/link").c_str()), 0);
+    ASSERT_EQ(::symlink("pipe", dir.Join("sub/linkToPipe").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", dir.Join("sub/linkToDevice").c_str()), 0);
+    // A writer with bytes in the pipe: the open and the read still come back at once, and
+    // nothing is taken out of it.
+    const int writer = ::open(dir.Join("sub/pipe").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "xyz", 3), 3);
+    auto folder = FolderHandle::Open(dir.Join("sub"));
+    ASSERT_TRUE(folder.ok()) << folder.error().message;
+
+    struct Case {
+        const char* name;
+        int error;  // 0: opened
+        int64_t length;
+        std::string head;
+    };
+    const Case cases[] = {
+        {"short", 0, 3, "abc"},        {"full", 0, 8, "abcdefgh"},
+        {"long", 0, 13, "abcdefgh"},   {"empty", 0, 0, ""},
+        {"link", 0, 13, "abcdefgh"},   {"missing", ENOENT, 0, ""},
+        {"folder", EISDIR, 0, ""},     {"pipe", EINVAL, 0, ""},
+        {"linkToPipe", EINVAL, 0, ""}, {"linkToDevice", EINVAL, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char head[kRoom];
+        size_t headLength = 99;
+        auto file = File::OpenInWithHead(folder->descriptor(), c.name, File::Access::kRead, head,
+                                         kRoom, headLength);
+        if (c.error != 0) {
+            ASSERT_FALSE(file.ok());
+            ExpectSystemError(file.error(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(file.ok()) << file.error().message;
+        EXPECT_EQ(file->openedLength(), c.length);
+        EXPECT_EQ(std::string(head, headLength), c.head);
+    }
+    char rest[3];
+    ASSERT_EQ(::read(writer, rest, sizeof rest), 3);
+    EXPECT_EQ(std::string(rest, 3), "xyz");
+    ::close(writer);
+}
+
+// Only where a read stops short at the end of a file alone may the read tell the length.
+TEST(FolderHandle, AProcFolderDoesNotTakeAShortReadAsTheEnd) {
+    auto folder = FolderHandle::Open("/proc/self");
+    ASSERT_TRUE(folder.ok()) << folder.error().message;
+    EXPECT_FALSE(folder->shortReadIsEnd());
+}
+
 TEST(DeleteFile, RemovesAFileAndTakesAMissingOneCalmly) {
     TempDir dir;
     const std::string path = dir.WriteFile("a", "x");

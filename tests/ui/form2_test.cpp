@@ -568,6 +568,9 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits_data() {
     QTest::newRow("out of Full Text, No") << 3000 << 3 << 0 << no << 0 << 'a' << 'a';
     QTest::newRow("out of Full Text, Yes") << 3000 << 3 << 2 << yes << 2 << 'Z' << 'Z';
     QTest::newRow("out of Full Text, Cancel") << 3000 << 3 << 1 << cancel << 3 << 'Z' << 'a';
+    // Too long for Full Text: shown in Pure Text as it is, without a question.
+    QTest::newRow("Full Text refused") << static_cast<int>(zentrask::viewer::kFullTextLimit) + 1
+                                       << 0 << 3 << kNoQuestion << 2 << 'Z' << 'a';
     QTest::newRow("Pure Text to Pure Binary") << 3000 << 2 << 0 << kNoQuestion << 0 << 'Z' << 'a';
     QTest::newRow("Pure Binary to Pure Text") << 3000 << 0 << 2 << kNoQuestion << 2 << 'Z' << 'a';
 }
@@ -603,11 +606,17 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
     v.Combo1()->setCurrentIndex(toIndex);
     v.form->Combo1_Click();
     QVERIFY(v.dialogs.exhausted());
+    std::vector<Call> questions;
+    for (const Call& call : v.dialogs.calls()) {
+        if (call.buttons != core::Buttons::kOk) {
+            questions.push_back(call);
+        }
+    }
     if (answer == kNoQuestion) {
-        QVERIFY(v.dialogs.calls().empty());
+        QVERIFY(questions.empty());
     } else {
-        QCOMPARE(v.dialogs.calls().size(), size_t{1});
-        const Call& question = v.dialogs.calls().back();
+        QCOMPARE(questions.size(), size_t{1});
+        const Call& question = questions.back();
         QCOMPARE(question.text, "Save changes to " + path + "?");
         QCOMPARE(question.title, std::string("Save Changes"));
         QCOMPARE(question.buttons, core::Buttons::kYesNoCancel);
@@ -616,6 +625,11 @@ void Form2Test::modeChoiceKeepsOrDropsTheEdits() {
     QCOMPARE(pageBytes()[0], pageByte);
     QCOMPARE(ReadFileBytes(path)[0], fileByte);
     QCOMPARE(v.Find<QLabel>("Label1")->isVisibleTo(v.form.get()), shownMode < core::kPureText);
+    if (fileSize > zentrask::viewer::kFullTextLimit) {
+        QCOMPARE(v.Combo1()->currentIndex(), core::kPureText);
+        QCOMPARE(v.dialogs.messages().size(), size_t{1});
+        QVERIFY(v.dialogs.messages()[0].find("too many for Full Text") != std::string::npos);
+    }
     if (answer == static_cast<int>(core::Answer::kCancel)) {
         // The list shows the mode the page is still shown in, and the page is still edited.
         QCOMPARE(v.Combo1()->currentIndex(), fromMode);
