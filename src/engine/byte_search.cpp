@@ -100,6 +100,47 @@ bool HasAvx2() {
 }
 #endif
 
+// Stores at, in rising order, p + i for each bit i set in mask, and returns how many. Four
+// places are written whatever the mask holds: 64 bytes hold one or two occurrences mostly, and
+// the places past them are written over next, so that dense occurrences cost no branch each.
+// The top bit keeps ctz defined for the places past the bits.
+__attribute__((always_inline)) inline size_t SpreadMask(uint64_t mask, const char* p,
+                                                        const char** at) {
+    static_assert(Needle::kCollectSlack == 4);
+    const auto found = static_cast<size_t>(__builtin_popcountll(mask));
+    for (size_t i = 0; i < 4; ++i) {
+        at[i] = p + __builtin_ctzll(mask | (uint64_t{1} << 63));
+        mask &= mask - 1;
+    }
+    for (size_t i = 4; i < found; ++i) {
+        at[i] = p + __builtin_ctzll(mask);
+        mask &= mask - 1;
+    }
+    return found;
+}
+
+#if defined(__x86_64__)
+// CollectApart's one-byte loop, with the processor's own population count.
+__attribute__((target("avx2,popcnt,bmi"))) size_t CollectByteWide(const char*& p, const char* end,
+                                                                  unsigned char orMask,
+                                                                  unsigned char target,
+                                                                  const char** hits) {
+    size_t count = 0;
+    const __m256i fold = _mm256_set1_epi8(static_cast<char>(orMask));
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(target));
+    for (; end - p >= 64; p += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const auto lowBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
+        const auto highBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
+        count += SpreadMask(lowBits | static_cast<uint64_t>(highBits) << 32, p, hits + count);
+    }
+    return count;
+}
+#endif
+
 #if defined(__SSE2__)
 // Bit i set for each byte b = p[i] of the 64 at p with (b | fold) == wanted, the two given with
 // their byte in every lane.
@@ -153,6 +194,10 @@ struct ProbePair {
 [[nodiscard]] bool FilterTooCostly(size_t falsePositives, size_t findLength, size_t scanned) {
     return falsePositives * (findLength + 16) > 2 * scanned + (size_t{1} << 16);
 }
+
+// Past this many bytes a text is counted by the filter and its checks: comparing every byte of
+// it in every group would cost more than the checks save.
+constexpr size_t kLaneLimit = 32;
 
 // The first candidate in [p, end - n] that passes both probes and verify; *resume is set (and
 // nullptr returned) when FilterTooCostly says to stop. Without AVX2 the caller does the
@@ -244,6 +289,85 @@ __attribute__((target("avx2"))) size_t CountPassingWide(const char*& p, const ch
     while (static_cast<size_t>(end - p) >= reach) {
         count += static_cast<size_t>(__builtin_popcount(PassingMask(PassingWide(p, probes, wide))));
         p += 32;
+    }
+    return count;
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+// Clears the bytes of low and high (the 64 candidates at p) that fail one of lanes' bytes.
+template <typename Lanes>
+__attribute__((target("avx2"))) inline void KeepPassingLanes(const Lanes& lanes, const char* p,
+                                                             __m256i& low, __m256i& high) {
+    for (const auto& lane : lanes.exact) {
+        const __m256i want = Load32(lane.want);
+        low = _mm256_and_si256(low, _mm256_cmpeq_epi8(Load32(p + lane.offset), want));
+        high = _mm256_and_si256(high, _mm256_cmpeq_epi8(Load32(p + lane.offset + 32), want));
+    }
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    for (const auto& lane : lanes.folded) {
+        const __m256i want = Load32(lane.want);
+        low = _mm256_and_si256(
+            low, _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + lane.offset), fold), want));
+        high = _mm256_and_si256(
+            high, _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + lane.offset + 32), fold), want));
+    }
+    for (const auto& lane : lanes.masked) {
+        const __m256i want = Load32(lane.want);
+        const __m256i mask = Load32(lane.andMask);
+        low = _mm256_and_si256(
+            low, _mm256_cmpeq_epi8(_mm256_and_si256(Load32(p + lane.offset), mask), want));
+        high = _mm256_and_si256(
+            high, _mm256_cmpeq_epi8(_mm256_and_si256(Load32(p + lane.offset + 32), mask), want));
+    }
+}
+
+// The occurrences of a text of n bytes among the positions of [p, end), counted 64 positions
+// at a time while a whole group fits. A group in which the probes pass nowhere costs one test;
+// where such groups are common, the processor mispredicts that test so often that every byte
+// is compared in every group instead, without it. Which way is cheaper is decided anew every
+// few thousand positions, as the hits may be dense in one part of a file only.
+template <typename Lanes>
+__attribute__((target("avx2"))) size_t CountLanesWide(const char*& p, const char* end,
+                                                      const ProbePair& probes, const Lanes& lanes,
+                                                      size_t n) {
+    const WideProbes wide{_mm256_set1_epi8(static_cast<char>(probes.firstOr)),
+                          _mm256_set1_epi8(static_cast<char>(probes.firstByte)),
+                          _mm256_set1_epi8(static_cast<char>(probes.secondOr)),
+                          _mm256_set1_epi8(static_cast<char>(probes.secondByte))};
+    constexpr int kGroupsPerChoice = 64;
+    // The loads of a group reach n - 1 bytes past its last position.
+    const auto groupFits = [&] { return static_cast<size_t>(end - p) >= 63 + n; };
+    size_t count = 0;
+    bool everyGroup = false;
+    while (groupFits()) {
+        int groups = 0;
+        int busy = 0;  // groups in which the probes pass somewhere
+        if (everyGroup) {
+            for (; groups < kGroupsPerChoice && groupFits(); ++groups, p += 64) {
+                __m256i low = PassingWide(p, probes, wide);
+                __m256i high = PassingWide(p + 32, probes, wide);
+                busy += (PassingMask(low) | PassingMask(high)) != 0 ? 1 : 0;
+                KeepPassingLanes(lanes, p, low, high);
+                count += static_cast<size_t>(__builtin_popcount(PassingMask(low)) +
+                                             __builtin_popcount(PassingMask(high)));
+            }
+        } else {
+            for (; groups < kGroupsPerChoice && groupFits(); ++groups, p += 64) {
+                __m256i low = PassingWide(p, probes, wide);
+                __m256i high = PassingWide(p + 32, probes, wide);
+                if (NonePassing(low, high))
+                    continue;
+                ++busy;
+                KeepPassingLanes(lanes, p, low, high);
+                count += static_cast<size_t>(__builtin_popcount(PassingMask(low)) +
+                                             __builtin_popcount(PassingMask(high)));
+            }
+        }
+        // A mispredicted test costs about as much as comparing 20 bytes of a group.
+        everyGroup = static_cast<size_t>(busy) * (20 + n) > static_cast<size_t>(groups) * n;
     }
     return count;
 }
@@ -440,6 +564,7 @@ Needle::Needle(std::string_view find, bool matchCase, std::string_view masks)
     m_first = probeFor(std::min(rareOffset, second));
     m_second = probeFor(std::max(rareOffset, second));
     m_probesCoverAll = m_find.size() == 2 && m_first.offset != m_second.offset;
+    MakeLanes();
     // The two-way search compares whole bytes: a text with wildcards stays with the filter.
     if (!m_masks.empty())
         return;
@@ -454,6 +579,38 @@ Needle::Needle(std::string_view find, bool matchCase, std::string_view masks)
     m_factorisation.period = m_factorisation.periodic
                                  ? chosen.period
                                  : std::max(leftLength, m_find.size() - leftLength) + 1;
+}
+
+void Needle::MakeLanes() {
+    const size_t n = m_find.size();
+    if (n > kLaneLimit || m_probesCoverAll)
+        return;
+    const auto fixed = [&](size_t i) {
+        return m_masks.empty() || static_cast<unsigned char>(m_masks[i]) == 0xFF;
+    };
+    // Upper-cased bytes never equal a lower-case find byte, which the probes would let pass.
+    for (size_t i = 0; i < n; ++i) {
+        if (!m_matchCase && fixed(i) && IsLower(static_cast<unsigned char>(m_find[i])))
+            return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (i == m_first.offset || i == m_second.offset)
+            continue;
+        Lane lane;
+        lane.offset = i;
+        auto want = static_cast<unsigned char>(m_find[i]);
+        std::vector<Lane>* kind = &m_lanes.exact;
+        if (!fixed(i)) {
+            std::memset(lane.andMask, m_masks[i], sizeof lane.andMask);
+            kind = &m_lanes.masked;
+        } else if (!m_matchCase && IsLetter(want)) {
+            want |= 0x20;
+            kind = &m_lanes.folded;
+        }
+        std::memset(lane.want, want, sizeof lane.want);
+        kind->push_back(lane);
+    }
+    m_lanes.used = true;
 }
 
 uint64_t Needle::Mask64(const char* p) const {
@@ -625,6 +782,10 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
         const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
                                m_second.offset, m_second.byte, m_second.orMask};
         count += CountPassingWide(p, end, probes);
+    } else if (m_lanes.used && HasAvx2()) {
+        const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
+                               m_second.offset, m_second.byte, m_second.orMask};
+        count += CountLanesWide(p, end, probes, m_lanes, m_find.size());
     }
 #endif
     VisitOverlapping(p, end, [&](const char*) { ++count; });
@@ -634,6 +795,26 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
 void Needle::AppendStarts(const char* begin, const char* end, int64_t offset,
                           std::vector<int64_t>& starts) const {
     VisitOverlapping(begin, end, [&](const char* p) { starts.push_back(offset + (p - begin)); });
+}
+
+size_t Needle::CollectApart(const char* begin, const char* end, const char** hits) const {
+    size_t count = 0;
+    if (m_find.size() != 1 || !m_masks.empty()) {
+        ForEachApart(begin, end, [&](const char* p) { hits[count++] = p; });
+        return count;
+    }
+    const char* p = begin;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        count = CollectByteWide(p, end, m_rareFolded ? 0x20 : 0, m_rareByte, hits);
+#endif
+    for (; end - p >= 64; p += 64)
+        count += SpreadMask(Mask64(p), p, hits + count);
+    for (; p < end; ++p) {
+        if (ByteMatches(*p))
+            hits[count++] = p;
+    }
+    return count;
 }
 
 }  // namespace zentrask::engine

@@ -2,7 +2,8 @@
 // folded SIMD twin. Longer texts: a SIMD filter on two of the text's rarest bytes, as far
 // apart as the choice allows, then a check of the whole text; where the filter lets too many
 // positions through (repetitive data), the two-way algorithm takes over, so no text and no
-// data make the search slower than linear.
+// data make the search slower than linear. Counting a short text compares every byte of it
+// 32 positions at a time where candidates are dense, so that frequent hits cost no branch.
 #pragma once
 
 #include <cstddef>
@@ -55,12 +56,35 @@ class Needle {
             visit(p);
     }
 
+    /// Stores in hits, in rising order, the occurrences lying wholly within [begin, end), each
+    /// starting at or after the end of the one before (those of ForEachApart), and returns how
+    /// many. hits has room for (end - begin) + kCollectSlack of them: for a one-byte text,
+    /// several places are written at a time, whether they hold an occurrence or not, so that
+    /// dense occurrences cost no branch each.
+    static constexpr size_t kCollectSlack = 4;
+    size_t CollectApart(const char* begin, const char* end, const char** hits) const;
+
   private:
     /// One byte of the find text that the filter compares at every candidate position.
     struct Probe {
         size_t offset = 0;         // index in m_find
         unsigned char byte = 0;    // the byte, lower case when folded
         unsigned char orMask = 0;  // 0x20 when the byte is a letter compared without case
+    };
+    /// A byte of a short find text that the count compares beside the two probes, in every
+    /// lane of a vector: position p passes when p[offset] & andMask (with 0x20 or-ed in, for a
+    /// letter compared without case) equals want.
+    struct alignas(32) Lane {
+        unsigned char want[32];
+        unsigned char andMask[32];
+        size_t offset = 0;
+    };
+    /// The bytes other than the probes of a text of at most 32 bytes, by how they compare.
+    struct Lanes {
+        std::vector<Lane> exact;
+        std::vector<Lane> folded;
+        std::vector<Lane> masked;  // wildcards
+        bool used = false;
     };
     /// The two-way algorithm's critical factorisation of m_find.
     struct Factorisation {
@@ -87,6 +111,7 @@ class Needle {
     template <typename Visit>
     void VisitOverlapping(const char* begin, const char* end, Visit&& visit) const;
     [[nodiscard]] const char* TwoWayFind(const char* begin, const char* end) const;
+    void MakeLanes();
 
     std::string m_find;
     std::string m_masks;  // empty: every byte fixed
@@ -100,6 +125,7 @@ class Needle {
     Probe m_first;
     Probe m_second;
     Factorisation m_factorisation;
+    Lanes m_lanes;
 };
 
 }  // namespace zentrask::engine

@@ -39,7 +39,6 @@ void ParallelCandidates::Work() {
     std::vector<char> buffer;
     for (;;) {
         size_t index = 0;
-        bool countOnly = false;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [&] {
@@ -49,18 +48,19 @@ void ParallelCandidates::Work() {
             if (m_stopping || m_nextToSearch >= m_pieceCount)
                 return;
             index = m_nextToSearch++;
-            countOnly = static_cast<int64_t>(index) * m_pieceSize >= m_countFrom;
         }
         const int64_t start = static_cast<int64_t>(index) * m_pieceSize;
         const int64_t startsEnd = std::min(start + m_pieceSize, m_length);
         Piece found;
-        if (countOnly)
-            found.count = 0;
         // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
         // copy several times faster than one large read, and the search over it too.
         const auto overlap = static_cast<int64_t>(m_findLength) - 1;
         buffer.resize(kStep + static_cast<size_t>(overlap));
         for (int64_t stepStart = start; stepStart < startsEnd && !found.error; stepStart += kStep) {
+            // Where hits are dense, keeping their positions costs several times what counting
+            // them does: a piece begun before the reader turned to counting turns too.
+            if (!found.count && stepStart >= m_countFrom.load(std::memory_order_relaxed))
+                found.count = 0;
             const int64_t stepStartsEnd = std::min<int64_t>(stepStart + kStep, startsEnd);
             const auto wanted =
                 static_cast<size_t>(std::min(stepStartsEnd + overlap, m_length) - stepStart);
@@ -133,19 +133,18 @@ Result<CandidateSource::Counted> ParallelCandidates::CountPiece(int64_t from) {
     from = std::max<int64_t>(from, 0);
     if (from >= m_length)
         return Counted{0, m_length};
-    if (m_countFrom == INT64_MAX) {
-        std::lock_guard lock(m_mutex);
-        m_countFrom = from;
-    }
+    if (m_countFrom.load(std::memory_order_relaxed) == INT64_MAX)
+        m_countFrom.store(from, std::memory_order_relaxed);
     m_current = nullptr;
     const auto index = static_cast<size_t>(from / m_pieceSize);
     const Piece& piece = Await(index);
     if (piece.error)
         return *piece.error;
+    // Counting began in the piece at or after the first from, at a read's start; from is the
+    // first or a piece's start: the counted occurrences all lie at or after it.
     const int64_t count =
-        piece.count
-            ? *piece.count
-            : piece.starts.end() - std::lower_bound(piece.starts.begin(), piece.starts.end(), from);
+        (piece.starts.end() - std::lower_bound(piece.starts.begin(), piece.starts.end(), from)) +
+        piece.count.value_or(0);
     return Counted{count, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
 }
 

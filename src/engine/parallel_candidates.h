@@ -2,6 +2,7 @@
 // read ahead of the serial scan that applies the engine's rules to them in file order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -33,15 +34,17 @@ class ParallelCandidates : public CandidateSource {
 
     /// Positions passed are forgotten: the pieces before from's are dropped.
     [[nodiscard]] Result<Step> Next(int64_t from) override;
-    /// From the first call on, pieces that no worker has begun yet are only counted: no
-    /// position is kept.
+    /// From the first call on, the workers only count: no position is kept of the pieces not
+    /// begun yet, nor of the rest of those begun, from their next read on.
     [[nodiscard]] Result<Counted> CountPiece(int64_t from) override;
 
   private:
     struct Piece {
         bool done = false;
-        std::vector<int64_t> starts;   // rising
-        std::optional<int64_t> count;  // set instead of starts when only counted
+        std::vector<int64_t> starts;  // rising
+        // Set when the piece was only counted from one of its reads on: the occurrences from
+        // there, which starts does not hold.
+        std::optional<int64_t> count;
         std::optional<Error> error;
     };
 
@@ -62,8 +65,8 @@ class ParallelCandidates : public CandidateSource {
     std::vector<Piece> m_pieces;
     size_t m_nextToSearch = 0;
     size_t m_reader = 0;  // the piece the reader is at; earlier ones are forgotten
-    // Pieces starting at or after this are only counted.
-    int64_t m_countFrom = INT64_MAX;
+    // Reads starting at or after this are only counted (read by the workers without the lock).
+    std::atomic<int64_t> m_countFrom{INT64_MAX};
     // The piece Next last looked in: done, and left alone by the workers, so Next reads it
     // again without the lock while from stays within it.
     const Piece* m_current = nullptr;

@@ -1,6 +1,6 @@
 // The substring search against a plain reference, on data chosen to drive each of its paths:
-// the one-byte search, the two-byte filter, and the two-way search that takes over when the
-// filter passes too often.
+// the one-byte search, the two-byte filter, the two-way search that takes over when the
+// filter passes too often, and the count that compares every byte where hits are dense.
 #include "engine/byte_search.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +197,73 @@ TEST(NeedleTest, WildcardBytesMatchUnderTheirMasks) {
                              << "round " << round << " matchCase " << matchCase);
                 ASSERT_EQ(NeedleStarts(text, wanted, matchCase, masks),
                           MaskedReferenceStarts(text, wanted, masks, matchCase));
+            }
+        }
+    }
+}
+
+TEST(NeedleTest, CountsWhereHitsAreDenseAsWhereTheyAreSparse) {
+    // Stretches of hits a few bytes apart (overlapping ones among them) between stretches of
+    // none, near-hits that pass the probes and fail later bytes, texts of every length up to
+    // past the longest counted byte by byte, and ranges whose ends fall inside a group of 64.
+    std::mt19937 random(20270103);
+    const std::string_view wide = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 \n";
+    for (size_t length = 1; length <= 34; ++length) {
+        for (int round = 0; round < 6; ++round) {
+            const std::string_view alphabet = round % 3 == 2 ? std::string_view("ab") : wide;
+            std::string find = RandomBytes(random, length, alphabet);
+            std::string masks;
+            if (round % 2 == 1) {
+                masks.assign(length, '\xFF');
+                for (size_t k = 0; k < length; ++k) {
+                    if (random() % 4 == 0) {
+                        masks[k] = static_cast<char>(random() % 2 == 0 ? 0xF0 : 0x00);
+                        find[k] = static_cast<char>(find[k] & masks[k]);
+                    }
+                }
+            }
+            std::string text;
+            for (int stretch = 0; stretch < 6; ++stretch) {
+                if (stretch % 2 == 0) {
+                    text += RandomBytes(random, 3000 + random() % 200, alphabet);
+                    continue;
+                }
+                const size_t until = text.size() + 5000;
+                while (text.size() < until) {
+                    std::string copy = text.size() % 3 == 0 ? UpperCased(find) : find;
+                    // A near-hit: a byte other than the first changed.
+                    if (length > 1 && random() % 4 == 0)
+                        copy[1 + random() % (length - 1)] ^= 1;
+                    // Gaps of none to a few bytes, or a step back for an overlap.
+                    const size_t gap = random() % 5;
+                    if (gap == 4 && text.size() > length / 2)
+                        text.resize(text.size() - length / 2);
+                    else
+                        text += RandomBytes(random, gap, alphabet);
+                    text += copy;
+                }
+            }
+            for (const bool matchCase : {true, false}) {
+                std::string wanted = find;
+                for (size_t k = 0; k < length && !matchCase; ++k) {
+                    if (masks.empty() || static_cast<unsigned char>(masks[k]) == 0xFF)
+                        wanted[k] = static_cast<char>(Upper(static_cast<unsigned char>(find[k])));
+                }
+                const std::vector<size_t> starts = MaskedReferenceStarts(
+                    text, wanted, masks.empty() ? std::string(length, '\xFF') : masks, matchCase);
+                const Needle needle(wanted, matchCase, masks);
+                for (const size_t from : {size_t{0}, size_t{1}, size_t{63}}) {
+                    for (const size_t cut : {size_t{0}, size_t{1}, length - 1, size_t{64 + 7}}) {
+                        const size_t to = text.size() - cut;
+                        const auto expected = std::count_if(
+                            starts.begin(), starts.end(),
+                            [&](size_t at) { return at >= from && at + length <= to; });
+                        ASSERT_EQ(needle.CountOverlapping(text.data() + from, text.data() + to),
+                                  static_cast<size_t>(expected))
+                            << "length " << length << " round " << round << " matchCase "
+                            << matchCase << " range " << from << ".." << to;
+                    }
+                }
             }
         }
     }
