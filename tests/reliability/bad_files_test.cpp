@@ -197,8 +197,14 @@ TEST_P(BadFiles, FileReplacedByALinkDuringTheRun) {
         ResetTree(outside);
         const pid_t pid = Start(Command(tree, files), options);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (runTime + 1)));
-        std::filesystem::remove(swapped);
-        std::filesystem::create_symlink(outsidePath, swapped);
+        // The run may rename its new file in between the removal and the link: then the swap
+        // comes after the run's, as another program's would.
+        std::error_code linked;
+        do {
+            std::filesystem::remove(swapped);
+            std::filesystem::create_symlink(outsidePath, swapped, linked);
+        } while (linked == std::errc::file_exists);
+        EXPECT_FALSE(linked) << linked.message();
         Reap(pid);
         const TreeState state = CheckTree(outside);
         EXPECT_TRUE(state.broken.empty()) << "round " << round << ", the linked file: "
