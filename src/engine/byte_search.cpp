@@ -123,6 +123,47 @@ bool HasAvx512() {
 #endif
 #endif
 
+// Stores at, in rising order, p + i for each bit i set in mask, and returns how many. Four
+// places are written whatever the mask holds: 64 bytes hold one or two occurrences mostly, and
+// the places past them are written over next, so that dense occurrences cost no branch each.
+// The top bit keeps ctz defined for the places past the bits.
+__attribute__((always_inline)) inline size_t SpreadMask(uint64_t mask, const char* p,
+                                                        const char** at) {
+    static_assert(Needle::kCollectSlack == 4);
+    const auto found = static_cast<size_t>(__builtin_popcountll(mask));
+    for (size_t i = 0; i < 4; ++i) {
+        at[i] = p + __builtin_ctzll(mask | (uint64_t{1} << 63));
+        mask &= mask - 1;
+    }
+    for (size_t i = 4; i < found; ++i) {
+        at[i] = p + __builtin_ctzll(mask);
+        mask &= mask - 1;
+    }
+    return found;
+}
+
+#if defined(__x86_64__)
+// CollectApart's one-byte loop, with the processor's own population count.
+__attribute__((target("avx2,popcnt,bmi"))) size_t CollectByteWide(const char*& p, const char* end,
+                                                                  unsigned char orMask,
+                                                                  unsigned char target,
+                                                                  const char** hits) {
+    size_t count = 0;
+    const __m256i fold = _mm256_set1_epi8(static_cast<char>(orMask));
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(target));
+    for (; end - p >= 64; p += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const auto lowBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
+        const auto highBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
+        count += SpreadMask(lowBits | static_cast<uint64_t>(highBits) << 32, p, hits + count);
+    }
+    return count;
+}
+#endif
+
 #if defined(__SSE2__)
 // Bit i set for each byte b = p[i] of the 64 at p with (b | fold) == wanted, the two given with
 // their byte in every lane.
@@ -875,6 +916,26 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
 void Needle::AppendStarts(const char* begin, const char* end, int64_t offset,
                           std::vector<int64_t>& starts) const {
     VisitOverlapping(begin, end, [&](const char* p) { starts.push_back(offset + (p - begin)); });
+}
+
+size_t Needle::CollectApart(const char* begin, const char* end, const char** hits) const {
+    size_t count = 0;
+    if (m_find.size() != 1 || !m_masks.empty()) {
+        ForEachApart(begin, end, [&](const char* p) { hits[count++] = p; });
+        return count;
+    }
+    const char* p = begin;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        count = CollectByteWide(p, end, m_rareFolded ? 0x20 : 0, m_rareByte, hits);
+#endif
+    for (; end - p >= 64; p += 64)
+        count += SpreadMask(Mask64(p), p, hits + count);
+    for (; p < end; ++p) {
+        if (ByteMatches(*p))
+            hits[count++] = p;
+    }
+    return count;
 }
 
 }  // namespace zentrask::engine

@@ -56,6 +56,14 @@ class Needle {
             visit(p);
     }
 
+    /// Stores in hits, in rising order, the occurrences lying wholly within [begin, end), each
+    /// starting at or after the end of the one before (those of ForEachApart), and returns how
+    /// many. hits has room for (end - begin) + kCollectSlack of them: for a one-byte text,
+    /// several places are written at a time, whether they hold an occurrence or not, so that
+    /// dense occurrences cost no branch each.
+    static constexpr size_t kCollectSlack = 4;
+    size_t CollectApart(const char* begin, const char* end, const char** hits) const;
+
   private:
     /// One byte of the find text that the filter compares at every candidate position.
     struct Probe {

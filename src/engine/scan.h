@@ -96,6 +96,11 @@ class HitSink {
     }
 };
 
+/// A piece of new bytes at least this long may be written by another thread while the scan
+/// goes on (ByteOutput::Write); a shorter one is written before Write returns, from the buffer
+/// where the scan built it, which the processor's cache still holds.
+inline constexpr size_t kPieceHandedOn = size_t{512} << 10;
+
 /// Where a replace scan writes the new file, in order: pieces of new bytes, and ranges of the
 /// old file that stay as they are, which the output copies without the scan's help. Not called
 /// before the first hit: a file without hits is never rewritten, and its folder is never

@@ -354,7 +354,9 @@ Result<File> File::OpenInWithHead(int folderDescriptor, const std::string& name,
         auto file = OpenIn(folderDescriptor, name, access);
         if (!file)
             return file;
-        auto read = file->ReadAt(0, head, capacity);
+        // Its length is known now: as much of it as fits, in one read.
+        const int64_t wanted = std::min(static_cast<int64_t>(capacity), file->openedLength());
+        auto read = file->ReadAt(0, head, static_cast<size_t>(wanted));
         if (!read)
             return read.error();
         headLength = *read;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run_batch.h"
+#include "support/paused_child.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::testing {
@@ -730,29 +731,21 @@ TEST(BatchStop, InterruptLeavesEveryFileOldOrNew) {
         return names;
     };
 
-    // Ctrl+C while the new file is being written beside the old one.
+    // Ctrl+C while the new file is being written beside the old one: the program is caught
+    // with bytes in a new file that is not yet in place, and interrupted there.
     const int pid = StartBatch({"replace", "-q", "-j1", path, "%0A", "%0D%0A"}, out, err);
-    std::optional<int> status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(status = PollBatch(pid)) && others().empty() &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (!status) {
-        ::kill(pid, SIGINT);
-        status = WaitBatch(pid);
-    }
+    const bool interrupted = SignalWhileWritingNewFile(pid, dir.path(), SIGINT);
+    const int status = WaitBatch(pid);
+    ASSERT_TRUE(interrupted) << "never seen writing the new file; exit " << status << ": "
+                             << ReadFileBytes(err);
 
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == text || now == WithCrLf(text)) << "the file is neither old nor new";
-    if (*status == 130) {
-        // The new version gets its name only in the moment before the rename, so the stop may
-        // come after the rename: the file then holds its new bytes, which is as sound as the
-        // old ones. (Compared without EXPECT_EQ, whose diff of 48 MiB texts takes gigabytes.)
-        EXPECT_THAT(ReadFileBytes(err), HasSubstr("stopped"));
-    } else {
-        EXPECT_EQ(*status, 0) << ReadFileBytes(err);
-    }
+    // The stop may come after the last byte, while the new version is put in place: the file
+    // then holds its new bytes, which is as sound as the old ones. (Compared without EXPECT_EQ,
+    // whose diff of 48 MiB texts takes gigabytes.)
+    EXPECT_EQ(status, 130) << ReadFileBytes(err);
+    EXPECT_THAT(ReadFileBytes(err), HasSubstr("stopped"));
     EXPECT_THAT(others(), ::testing::IsEmpty()) << "left over beside the file";
 }
 

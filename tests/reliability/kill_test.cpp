@@ -12,12 +12,11 @@
 
 #include "fault_support.h"
 #include "programs.h"
+#include "support/paused_child.h"
 #include "support/temp_dir.h"
 
 namespace zentrask::reliability {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Inode and modification time of every file without a hit: a run must leave both alone.
 std::vector<std::pair<ino_t, int64_t>> Identities(const std::vector<TrackedFile>& files) {
@@ -103,8 +102,8 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
 
 class InterruptedRun : public ::testing::TestWithParam<Program> {};
 
-// Ctrl+C at random moments: the run stops at once with status 130, every file is old or new,
-// and unlike a kill it cleans up: no temporary file stays behind.
+// Ctrl+C at moments of the run spread over its first half: the run stops with status 130,
+// every file is old or new, and unlike a kill it cleans up: no temporary file stays behind.
 TEST_P(InterruptedRun, StopsCleanly) {
     testing::TempDir dir;
     const std::string tree = dir.MakeDir("tree");
@@ -112,37 +111,37 @@ TEST_P(InterruptedRun, StopsCleanly) {
     const auto argv = GetParam().command(tree, files);
     ChildOptions options;
     options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
-    const auto started = Clock::now();
     ASSERT_EQ(RunToEnd(argv, options).exitCode, 0);
-    int64_t longest =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+    const std::vector<std::string> folders = {tree + "/d0", tree + "/d1", tree + "/d2",
+                                              tree + "/d3"};
     std::mt19937 random(13);
-    int stopped = 0;
-    for (int round = 0; round < 30; ++round) {
+    int mixedTrees = 0;
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
         ResetTree(files);
+        // The interrupt waits for a number of files put in place, not for a time, and then
+        // for the run to be caught writing the next: it lands inside the run however busy
+        // the machine is.
+        FolderWatch renamed(folders, IN_MOVED_TO);
+        const int placedBefore = static_cast<int>(random() % (FilesWithHits(files) / 2));
         const pid_t pid = Start(argv, options);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest + 1)));
-        ::kill(pid, SIGINT);
+        const bool reached = renamed.WaitFor(placedBefore, pid);
+        const bool interrupted = reached && testing::SignalWhileWritingNewFile(pid, tree, SIGINT);
         int signal = 0;
         const int status = Reap(pid, &signal);
-        stopped += status == 130 ? 1 : 0;
-        // Too late (the run was over) shortens the wait, too early (no handler yet) lengthens it.
-        longest = status == 0 ? longest * 8 / 10 : status == -1 ? longest * 12 / 10 : longest;
+        ASSERT_TRUE(interrupted) << "round " << round << ": the run ended (exit " << status
+                                 << ", signal " << signal << ") before it was caught writing";
+        EXPECT_EQ(status, 130) << "round " << round << ": signal " << signal;
         const TreeState state = CheckTree(files);
         ASSERT_TRUE(state.broken.empty()) << "round " << round << ": " << state.broken.front();
-        // Before the program sets its handlers, Ctrl+C ends it as it ends any program; it has
-        // touched nothing yet then.
-        if (status == -1) {
-            EXPECT_EQ(signal, SIGINT);
-            EXPECT_EQ(state.newFiles, 0) << "round " << round << ": ended by Ctrl+C mid-run";
-        } else {
-            EXPECT_TRUE(status == 130 || status == 0) << "round " << round << ": exit " << status;
-        }
+        mixedTrees += state.oldFiles > 0 && state.newFiles > 0 ? 1 : 0;
         const auto hidden = HiddenFiles(tree);
         ASSERT_TRUE(hidden.empty()) << "round " << round << ": left " << hidden.front();
     }
-    EXPECT_GT(stopped, 0) << "no interrupt came during a run";
-    std::printf("%s: 30 interrupts, %d stopped a run\n", GetParam().name.c_str(), stopped);
+    // Stopped inside runs, the trees hold old and new files side by side.
+    EXPECT_GT(mixedTrees, 0);
+    std::printf("%s: %d interrupts, %d left old and new files side by side\n",
+                GetParam().name.c_str(), kRounds, mixedTrees);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, ::testing::ValuesIn(ReplacePrograms()),
