@@ -600,8 +600,9 @@ Result<ScanResult> Scanner::Run() {
                                       m_options.threads, m_options.pieceSize);
         return RunOnCandidates(candidates);
     }
-    // On one thread, a read copies each byte once more than a search of the mapping reads it:
-    // where the page cache holds large pages, that copy takes most of the time.
+    // On one thread, a read copies each byte once more than a search of a mapping reads it,
+    // but a mapping costs the setting up of its pages: which is faster depends on the sizes of
+    // the pages the cache holds the file in, so the candidates are found in both ways in turn.
     // A file that cannot be mapped at all (some file systems refuse) is read as usual.
     if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
         platform::MappedReadGuardInstalled() && platform::FileMapping::Map(m_file, 0, 1)) {

@@ -501,9 +501,11 @@ TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
 TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
     platform::InstallMappedReadGuard();
     // Cut at a page boundary, the pages past the end are gone (a bus error under the mapping);
-    // cut within the last page, its missing bytes read as zeros (no signal at all).
+    // cut within the last page, its missing bytes read as zeros (no signal at all). Each way
+    // is tried once before the faster is kept: the first piece is mapped, the second read, in
+    // which a cut makes a read come up short.
     const int64_t pageCut = int64_t{64} << 10;
-    for (const int64_t cutTo : {pageCut, (int64_t{1} << 20) - 100}) {
+    for (const int64_t cutTo : {pageCut, int64_t{300} << 10, (int64_t{1} << 20) - 100}) {
         SCOPED_TRACE(cutTo);
         testing::TempDir dir;
         const std::string path = dir.WriteFile("f.bin", std::string(size_t{1} << 20, 'z'));
