@@ -18,7 +18,8 @@ namespace zentrask::engine {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} << 10;
-// The new bytes leave in pieces of this size.
+// The new bytes leave in pieces of this size; those of hits replaced at once, in pieces too
+// short to be handed on (see OutputRoom).
 constexpr size_t kOutputBlock = size_t{1} << 20;
 // A run of unchanged bytes at least this long goes to the output on its own, straight from the
 // read buffer; a shorter one is copied in with the new bytes, where a call of its own would

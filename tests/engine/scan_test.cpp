@@ -430,31 +430,46 @@ TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
 // Another program cuts the file short while it is read: no mixture of its two versions may
 // take its place, and the failure says why.
 TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
-    testing::TempDir dir;
     constexpr size_t kMiB = size_t{1} << 20;
-    std::string text;
-    AppendStretch(text, 4 * kMiB, 3 * kMiB / 2);
-    const std::string path = dir.WriteFile("cut.txt", text);
     class CutAtTheHit : public HitSink {
       public:
-        explicit CutAtTheHit(std::string path) : m_path(std::move(path)) {}
+        CutAtTheHit(std::string path, HitAction action)
+            : m_path(std::move(path)), m_action(action) {}
         HitAction OnHit(const Hit&) override {
             EXPECT_EQ(::truncate(m_path.c_str(), 2 * kMiB), 0);
-            return HitAction::kReplace;
+            return m_action;
         }
 
       private:
         std::string m_path;
-    } sink(path);
-    auto file = platform::File::Open(path, platform::File::Access::kRead);
-    ASSERT_TRUE(file);
-    const FileOutcome outcome = ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
-    EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
-    EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
-    EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+        HitAction m_action;
+    };
+    const struct {
+        const char* name;
+        size_t every;
+        HitAction action;
+    } cases[] = {
+        {"sparse hits, each asked", 3 * kMiB / 2, HitAction::kReplace},
+        {"dense hits, all at once", 9, HitAction::kReplaceRest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        std::string text;
+        AppendStretch(text, 4 * kMiB, c.every);
+        const std::string path = dir.WriteFile("cut.txt", text);
+        CutAtTheHit sink(path, c.action);
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        ASSERT_TRUE(file);
+        const FileOutcome outcome =
+            ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
+        EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
+        EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
+        EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
