@@ -16,13 +16,15 @@
 #include "ui/file_list_view.h"
 #include "ui/form1.h"
 #include "ui/text_box.h"
+#include "ui/window_dialogs.h"
 
 namespace {
 
 // Nothing may wait for a person here: every question is answered Cancel and written out, so a
-// run that asks anything shows it in its output.
-class UnattendedDialogs : public zentrask::core::Dialogs {
+// run that asks anything shows it in its output. Every window asks through these.
+class UnattendedDialogs : public zentrask::core::Dialogs, public zentrask::ui::WindowDialogs {
   public:
+    zentrask::core::Dialogs& For(QWidget&) override { return *this; }
     zentrask::core::Answer Message(std::string_view text, zentrask::core::Buttons,
                                    zentrask::core::Icon, std::string_view) override {
         std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());

@@ -44,9 +44,8 @@ int main(int argc, char* argv[]) {
 
     zentrask::core::AppState state;
     zentrask::viewer::ViewerState view;
-    zentrask::ui::QtDialogs dialogs;
+    zentrask::ui::QtWindowDialogs dialogs;
     zentrask::ui::Form1 window(state, view, dialogs);
-    dialogs.setOwner(&window);
     window.Form_Load(argument);
     window.show();
     return QApplication::exec();

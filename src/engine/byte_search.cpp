@@ -10,6 +10,9 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace zentrask::engine {
@@ -91,12 +94,73 @@ __attribute__((target("avx2"))) size_t CountByteWide(const char*& p, const char*
     return count;
 }
 
+// glibc's view of the processor, where it offers one, leaves out what GLIBC_TUNABLES turns
+// off (glibc.cpu.hwcaps=-AVX512BW,-AVX2): so the narrower paths can be run on a wide machine.
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+bool HasAvx2() {
+    static const bool has = CPU_FEATURE_ACTIVE(AVX2);
+    return has;
+}
+bool HasAvx512() {
+    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
+    return has;
+}
+#else
 bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return has;
+}
+bool HasAvx512() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return has;
+}
+#endif
+#endif
+
+// Stores at, in rising order, p + i for each bit i set in mask, and returns how many. Four
+// places are written whatever the mask holds: 64 bytes hold one or two occurrences mostly, and
+// the places past them are written over next, so that dense occurrences cost no branch each.
+// The top bit keeps ctz defined for the places past the bits.
+__attribute__((always_inline)) inline size_t SpreadMask(uint64_t mask, const char* p,
+                                                        const char** at) {
+    static_assert(Needle::kCollectSlack == 4);
+    const auto found = static_cast<size_t>(__builtin_popcountll(mask));
+    for (size_t i = 0; i < 4; ++i) {
+        at[i] = p + __builtin_ctzll(mask | (uint64_t{1} << 63));
+        mask &= mask - 1;
+    }
+    for (size_t i = 4; i < found; ++i) {
+        at[i] = p + __builtin_ctzll(mask);
+        mask &= mask - 1;
+    }
+    return found;
+}
+
+#if defined(__x86_64__)
+// CollectApart's one-byte loop, with the processor's own population count.
+__attribute__((target("avx2,popcnt,bmi"))) size_t CollectByteWide(const char*& p, const char* end,
+                                                                  unsigned char orMask,
+                                                                  unsigned char target,
+                                                                  const char** hits) {
+    size_t count = 0;
+    const __m256i fold = _mm256_set1_epi8(static_cast<char>(orMask));
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(target));
+    for (; end - p >= 64; p += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const auto lowBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
+        const auto highBits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
+        count += SpreadMask(lowBits | static_cast<uint64_t>(highBits) << 32, p, hits + count);
+    }
+    return count;
 }
 #endif
 
@@ -328,6 +392,103 @@ __attribute__((target("avx2"))) size_t CountLanesWide(const char*& p, const char
         // A mispredicted test costs about as much as comparing 20 bytes of a group.
         everyGroup = static_cast<size_t>(busy) * (20 + n) > static_cast<size_t>(groups) * n;
     }
+    return count;
+}
+// Clears the bits of passing (the 64 candidates at p) that fail one of lanes' bytes.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 KeepPassingLanes64(const Lanes& lanes,
+                                                                                const char* p,
+                                                                                __mmask64 passing) {
+    for (const auto& lane : lanes.exact) {
+        passing = _mm512_mask_cmpeq_epi8_mask(passing, _mm512_loadu_si512(p + lane.offset),
+                                              _mm512_load_si512(lane.want));
+    }
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    for (const auto& lane : lanes.folded) {
+        passing = _mm512_mask_cmpeq_epi8_mask(
+            passing, _mm512_or_si512(_mm512_loadu_si512(p + lane.offset), fold),
+            _mm512_load_si512(lane.want));
+    }
+    for (const auto& lane : lanes.masked) {
+        passing = _mm512_mask_cmpeq_epi8_mask(
+            passing,
+            _mm512_and_si512(_mm512_loadu_si512(p + lane.offset), _mm512_load_si512(lane.andMask)),
+            _mm512_load_si512(lane.want));
+    }
+    return passing;
+}
+
+struct Probes64 {
+    size_t firstOffset, secondOffset;
+    __m512i firstOr, firstByte, secondOr, secondByte;
+};
+
+// Bit i set for each candidate at + i of the 64 at `at` whose two probes pass.
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 Probe64(const char* at,
+                                                                     const Probes64& probes) {
+    const __mmask64 first = _mm512_cmpeq_epi8_mask(
+        _mm512_or_si512(_mm512_loadu_si512(at + probes.firstOffset), probes.firstOr),
+        probes.firstByte);
+    return _mm512_mask_cmpeq_epi8_mask(
+        first, _mm512_or_si512(_mm512_loadu_si512(at + probes.secondOffset), probes.secondOr),
+        probes.secondByte);
+}
+
+// CountLanesWide with one vector of 64 positions for each compare.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw"))) size_t CountLanes64(const char*& from, const char* end,
+                                                                const ProbePair& pair,
+                                                                const Lanes& lanes, size_t n) {
+    const Probes64 probes{pair.firstOffset,
+                          pair.secondOffset,
+                          _mm512_set1_epi8(static_cast<char>(pair.firstOr)),
+                          _mm512_set1_epi8(static_cast<char>(pair.firstByte)),
+                          _mm512_set1_epi8(static_cast<char>(pair.secondOr)),
+                          _mm512_set1_epi8(static_cast<char>(pair.secondByte))};
+    constexpr size_t kChoiceBytes = 64 * 64;
+    const char* p = from;
+    size_t count = 0;
+    bool everyGroup = false;
+    // The loads of a group of 64 positions reach n - 1 bytes past its last position.
+    while (static_cast<size_t>(end - p) >= 63 + n) {
+        const size_t room = static_cast<size_t>(end - p) - (n - 1);
+        const char* stop = p + std::min(kChoiceBytes, room / 64 * 64);
+        const auto groups = static_cast<size_t>(stop - p) / 64;
+        size_t busy = 0;  // groups in which the probes pass somewhere
+        if (everyGroup) {
+            for (; p != stop; p += 64) {
+                const __mmask64 both = Probe64(p, probes);
+                busy += both != 0 ? 1 : 0;
+                count +=
+                    static_cast<size_t>(__builtin_popcountll(KeepPassingLanes64(lanes, p, both)));
+            }
+        } else {
+            // Four groups to a test where the probes rarely pass: one branch for 256 positions.
+            for (; stop - p >= 256; p += 256) {
+                const __mmask64 groupBits[4] = {Probe64(p, probes), Probe64(p + 64, probes),
+                                                Probe64(p + 128, probes), Probe64(p + 192, probes)};
+                if ((groupBits[0] | groupBits[1] | groupBits[2] | groupBits[3]) == 0)
+                    continue;
+                for (int group = 0; group < 4; ++group) {
+                    if (groupBits[group] == 0)
+                        continue;
+                    ++busy;
+                    count += static_cast<size_t>(__builtin_popcountll(
+                        KeepPassingLanes64(lanes, p + 64 * group, groupBits[group])));
+                }
+            }
+            for (; p != stop; p += 64) {
+                const __mmask64 both = Probe64(p, probes);
+                if (both == 0)
+                    continue;
+                ++busy;
+                count +=
+                    static_cast<size_t>(__builtin_popcountll(KeepPassingLanes64(lanes, p, both)));
+            }
+        }
+        everyGroup = busy * (20 + n) > groups * n;
+    }
+    from = p;
     return count;
 }
 #endif
@@ -744,7 +905,8 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
     } else if (m_lanes.used && HasAvx2()) {
         const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
                                m_second.offset, m_second.byte, m_second.orMask};
-        count += CountLanesWide(p, end, probes, m_lanes, m_find.size());
+        count += HasAvx512() ? CountLanes64(p, end, probes, m_lanes, m_find.size())
+                             : CountLanesWide(p, end, probes, m_lanes, m_find.size());
     }
 #endif
     VisitOverlapping(p, end, [&](const char*) { ++count; });
@@ -754,6 +916,26 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
 void Needle::AppendStarts(const char* begin, const char* end, int64_t offset,
                           std::vector<int64_t>& starts) const {
     VisitOverlapping(begin, end, [&](const char* p) { starts.push_back(offset + (p - begin)); });
+}
+
+size_t Needle::CollectApart(const char* begin, const char* end, const char** hits) const {
+    size_t count = 0;
+    if (m_find.size() != 1 || !m_masks.empty()) {
+        ForEachApart(begin, end, [&](const char* p) { hits[count++] = p; });
+        return count;
+    }
+    const char* p = begin;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        count = CollectByteWide(p, end, m_rareFolded ? 0x20 : 0, m_rareByte, hits);
+#endif
+    for (; end - p >= 64; p += 64)
+        count += SpreadMask(Mask64(p), p, hits + count);
+    for (; p < end; ++p) {
+        if (ByteMatches(*p))
+            hits[count++] = p;
+    }
+    return count;
 }
 
 }  // namespace zentrask::engine

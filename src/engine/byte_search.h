@@ -56,6 +56,14 @@ class Needle {
             visit(p);
     }
 
+    /// Stores in hits, in rising order, the occurrences lying wholly within [begin, end), each
+    /// starting at or after the end of the one before (those of ForEachApart), and returns how
+    /// many. hits has room for (end - begin) + kCollectSlack of them: for a one-byte text,
+    /// several places are written at a time, whether they hold an occurrence or not, so that
+    /// dense occurrences cost no branch each.
+    static constexpr size_t kCollectSlack = 4;
+    size_t CollectApart(const char* begin, const char* end, const char** hits) const;
+
   private:
     /// One byte of the find text that the filter compares at every candidate position.
     struct Probe {
@@ -66,9 +74,9 @@ class Needle {
     /// A byte of a short find text that the count compares beside the two probes, in every
     /// lane of a vector: position p passes when p[offset] & andMask (with 0x20 or-ed in, for a
     /// letter compared without case) equals want.
-    struct alignas(32) Lane {
-        unsigned char want[32];
-        unsigned char andMask[32];
+    struct alignas(64) Lane {
+        unsigned char want[64];
+        unsigned char andMask[64];
         size_t offset = 0;
     };
     /// The bytes other than the probes of a text of at most 32 bytes, by how they compare.

@@ -17,10 +17,6 @@
 namespace zentrask::engine {
 namespace {
 
-// Whole pieces of new bytes (this long) come from dense hits, where producing them keeps the
-// scan busy: a helper thread writes them meanwhile. Everything else is written at once, from
-// the scan's own buffers: a hand-over would cost more than it saves.
-constexpr size_t kHelperPiece = size_t{512} << 10;
 // How many pieces may wait for the helper thread; the scan waits while that many do.
 constexpr size_t kPiecesWaiting = 3;
 // Runs of unchanged bytes that the scan no longer holds are copied within the system in steps
@@ -47,7 +43,10 @@ class ReplacementOutput : public ByteOutput {
     bool Write(std::vector<char>& piece, size_t length) override {
         if (!Start())
             return false;
-        if (length < kHelperPiece)
+        // Whole pieces come from hits whose new bytes take the scan a while to produce (one at
+        // a time): a helper thread writes them meanwhile. Everything else is written at once,
+        // from the scan's own buffers: a hand-over would cost more than it saves.
+        if (length < kPieceHandedOn)
             return WaitForWriter() && WriteNow(std::string_view(piece.data(), length));
         Piece handed{std::move(piece), length};
         piece.clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/byte_notation.h"
@@ -17,12 +18,101 @@ namespace zentrask::engine {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} << 10;
-// The new bytes leave in pieces of this size.
+// The new bytes leave in pieces of this size; those of hits replaced at once, in pieces too
+// short to be handed on (see OutputRoom).
 constexpr size_t kOutputBlock = size_t{1} << 20;
 // A run of unchanged bytes at least this long goes to the output on its own, straight from the
 // read buffer; a shorter one is copied in with the new bytes, where a call of its own would
 // cost more than the copy. Dense hits thus fill whole pieces.
 constexpr size_t kKeepFrom = size_t{64} << 10;
+// Replacing every hit at once, the hits of a stretch of the buffer this long are found first,
+// then the new bytes built from them: two tight loops instead of one with a branch per hit.
+constexpr size_t kDenseStretch = size_t{16} << 10;
+// Runs of old bytes are built in with copies of this fixed size, as many as a run needs: most
+// runs between dense hits take one, whatever their length. Their bytes past the run are
+// written over next, and may be read past the run's end (within the buffer).
+constexpr size_t kWideCopy = 128;
+constexpr size_t kReplaceCopy = 16;
+// 32 bytes at any address, moved as one where the processor can (within BuildRunsWide).
+typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+// Copies at least length bytes of from to to, in whole steps of Step bytes.
+template <size_t Step>
+__attribute__((always_inline)) inline void CopyInSteps(char* to, const char* from, size_t length) {
+    static_assert(Step % sizeof(Bytes32) == 0 || Step < sizeof(Bytes32));
+    size_t done = 0;
+    do {
+        if constexpr (Step < sizeof(Bytes32)) {
+            std::memcpy(to + done, from + done, Step);
+        } else {
+            for (size_t i = 0; i < Step; i += sizeof(Bytes32))
+                *reinterpret_cast<Bytes32*>(to + done + i) =
+                    *reinterpret_cast<const Bytes32*>(from + done + i);
+        }
+        done += Step;
+    } while (done < length);
+}
+
+// Where the building of a stretch's new bytes has got to.
+struct Building {
+    char* out;         ///< the next new byte goes here
+    const char* from;  ///< the first old byte not yet passed on
+    size_t built = 0;  ///< hits done
+};
+
+// Builds, for the hits from building.built on, the old bytes up to each hit and then the
+// replace bytes (padded to whole kReplaceCopy steps), stopping before a hit whose run of old
+// bytes is kKeepFrom or longer or ends past wideUpTo (its copy steps would read past the
+// buffer).
+__attribute__((always_inline)) inline void BuildRuns(Building& building, const char* const* hits,
+                                                     size_t count, size_t findLength,
+                                                     const char* replace, size_t replaceLength,
+                                                     const char* wideUpTo) {
+    char* out = building.out;
+    const char* from = building.from;
+    size_t i = building.built;
+    for (; i < count; ++i) {
+        const char* hit = hits[i];
+        const auto run = static_cast<size_t>(hit - from);
+        if (run >= kKeepFrom || hit > wideUpTo)
+            break;
+        CopyInSteps<kWideCopy>(out, from, run);
+        out += run;
+        if (replaceLength <= kReplaceCopy)
+            std::memcpy(out, replace, kReplaceCopy);
+        else
+            CopyInSteps<kReplaceCopy>(out, replace, replaceLength);
+        out += replaceLength;
+        from = hit + findLength;
+    }
+    building = Building{out, from, i};
+}
+
+#if defined(__x86_64__)
+// BuildRuns with copy steps twice as wide, where the processor has them.
+__attribute__((target("avx2"))) void BuildRunsWide(Building& building, const char* const* hits,
+                                                   size_t count, size_t findLength,
+                                                   const char* replace, size_t replaceLength,
+                                                   const char* wideUpTo) {
+    BuildRuns(building, hits, count, findLength, replace, replaceLength, wideUpTo);
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+void BuildRunsHere(Building& building, const char* const* hits, size_t count, size_t findLength,
+                   const char* replace, size_t replaceLength, const char* wideUpTo) {
+#if defined(__x86_64__)
+    if (HasAvx2())
+        return BuildRunsWide(building, hits, count, findLength, replace, replaceLength, wideUpTo);
+#endif
+    BuildRuns(building, hits, count, findLength, replace, replaceLength, wideUpTo);
+}
 
 class Scanner {
   public:
@@ -103,6 +193,14 @@ class Scanner {
     }
     void FlushOutput();
     void ReplaceRest(const char* begin, const char* end);
+    // ReplaceRest for a replace text without wildcards: a stretch at a time (see
+    // kDenseStretch); false when a stretch's new bytes would not fit in one output piece
+    // (the rest is then left to ReplaceRest).
+    bool ReplaceRestInStretches(const char* begin, const char* end);
+    // Replaces the count hits of one stretch, building the new bytes in the output buffer.
+    bool ReplaceStretch(const char* const* hits, size_t count);
+    // Makes room for size bytes after the output buffer's bytes; false when no piece holds them.
+    bool OutputRoom(size_t size);
     [[nodiscard]] Hit MakeHit(int64_t q) const;
     // Handles a hit at q with action; false when the scan stops.
     Result<bool> Handle(int64_t q, HitAction action);
@@ -131,6 +229,8 @@ class Scanner {
     int64_t m_copied = 0;     // bytes of the file passed to the output (or replaced)
     std::vector<char> m_out;  // allocated at the first byte written
     size_t m_outLength = 0;
+    std::unique_ptr<const char*[]> m_hits;  // of a stretch, while every hit is replaced
+    std::string m_paddedReplace;            // the replace bytes, with room for whole copy steps
     ScanResult m_result;
 };
 
@@ -221,9 +321,96 @@ void Scanner::CopyUpTo(int64_t offset) {
     m_copied = offset;
 }
 
+bool Scanner::OutputRoom(size_t size) {
+    // Pieces too short to be handed on: the output writes each from this one buffer, which
+    // stays in the cache, while a copy by another thread would fetch it from this one's.
+    constexpr size_t kPiece = kPieceHandedOn - 1;
+    if (size + kWideCopy > kPiece)
+        return false;
+    if (m_outLength + size + kWideCopy > kPiece)
+        FlushOutput();
+    // The output may have left a buffer of any size in place of the one it took.
+    if (m_out.size() < kOutputBlock)
+        m_out.resize(kOutputBlock);
+    return true;
+}
+
+bool Scanner::ReplaceStretch(const char* const* hits, size_t count) {
+    const char* copyFrom = At(m_copied);
+    const size_t n = static_cast<size_t>(m_n);
+    const size_t replaceLength = m_options.replace.size();
+    // What the stretch adds to the new file, as if no run were long enough to be kept apart.
+    const size_t size =
+        static_cast<size_t>(hits[count - 1] - copyFrom) + count * replaceLength - (count - 1) * n;
+    if (!OutputRoom(size))
+        return false;
+    // Runs whose whole copy steps would read past the buffer are copied as they are.
+    const char* wideUpTo = m_buffer.data() + m_buffer.size() - kWideCopy;
+    const char* replace = m_paddedReplace.data();
+    Building building{m_out.data() + m_outLength, copyFrom};
+    for (;;) {
+        BuildRunsHere(building, hits, count, n, replace, replaceLength, wideUpTo);
+        if (building.built == count)
+            break;
+        // A long run goes on its own, a run near the buffer's end is copied as it is.
+        const char* hit = hits[building.built];
+        m_outLength = static_cast<size_t>(building.out - m_out.data());
+        if (static_cast<size_t>(hit - building.from) >= kKeepFrom) {
+            PassOld(building.from, hit);
+            (void)OutputRoom(size);
+        } else {
+            Emit(building.from, static_cast<size_t>(hit - building.from));
+        }
+        Emit(m_options.replace);
+        building = Building{m_out.data() + m_outLength, hit + n, building.built + 1};
+    }
+    m_outLength = static_cast<size_t>(building.out - m_out.data());
+    if (m_digest != nullptr) {
+        for (size_t i = 0; i < count; ++i) {
+            Settle(OffsetOf(hits[i]));
+            m_digest->Replaced(std::string_view(hits[i], n), m_options.replace);
+        }
+    }
+    m_copied = OffsetOf(building.from);
+    m_result.hits += static_cast<int64_t>(count);
+    m_result.lengthDelta +=
+        static_cast<int64_t>(count) * (static_cast<int64_t>(replaceLength) - m_n);
+    return true;
+}
+
+bool Scanner::ReplaceRestInStretches(const char* begin, const char* end) {
+    const size_t stretch = std::max(kDenseStretch, 2 * static_cast<size_t>(m_n));
+    if (!m_hits) {
+        m_hits = std::make_unique_for_overwrite<const char*[]>(stretch + Needle::kCollectSlack);
+        const size_t steps = (m_options.replace.size() + kReplaceCopy - 1) / kReplaceCopy;
+        m_paddedReplace = m_options.replace;
+        m_paddedReplace.resize(std::max<size_t>(steps, 1) * kReplaceCopy);
+    }
+    const char* from = begin;
+    while (end - from >= m_n) {
+        const char* to = end - from > static_cast<ptrdiff_t>(stretch) ? from + stretch : end;
+        const size_t count = m_needle.CollectApart(from, to, m_hits.get());
+        if (count != 0 && !ReplaceStretch(m_hits.get(), count)) {
+            // The stretch's hits are left to the caller, from its first on.
+            m_pos = OffsetOf(m_hits[0]);
+            return false;
+        }
+        if (to == end)
+            break;
+        // The next stretch starts where an occurrence not wholly in this one may start, and
+        // after the last hit.
+        from = std::max(to - m_n + 1, count != 0 ? m_hits[count - 1] + m_n : from);
+    }
+    m_pos = std::max(m_copied, BufferEnd() - m_n + 1);
+    return true;
+}
+
 // Every hit in [begin, end) replaced without a call: copy the bytes between hits, then the
 // replace bytes.
 void Scanner::ReplaceRest(const char* begin, const char* end) {
+    if (m_options.replaceMasks.empty() && ReplaceRestInStretches(begin, end))
+        return;
+    begin = At(m_pos);
     const char* copyFrom = At(m_copied);
     const size_t n = static_cast<size_t>(m_n);
     const char* replace = m_options.replace.data();
@@ -413,8 +600,9 @@ Result<ScanResult> Scanner::Run() {
                                       m_options.threads, m_options.pieceSize);
         return RunOnCandidates(candidates);
     }
-    // On one thread, a read copies each byte once more than a search of the mapping reads it:
-    // where the page cache holds large pages, that copy takes most of the time.
+    // On one thread, a read copies each byte once more than a search of a mapping reads it,
+    // but a mapping costs the setting up of its pages: which is faster depends on the sizes of
+    // the pages the cache holds the file in, so the candidates are found in both ways in turn.
     // A file that cannot be mapped at all (some file systems refuse) is read as usual.
     if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
         platform::MappedReadGuardInstalled() && platform::FileMapping::Map(m_file, 0, 1)) {

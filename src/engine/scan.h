@@ -40,11 +40,11 @@ struct ScanOptions {
     unsigned threads = 1;
     int64_t parallelFrom = int64_t{32} << 20;
     int64_t pieceSize = int64_t{4} << 20;
-    /// A find-only scan on one thread of a file at least parallelFrom bytes long searches a
-    /// mapping of it, piece by piece, rather than copies read into a buffer; the hits are
-    /// still reported from read bytes. Honoured only once the mapped-read guard is installed
-    /// (platform/mapped_read.h), which only the batch program does. A file found cut short
-    /// then fails with an error.
+    /// A find-only scan on one thread of a file at least parallelFrom bytes long searches it
+    /// piece by piece, each piece in a mapping of it or in small reads, whichever has proved
+    /// faster on the file; the hits are still reported from read bytes. Honoured only once the
+    /// mapped-read guard is installed (platform/mapped_read.h), which only the batch program does.
+    /// A file found cut short then fails with an error.
     bool mapped = false;
 };
 
@@ -95,6 +95,11 @@ class HitSink {
         return true;
     }
 };
+
+/// A piece of new bytes at least this long may be written by another thread while the scan
+/// goes on (ByteOutput::Write); a shorter one is written before Write returns, from the buffer
+/// where the scan built it, which the processor's cache still holds.
+inline constexpr size_t kPieceHandedOn = size_t{512} << 10;
 
 /// Where a replace scan writes the new file, in order: pieces of new bytes, and ranges of the
 /// old file that stay as they are, which the output copies without the scan's help. Not called

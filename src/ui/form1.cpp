@@ -40,6 +40,7 @@
 #include "ui/run_presenter.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
+#include "ui/window_dialogs.h"
 #include "viewer/opening.h"
 #include "window_wording/run_messages.h"
 
@@ -74,12 +75,13 @@ constexpr size_t kMenuGroupSize = 500;
 
 }  // namespace
 
-Form1::Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+Form1::Form1(core::AppState& state, viewer::ViewerState& view, WindowDialogs& dialogs,
              QWidget* parent)
     : QMainWindow(parent),
       m_state(state),
       m_view(view),
-      m_dialogs(dialogs),
+      m_windowDialogs(dialogs),
+      m_dialogs(dialogs.For(*this)),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); }),
       m_engine(state),
       m_viewerLink(std::make_unique<ViewerLink>(*this)) {
@@ -935,7 +937,8 @@ void Form1::OpenViewer(bool atHit) {
         show();
     }
     if (!m_form2) {
-        m_form2 = std::make_unique<Form2>(m_state, m_view, m_dialogs, *m_viewerLink, m_workFolder);
+        m_form2 =
+            std::make_unique<Form2>(m_state, m_view, m_windowDialogs, *m_viewerLink, m_workFolder);
     }
     if (atHit) {
         m_form2->OpenAtHit();

@@ -44,6 +44,7 @@ namespace zentrask::ui {
 
 class Form2;
 class TextBox;
+class WindowDialogs;
 
 /// The caption the start-up gives the window.
 inline constexpr std::string_view kDesignCaption = "Zentrask for Windows";
@@ -66,8 +67,9 @@ class Form1 : public QMainWindow, public core::RunControl {
     Q_OBJECT
   public:
     /// state, view and dialogs are owned by the caller and outlive the window; view is what the
-    /// viewer shows, which the window names the file and position to open in.
-    Form1(core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+    /// viewer shows, which the window names the file and position to open in. The window and
+    /// the viewer it opens each ask through their own dialogs of dialogs.
+    Form1(core::AppState& state, viewer::ViewerState& view, WindowDialogs& dialogs,
           QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -220,6 +222,9 @@ class Form1 : public QMainWindow, public core::RunControl {
 
     core::AppState& m_state;
     viewer::ViewerState& m_view;
+    /// Where the viewer gets its own dialogs when it is created.
+    WindowDialogs& m_windowDialogs;
+    /// This window's dialogs.
     core::Dialogs& m_dialogs;
     std::function<int64_t()> m_clock;
     double m_selectAllStamp = 0;  ///< date-time (days) of SelectAllText's last run, 0 for none

@@ -28,6 +28,7 @@
 #include "ui/design.h"
 #include "ui/page_text_box.h"
 #include "ui/viewer_host.h"
+#include "ui/window_dialogs.h"
 #include "viewer/modes.h"
 #include "viewer/navigation.h"
 #include "viewer/page_format.h"
@@ -69,11 +70,11 @@ int64_t FileLengthOrZero(const std::string& path) {
 
 }  // namespace
 
-Form2::Form2(const core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+Form2::Form2(const core::AppState& state, viewer::ViewerState& view, WindowDialogs& dialogs,
              ViewerHost& host, std::string workFolder)
     : m_state(state),
       m_view(view),
-      m_dialogs(dialogs),
+      m_dialogs(dialogs.For(*this)),
       m_host(host),
       m_workFolder(std::move(workFolder)) {
     setObjectName(QStringLiteral("Form2"));

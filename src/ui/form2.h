@@ -28,14 +28,16 @@ namespace zentrask::ui {
 
 class PageTextBox;
 class ViewerHost;
+class WindowDialogs;
 
 class Form2 : public QMainWindow {
     Q_OBJECT
   public:
     /// state, view, dialogs and host are owned by the caller and outlive the window; the window
-    /// reads the settings and keeps what it shows in view. workFolder is where a save writes
-    /// its new file when the viewed file's folder takes none.
-    Form2(const core::AppState& state, viewer::ViewerState& view, core::Dialogs& dialogs,
+    /// reads the settings and keeps what it shows in view, and asks through its own dialogs of
+    /// dialogs. workFolder is where a save writes its new file when the viewed file's folder
+    /// takes none.
+    Form2(const core::AppState& state, viewer::ViewerState& view, WindowDialogs& dialogs,
           ViewerHost& host, std::string workFolder);
     ~Form2() override;
 
@@ -115,6 +117,7 @@ class Form2 : public QMainWindow {
 
     const core::AppState& m_state;
     viewer::ViewerState& m_view;
+    /// This window's own dialogs, so that its questions come up over it.
     core::Dialogs& m_dialogs;
     ViewerHost& m_host;
     std::string m_workFolder;

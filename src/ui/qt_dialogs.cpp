@@ -1,12 +1,12 @@
 // The dialogs of the desktop program: message boxes, input boxes and the file-open dialog.
 #include "ui/qt_dialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringConverter>
 #include <QStringList>
+#include <QWidget>
 
 #include "ui/design.h"
 
@@ -39,16 +39,12 @@ QString QtNameFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QWidget* QtDialogs::Owner() const {
-    // A question asked from the viewer belongs over the viewer, not over the main window.
-    QWidget* active = QApplication::activeWindow();
-    return active != nullptr ? active : m_owner;
-}
+QtDialogs::QtDialogs(QWidget* owner) : m_owner(owner) {}
 
 core::Answer QtDialogs::Message(std::string_view text, core::Buttons buttons, core::Icon icon,
                                 std::string_view title) {
     QMessageBox box(icon == core::Icon::kQuestion ? QMessageBox::Question : QMessageBox::NoIcon,
-                    TitleOrDefault(title), DecodeForDisplay(text), QMessageBox::NoButton, Owner());
+                    TitleOrDefault(title), DecodeForDisplay(text), QMessageBox::NoButton, m_owner);
     switch (buttons) {
         case core::Buttons::kOk:
             box.setStandardButtons(QMessageBox::Ok);
@@ -85,7 +81,7 @@ core::Answer QtDialogs::Message(std::string_view text, core::Buttons buttons, co
 
 std::string QtDialogs::Input(std::string_view prompt, std::string_view title,
                              std::string_view defaultText) {
-    QInputDialog dialog(Owner());
+    QInputDialog dialog(m_owner);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(TitleOrDefault(title));
     dialog.setLabelText(DecodeForDisplay(prompt));
@@ -99,7 +95,7 @@ std::string QtDialogs::Input(std::string_view prompt, std::string_view title,
 std::string QtDialogs::OpenFile(std::string_view fileName, std::string_view filter,
                                 std::string_view defaultExtension) {
     const std::string preset(fileName);
-    QFileDialog dialog(Owner(), TitleOrDefault({}));
+    QFileDialog dialog(m_owner, TitleOrDefault({}));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A name that does not exist yet is accepted: loading it writes the default entry.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -110,6 +106,10 @@ std::string QtDialogs::OpenFile(std::string_view fileName, std::string_view filt
         return preset;
     }
     return ToNative(dialog.selectedFiles().constFirst());
+}
+
+core::Dialogs& QtWindowDialogs::For(QWidget& window) {
+    return *m_dialogs.emplace_back(std::make_unique<QtDialogs>(&window));
 }
 
 }  // namespace zentrask::ui

@@ -1,11 +1,15 @@
 // The dialogs of the desktop program: message boxes, input boxes and the file-open dialog.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/dialogs.h"
+#include "ui/window_dialogs.h"
 
 class QWidget;
 
@@ -15,11 +19,12 @@ namespace zentrask::ui {
 /// names), else as Latin-1 (file bytes and typed find or replace texts), so every byte shows.
 [[nodiscard]] QString DecodeForDisplay(std::string_view bytes);
 
-/// Shows real modal dialogs, centred on the owner window when one is set.
+/// Shows real modal dialogs over one window: the window manager keeps them above it, centres
+/// them on it and gives it the keyboard back when they close.
 class QtDialogs : public core::Dialogs {
   public:
-    /// The window the dialogs belong to; nullptr shows them without an owner.
-    void setOwner(QWidget* owner) { m_owner = owner; }
+    /// The window the dialogs belong to; nullptr (or a window gone) shows them without one.
+    explicit QtDialogs(QWidget* owner = nullptr);
 
     core::Answer Message(std::string_view text, core::Buttons buttons, core::Icon icon,
                          std::string_view title) override;
@@ -30,9 +35,16 @@ class QtDialogs : public core::Dialogs {
                          std::string_view defaultExtension) override;
 
   private:
-    [[nodiscard]] QWidget* Owner() const;
+    QPointer<QWidget> m_owner;
+};
 
-    QWidget* m_owner = nullptr;
+/// The desktop program's dialogs: each window gets real dialogs over itself.
+class QtWindowDialogs : public WindowDialogs {
+  public:
+    core::Dialogs& For(QWidget& window) override;
+
+  private:
+    std::vector<std::unique_ptr<QtDialogs>> m_dialogs;
 };
 
 /// "desc|pattern|desc|pattern" as Qt writes name filters: "desc (pattern)", ";;" between them.

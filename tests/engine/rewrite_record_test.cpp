@@ -85,6 +85,8 @@ TEST(RewriteRecordTest, DigestsAndRangesDescribeBothVersions) {
         {"the rest without a call", "k1 k2 k3 k4", "k", "KK", true, false, "ya"},
         {"large file across blocks", BigFile(), "Needle", "thread", true, false, ""},
         {"large file, the rest without a call", BigFile(), "Needle", "", true, false, "nna"},
+        {"large file, dense line ends, the rest without a call", BigFile(), "%0A", "%0D%0A", true,
+         false, "nya"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include <thread>
 #include <vector>
@@ -307,6 +309,105 @@ TEST(ScanTest, ReplaceInFileWritesEveryByteWhateverTheHitsAreLike) {
     }
 }
 
+// Every occurrence of find, left to right and never overlapping, replaced; a-z in the text
+// compare as A-Z when !matchCase (find is then upper case).
+std::string ReplacedWithCase(const std::string& text, const std::string& find,
+                             const std::string& replace, bool matchCase, int64_t& hits) {
+    const auto same = [&](char wanted, char byte) {
+        return matchCase ? byte == wanted
+                         : (byte >= 'a' && byte <= 'z' ? byte - 32 : byte) == wanted;
+    };
+    std::string replaced;
+    for (size_t i = 0; i < text.size();) {
+        if (i + find.size() <= text.size() &&
+            std::equal(find.begin(), find.end(), text.begin() + static_cast<ptrdiff_t>(i), same)) {
+            replaced += replace;
+            i += find.size();
+            ++hits;
+        } else {
+            replaced += text[i++];
+        }
+    }
+    return replaced;
+}
+
+// Replacing every hit at once builds the new bytes in its own way (hits of a stretch found
+// first, runs copied in fixed steps, long runs passed on apart); it must give the same bytes
+// as hits replaced one by one.
+TEST(ScanTest, ReplacingTheRestAtOnceWritesWhatReplacingEachHitWrites) {
+    constexpr size_t kKiB = size_t{1} << 10;
+    std::string lines;  // a line end every ~50 bytes, lines of random length
+    uint32_t random = 12345;
+    for (size_t i = 0; lines.size() < 3 * kKiB * kKiB; ++i) {
+        random = random * 1103515245 + 12345;
+        lines += (random >> 16) % 50 == 0 ? '\n' : static_cast<char>('a' + (random >> 20) % 26);
+    }
+    std::string mixedCase;  // a and A among other letters, now dense, now sparse
+    for (size_t i = 0; mixedCase.size() < kKiB * kKiB; ++i) {
+        mixedCase += i % 3 == 0 ? (i % 2 == 0 ? 'a' : 'A') : 'q';
+        if (i % 10000 == 0)
+            mixedCase += std::string(100 * kKiB, 'z');
+    }
+    std::string runsOfA;  // runs of odd and even lengths: "aa" pairs off within each
+    for (size_t i = 0; runsOfA.size() < kKiB * kKiB; ++i)
+        runsOfA += std::string(1 + i % 7, 'a') + "b";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string find;
+        std::string replace;
+        bool matchCase;
+    };
+    const Case cases[] = {
+        {"line ends to CR LF", lines, "\n", "\r\n", true},
+        {"line ends deleted", lines, "\n", "", true},
+        {"a replace text longer than a copy step", lines, "\n", std::string(40, '#'), true},
+        {"every byte a hit", std::string(kKiB * kKiB, 'x'), "x", "yz", true},
+        {"new bytes of a stretch more than a piece holds", std::string(64 * kKiB, 'x'), "x",
+         std::string(64, 'y'), true},
+        {"one byte, case ignored, long runs between", mixedCase, "A", "#", false},
+        {"two bytes, never overlapping", runsOfA, "aa", "X", true},
+    };
+    // Replaces the first hits asked, one by one, then the rest at once.
+    class AskedThenRest : public HitSink {
+      public:
+        explicit AskedThenRest(int64_t asked) : m_asked(asked) {}
+        HitAction OnHit(const Hit&) override {
+            return m_asked-- > 0 ? HitAction::kReplace : HitAction::kReplaceRest;
+        }
+
+      private:
+        int64_t m_asked;
+    };
+    const struct {
+        const char* name;
+        int64_t asked;
+    } answers[] = {
+        {"all at once", 0},
+        {"each hit asked", std::numeric_limits<int64_t>::max()},
+        {"more than a piece asked, then the rest", 20000},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        int64_t hits = 0;
+        const std::string expected = ReplacedWithCase(c.text, c.find, c.replace, c.matchCase, hits);
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(c.name) + ", " + answer.name);
+            const std::string path = dir.WriteFile("dense.txt", c.text);
+            auto file = platform::File::Open(path, platform::File::Access::kRead);
+            ASSERT_TRUE(file);
+            ScanOptions options = Options(c.find, true, c.replace);
+            options.matchCase = c.matchCase;
+            AskedThenRest sink(answer.asked);
+            const FileOutcome outcome = ReplaceInFile(*file, path, options, sink, dir.path());
+            EXPECT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
+            EXPECT_EQ(outcome.scan.hits, hits);
+            EXPECT_EQ(outcome.newLength, static_cast<int64_t>(expected.size()));
+            EXPECT_TRUE(testing::ReadFileBytes(path) == expected);
+        }
+    }
+}
+
 TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
     testing::TempDir dir;
     constexpr int64_t kLength = int64_t{32} << 20;
@@ -329,31 +430,46 @@ TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
 // Another program cuts the file short while it is read: no mixture of its two versions may
 // take its place, and the failure says why.
 TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
-    testing::TempDir dir;
     constexpr size_t kMiB = size_t{1} << 20;
-    std::string text;
-    AppendStretch(text, 4 * kMiB, 3 * kMiB / 2);
-    const std::string path = dir.WriteFile("cut.txt", text);
     class CutAtTheHit : public HitSink {
       public:
-        explicit CutAtTheHit(std::string path) : m_path(std::move(path)) {}
+        CutAtTheHit(std::string path, HitAction action)
+            : m_path(std::move(path)), m_action(action) {}
         HitAction OnHit(const Hit&) override {
             EXPECT_EQ(::truncate(m_path.c_str(), 2 * kMiB), 0);
-            return HitAction::kReplace;
+            return m_action;
         }
 
       private:
         std::string m_path;
-    } sink(path);
-    auto file = platform::File::Open(path, platform::File::Access::kRead);
-    ASSERT_TRUE(file);
-    const FileOutcome outcome = ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
-    EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
-    EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
-    EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+        HitAction m_action;
+    };
+    const struct {
+        const char* name;
+        size_t every;
+        HitAction action;
+    } cases[] = {
+        {"sparse hits, each asked", 3 * kMiB / 2, HitAction::kReplace},
+        {"dense hits, all at once", 9, HitAction::kReplaceRest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        std::string text;
+        AppendStretch(text, 4 * kMiB, c.every);
+        const std::string path = dir.WriteFile("cut.txt", text);
+        CutAtTheHit sink(path, c.action);
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        ASSERT_TRUE(file);
+        const FileOutcome outcome =
+            ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
+        EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
+        EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
+        EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
@@ -385,9 +501,11 @@ TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
 TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
     platform::InstallMappedReadGuard();
     // Cut at a page boundary, the pages past the end are gone (a bus error under the mapping);
-    // cut within the last page, its missing bytes read as zeros (no signal at all).
+    // cut within the last page, its missing bytes read as zeros (no signal at all). Each way
+    // is tried once before the faster is kept: the first piece is mapped, the second read, in
+    // which a cut makes a read come up short.
     const int64_t pageCut = int64_t{64} << 10;
-    for (const int64_t cutTo : {pageCut, (int64_t{1} << 20) - 100}) {
+    for (const int64_t cutTo : {pageCut, int64_t{300} << 10, (int64_t{1} << 20) - 100}) {
         SCOPED_TRACE(cutTo);
         testing::TempDir dir;
         const std::string path = dir.WriteFile("f.bin", std::string(size_t{1} << 20, 'z'));

@@ -138,13 +138,14 @@ struct Viewer {
     AppState state;
     ViewerState view;
     ScriptedDialogs dialogs;
+    zentrask::testing::SharedDialogs windowDialogs{dialogs};
     Host host{state, view, dialogs};
     std::unique_ptr<Form2> form;
 
     Viewer() {
         view.viewMode = core::kAutoDetect;
         host.directory = dir.path() + "/";
-        form = std::make_unique<Form2>(state, view, dialogs, host, dir.path());
+        form = std::make_unique<Form2>(state, view, windowDialogs, host, dir.path());
         host.viewer = form.get();
     }
 

@@ -24,6 +24,7 @@
 #include "ui/form1.h"
 #include "ui/tab_stop_delegate.h"
 #include "ui/text_box.h"
+#include "ui/window_dialogs.h"
 
 namespace zentrask::testing {
 
@@ -60,18 +61,29 @@ struct ProgramFolders {
     ProgramFolders& operator=(const ProgramFolders&) = delete;
 };
 
+/// Every window asks through the same dialogs, so that one script answers both windows.
+class SharedDialogs : public ui::WindowDialogs {
+  public:
+    explicit SharedDialogs(core::Dialogs& dialogs) : m_dialogs(dialogs) {}
+    core::Dialogs& For(QWidget&) override { return m_dialogs; }
+
+  private:
+    core::Dialogs& m_dialogs;
+};
+
 /// The main window over its own state and scripted dialogs, and its controls by name.
 struct MainWindow {
     core::AppState state;
     viewer::ViewerState view;
     ScriptedDialogs dialogs;
+    SharedDialogs windowDialogs{dialogs};
     /// The clock of SelectAllText once HandClock has been called.
     int64_t seconds = 1'000'000;
     std::unique_ptr<ui::Form1> form;
 
     /// The window, letting events run at every event point, so that a test sees each one.
     void Create() {
-        form = std::make_unique<ui::Form1>(state, view, dialogs);
+        form = std::make_unique<ui::Form1>(state, view, windowDialogs);
         form->setEventInterval(std::chrono::milliseconds(0));
     }
     /// SelectAllText reads seconds, which the test steps by hand.

@@ -55,12 +55,13 @@ struct Viewer {
     AppState state;
     ViewerState view;
     ScriptedDialogs dialogs;
+    zentrask::testing::SharedDialogs windowDialogs{dialogs};
     QuietHost host;
     std::unique_ptr<Form2> form;
 
     Viewer() {
         view.viewMode = core::kAutoDetect;
-        form = std::make_unique<Form2>(state, view, dialogs, host, dir.path());
+        form = std::make_unique<Form2>(state, view, windowDialogs, host, dir.path());
     }
 
     PageTextBox* Text1() const {
