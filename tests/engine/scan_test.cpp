@@ -572,6 +572,8 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
         {"a long text across pieces", std::string(4000, 'x') + std::string(1500, 'y'),
          std::string(1200, 'y'), true},
         {"one byte", lines, "\n", true},
+        {"across the first read of a long first piece",
+         std::string(65535, 'x') + "aaaa" + std::string(150000, 'x') + "aa", "aa", true},
         {"nothing", lines, "absent", true},
     };
     const struct {
@@ -596,7 +598,7 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
             ASSERT_TRUE(expected);
             // Worker threads, or one thread searching a mapping of the file.
             for (const bool mapped : {false, true}) {
-                for (const int64_t pieceSize : {1, 7, 999, 4096}) {
+                for (const int64_t pieceSize : {1, 7, 999, 4096, 150000}) {
                     SCOPED_TRACE(::testing::Message()
                                  << c.name << ", " << ending.name << ", pieces of " << pieceSize
                                  << (mapped ? ", mapped" : ", 4 threads"));
