@@ -379,7 +379,10 @@ bool Scanner::ReplaceStretch(const char* const* hits, size_t count) {
 }
 
 bool Scanner::ReplaceRestInStretches(const char* begin, const char* end) {
-    const size_t stretch = std::max(kDenseStretch, 2 * static_cast<size_t>(m_n));
+    // No longer than the buffer, so that a small file needs no more room for its hits than
+    // for its bytes: the buffer is then one stretch.
+    const size_t stretch =
+        std::min(std::max(kDenseStretch, 2 * static_cast<size_t>(m_n)), m_buffer.size());
     if (!m_hits) {
         m_hits = std::make_unique_for_overwrite<const char*[]>(stretch + Needle::kCollectSlack);
         const size_t steps = (m_options.replace.size() + kReplaceCopy - 1) / kReplaceCopy;
