@@ -10,6 +10,9 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace zentrask::engine {
@@ -91,6 +94,18 @@ __attribute__((target("avx2"))) size_t CountByteWide(const char*& p, const char*
     return count;
 }
 
+// glibc's view of the processor, where it offers one, leaves out what GLIBC_TUNABLES turns
+// off (glibc.cpu.hwcaps=-AVX512BW,-AVX2): so the narrower paths can be run on a wide machine.
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+bool HasAvx2() {
+    static const bool has = CPU_FEATURE_ACTIVE(AVX2);
+    return has;
+}
+bool HasAvx512() {
+    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
+    return has;
+}
+#else
 bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -98,6 +113,14 @@ bool HasAvx2() {
     }();
     return has;
 }
+bool HasAvx512() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return has;
+}
+#endif
 #endif
 
 // Stores at, in rising order, p + i for each bit i set in mask, and returns how many. Four
@@ -369,6 +392,142 @@ __attribute__((target("avx2"))) size_t CountLanesWide(const char*& p, const char
         // A mispredicted test costs about as much as comparing 20 bytes of a group.
         everyGroup = static_cast<size_t>(busy) * (20 + n) > static_cast<size_t>(groups) * n;
     }
+    return count;
+}
+// Clears the bits of passing (the 64 candidates at p) that fail one of lanes' bytes.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 KeepPassingLanes64(const Lanes& lanes,
+                                                                                const char* p,
+                                                                                __mmask64 passing) {
+    for (const auto& lane : lanes.exact) {
+        passing = _mm512_mask_cmpeq_epi8_mask(passing, _mm512_loadu_si512(p + lane.offset),
+                                              _mm512_load_si512(lane.want));
+    }
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    for (const auto& lane : lanes.folded) {
+        passing = _mm512_mask_cmpeq_epi8_mask(
+            passing, _mm512_or_si512(_mm512_loadu_si512(p + lane.offset), fold),
+            _mm512_load_si512(lane.want));
+    }
+    for (const auto& lane : lanes.masked) {
+        passing = _mm512_mask_cmpeq_epi8_mask(
+            passing,
+            _mm512_and_si512(_mm512_loadu_si512(p + lane.offset), _mm512_load_si512(lane.andMask)),
+            _mm512_load_si512(lane.want));
+    }
+    return passing;
+}
+
+// KeepPassingLanes64 for the eight groups of 64 candidates at p.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw"))) inline void KeepPassingLanes512(const Lanes& lanes,
+                                                                            const char* p,
+                                                                            __mmask64* passing) {
+    for (const auto& lane : lanes.exact) {
+        const __m512i want = _mm512_load_si512(lane.want);
+        for (int group = 0; group < 8; ++group)
+            passing[group] &=
+                _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64 * group + lane.offset), want);
+    }
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    for (const auto& lane : lanes.folded) {
+        const __m512i want = _mm512_load_si512(lane.want);
+        for (int group = 0; group < 8; ++group)
+            passing[group] &= _mm512_cmpeq_epi8_mask(
+                _mm512_or_si512(_mm512_loadu_si512(p + 64 * group + lane.offset), fold), want);
+    }
+    for (const auto& lane : lanes.masked) {
+        const __m512i want = _mm512_load_si512(lane.want);
+        const __m512i mask = _mm512_load_si512(lane.andMask);
+        for (int group = 0; group < 8; ++group)
+            passing[group] &= _mm512_cmpeq_epi8_mask(
+                _mm512_and_si512(_mm512_loadu_si512(p + 64 * group + lane.offset), mask), want);
+    }
+}
+
+struct Probes64 {
+    size_t firstOffset, secondOffset;
+    __m512i firstOr, firstByte, secondOr, secondByte;
+};
+
+// Bit i set for each candidate at + i of the 64 at `at` whose two probes pass.
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 Probe64(const char* at,
+                                                                     const Probes64& probes) {
+    const __mmask64 first = _mm512_cmpeq_epi8_mask(
+        _mm512_or_si512(_mm512_loadu_si512(at + probes.firstOffset), probes.firstOr),
+        probes.firstByte);
+    return _mm512_mask_cmpeq_epi8_mask(
+        first, _mm512_or_si512(_mm512_loadu_si512(at + probes.secondOffset), probes.secondOr),
+        probes.secondByte);
+}
+
+// CountLanesWide with one vector of 64 positions for each compare.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw"))) size_t CountLanes64(const char*& from, const char* end,
+                                                                const ProbePair& pair,
+                                                                const Lanes& lanes, size_t n) {
+    const Probes64 probes{pair.firstOffset,
+                          pair.secondOffset,
+                          _mm512_set1_epi8(static_cast<char>(pair.firstOr)),
+                          _mm512_set1_epi8(static_cast<char>(pair.firstByte)),
+                          _mm512_set1_epi8(static_cast<char>(pair.secondOr)),
+                          _mm512_set1_epi8(static_cast<char>(pair.secondByte))};
+    constexpr size_t kChoiceBytes = 64 * 64;
+    const char* p = from;
+    size_t count = 0;
+    bool everyGroup = false;
+    // The loads of a group of 64 positions reach n - 1 bytes past its last position.
+    while (static_cast<size_t>(end - p) >= 63 + n) {
+        const size_t room = static_cast<size_t>(end - p) - (n - 1);
+        const char* stop = p + std::min(kChoiceBytes, room / 64 * 64);
+        const auto groups = static_cast<size_t>(stop - p) / 64;
+        size_t busy = 0;  // groups in which the probes pass somewhere
+        if (everyGroup) {
+            // Eight groups at a time, each lane loaded once for all eight: eight compares in
+            // flight, and the loop over the lanes run once for 512 positions.
+            for (; stop - p >= 512; p += 512) {
+                __mmask64 passing[8];
+                for (int group = 0; group < 8; ++group) {
+                    passing[group] = Probe64(p + 64 * group, probes);
+                    busy += passing[group] != 0 ? 1 : 0;
+                }
+                KeepPassingLanes512(lanes, p, passing);
+                for (const __mmask64 bits : passing)
+                    count += static_cast<size_t>(__builtin_popcountll(bits));
+            }
+            for (; p != stop; p += 64) {
+                const __mmask64 both = Probe64(p, probes);
+                busy += both != 0 ? 1 : 0;
+                count +=
+                    static_cast<size_t>(__builtin_popcountll(KeepPassingLanes64(lanes, p, both)));
+            }
+        } else {
+            // Four groups to a test where the probes rarely pass: one branch for 256 positions.
+            for (; stop - p >= 256; p += 256) {
+                const __mmask64 groupBits[4] = {Probe64(p, probes), Probe64(p + 64, probes),
+                                                Probe64(p + 128, probes), Probe64(p + 192, probes)};
+                if ((groupBits[0] | groupBits[1] | groupBits[2] | groupBits[3]) == 0)
+                    continue;
+                for (int group = 0; group < 4; ++group) {
+                    if (groupBits[group] == 0)
+                        continue;
+                    ++busy;
+                    count += static_cast<size_t>(__builtin_popcountll(
+                        KeepPassingLanes64(lanes, p + 64 * group, groupBits[group])));
+                }
+            }
+            for (; p != stop; p += 64) {
+                const __mmask64 both = Probe64(p, probes);
+                if (both == 0)
+                    continue;
+                ++busy;
+                count +=
+                    static_cast<size_t>(__builtin_popcountll(KeepPassingLanes64(lanes, p, both)));
+            }
+        }
+        everyGroup = busy * (20 + n) > groups * n;
+    }
+    from = p;
     return count;
 }
 #endif
@@ -785,7 +944,8 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
     } else if (m_lanes.used && HasAvx2()) {
         const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
                                m_second.offset, m_second.byte, m_second.orMask};
-        count += CountLanesWide(p, end, probes, m_lanes, m_find.size());
+        count += HasAvx512() ? CountLanes64(p, end, probes, m_lanes, m_find.size())
+                             : CountLanesWide(p, end, probes, m_lanes, m_find.size());
     }
 #endif
     VisitOverlapping(p, end, [&](const char*) { ++count; });

@@ -74,9 +74,9 @@ class Needle {
     /// A byte of a short find text that the count compares beside the two probes, in every
     /// lane of a vector: position p passes when p[offset] & andMask (with 0x20 or-ed in, for a
     /// letter compared without case) equals want.
-    struct alignas(32) Lane {
-        unsigned char want[32];
-        unsigned char andMask[32];
+    struct alignas(64) Lane {
+        unsigned char want[64];
+        unsigned char andMask[64];
         size_t offset = 0;
     };
     /// The bytes other than the probes of a text of at most 32 bytes, by how they compare.

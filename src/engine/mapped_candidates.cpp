@@ -1,9 +1,25 @@
-// Candidate positions of one large file, found in a mapping of it.
+// Candidate positions of one large file, found in a mapping of it or in small reads of it.
 #include "engine/mapped_candidates.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zentrask::engine {
+namespace {
+
+// A read this small stays in the processor's cache, for the system's copy and the search alike.
+constexpr int64_t kReadSize = int64_t{64} << 10;
+// Every this many pieces the slower way is tried again.
+constexpr int64_t kRetryEvery = 16;
+constexpr uintptr_t kPage = 4096;
+
+int64_t NowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 MappedCandidates::MappedCandidates(const platform::File& file, int64_t length, const Needle& needle,
                                    size_t findLength, int64_t pieceSize)
@@ -13,21 +29,94 @@ MappedCandidates::MappedCandidates(const platform::File& file, int64_t length, c
       m_findLength(findLength),
       m_pieceSize(std::max<int64_t>(pieceSize, 1)) {}
 
-Result<void> MappedCandidates::MapPieceOf(int64_t from) {
+MappedCandidates::Way MappedCandidates::ChooseWay() const {
+    if (m_costs[kMapped].empty())
+        return kMapped;
+    if (m_costs[kRead].empty())
+        return kRead;
+    // The cheaper of a way's last two pieces: another program's work only ever adds to a
+    // piece's time, and one piece slowed so must not turn the choice.
+    const auto cost = [&](Way way) {
+        return *std::min_element(m_costs[way].begin(), m_costs[way].end());
+    };
+    const Way faster = cost(kRead) < cost(kMapped) ? kRead : kMapped;
+    if (m_piecesTaken % kRetryEvery == 0)
+        return faster == kRead ? kMapped : kRead;
+    return faster;
+}
+
+Result<void> MappedCandidates::EnterPieceOf(int64_t from, int64_t& began) {
     const int64_t start = from / m_pieceSize * m_pieceSize;
-    if (start == m_mappedFrom)
+    if (start == m_pieceStart)
         return {};
-    const int64_t end =
-        std::min(start + m_pieceSize + static_cast<int64_t>(m_findLength) - 1, m_length);
+    // The last piece's unmapping is part of its cost.
     m_mapping = platform::FileMapping();
-    auto mapped = platform::FileMapping::Map(m_file, start, static_cast<size_t>(end - start));
-    if (!mapped)
-        return mapped.error();
-    m_mapping = std::move(mapped).value();
-    m_mappedFrom = start;
-    if (end == m_length)
-        return CheckLength();
+    const int64_t now = NowNanos();
+    m_spentNanos += now - began;
+    began = now;
+    if (m_searched > 0) {
+        auto& costs = m_costs[m_way];
+        if (costs.size() == 2)
+            costs.erase(costs.begin());
+        costs.push_back(static_cast<double>(m_spentNanos) / static_cast<double>(m_searched));
+    }
+    m_spentNanos = 0;
+    m_searched = 0;
+    m_way = ChooseWay();
+    ++m_piecesTaken;
+    m_bufferFrom = -1;
+    m_pieceStart = -1;
+    const int64_t pieceEnd = std::min(start + m_pieceSize, m_length);
+    if (m_way == kMapped) {
+        const int64_t end = std::min(pieceEnd + static_cast<int64_t>(m_findLength) - 1, m_length);
+        auto mapped = platform::FileMapping::Map(m_file, start, static_cast<size_t>(end - start));
+        if (!mapped)
+            return mapped.error();
+        m_mapping = std::move(mapped).value();
+        if (end == m_length) {
+            if (auto checked = CheckLength(); !checked)
+                return checked.error();
+        }
+    }
+    m_pieceStart = start;
+    m_pieceEnd = pieceEnd;
     return {};
+}
+
+Result<MappedCandidates::Held> MappedCandidates::HoldFrom(int64_t offset) {
+    if (m_way == kMapped) {
+        const char* data = m_mapping.data();
+        return Held{data + (offset - m_pieceStart), data + m_mapping.size(), m_pieceEnd};
+    }
+    const int64_t readStart = m_pieceStart + (offset - m_pieceStart) / kReadSize * kReadSize;
+    const int64_t readStartsEnd = std::min(readStart + kReadSize, m_pieceEnd);
+    if (readStart != m_bufferFrom) {
+        const int64_t readEnd =
+            std::min(readStartsEnd + static_cast<int64_t>(m_findLength) - 1, m_length);
+        const auto wanted = static_cast<size_t>(readEnd - readStart);
+        // A buffer that starts on a page takes the kernel's copy faster, by about a tenth.
+        if (m_buffer.size() < wanted + kPage) {
+            m_buffer.resize(wanted + kPage);
+            m_bufferData =
+                m_buffer.data() + (kPage - reinterpret_cast<uintptr_t>(m_buffer.data()) % kPage);
+        }
+        m_bufferFrom = -1;
+        size_t got = 0;
+        while (got < wanted) {
+            auto read = m_file.ReadAt(readStart + static_cast<int64_t>(got), m_bufferData + got,
+                                      wanted - got);
+            if (!read)
+                return read.error();
+            if (*read == 0)
+                return platform::MappedFileCutShort();
+            got += *read;
+        }
+        m_bufferFrom = readStart;
+        m_bufferLength = got;
+    }
+    // The overlap is one byte short of the find text: whatever lies wholly in the bytes held
+    // starts before the read's own end.
+    return Held{m_bufferData + (offset - readStart), m_bufferData + m_bufferLength, readStartsEnd};
 }
 
 Result<void> MappedCandidates::CheckLength() const {
@@ -42,36 +131,55 @@ Result<void> MappedCandidates::CheckLength() const {
 Result<CandidateSource::Step> MappedCandidates::Next(int64_t from) {
     if (from >= m_length)
         return Step{std::nullopt, m_length};
-    if (auto mapped = MapPieceOf(from); !mapped)
-        return mapped.error();
-    const char* begin = m_mapping.data() + (from - m_mappedFrom);
-    const char* end = m_mapping.data() + m_mapping.size();
-    const char* found = nullptr;
-    auto search = [&] { found = m_needle.Find(begin, end); };
-    if (!platform::ReadGuarded(search))
-        return platform::MappedFileCutShort();
-    // The overlap is one byte short of the find text: whatever lies wholly in the mapping
-    // starts in this piece.
-    if (found != nullptr) {
-        const int64_t position = m_mappedFrom + (found - m_mapping.data());
-        return Step{position, position};
+    int64_t began = NowNanos();
+    if (auto entered = EnterPieceOf(from, began); !entered)
+        return entered.error();
+    std::optional<int64_t> position;
+    int64_t at = from;
+    while (at < m_pieceEnd && !position) {
+        auto held = HoldFrom(at);
+        if (!held)
+            return held.error();
+        const char* found = nullptr;
+        auto search = [&] { found = m_needle.Find(held->begin, held->end); };
+        if (m_way == kRead)
+            search();
+        else if (!platform::ReadGuarded(search))
+            return platform::MappedFileCutShort();
+        if (found != nullptr)
+            position = at + (found - held->begin);
+        else
+            at = held->readEnd;
     }
-    return Step{std::nullopt, std::min(m_mappedFrom + m_pieceSize, m_length)};
+    m_searched += position.value_or(at) - from;
+    m_spentNanos += NowNanos() - began;
+    if (position)
+        return Step{position, *position};
+    return Step{std::nullopt, m_pieceEnd};
 }
 
 Result<CandidateSource::Counted> MappedCandidates::CountPiece(int64_t from) {
     from = std::max<int64_t>(from, 0);
     if (from >= m_length)
         return Counted{0, m_length};
-    if (auto mapped = MapPieceOf(from); !mapped)
-        return mapped.error();
-    const char* begin = m_mapping.data() + (from - m_mappedFrom);
-    const char* end = m_mapping.data() + m_mapping.size();
+    int64_t began = NowNanos();
+    if (auto entered = EnterPieceOf(from, began); !entered)
+        return entered.error();
     size_t counted = 0;
-    auto search = [&] { counted = m_needle.CountOverlapping(begin, end); };
-    if (!platform::ReadGuarded(search))
-        return platform::MappedFileCutShort();
-    return Counted{static_cast<int64_t>(counted), std::min(m_mappedFrom + m_pieceSize, m_length)};
+    for (int64_t at = from; at < m_pieceEnd;) {
+        auto held = HoldFrom(at);
+        if (!held)
+            return held.error();
+        auto count = [&] { counted += m_needle.CountOverlapping(held->begin, held->end); };
+        if (m_way == kRead)
+            count();
+        else if (!platform::ReadGuarded(count))
+            return platform::MappedFileCutShort();
+        at = held->readEnd;
+    }
+    m_searched += m_pieceEnd - from;
+    m_spentNanos += NowNanos() - began;
+    return Counted{static_cast<int64_t>(counted), m_pieceEnd};
 }
 
 }  // namespace zentrask::engine

@@ -7,6 +7,7 @@ namespace zentrask::engine {
 namespace {
 
 constexpr int64_t kStep = int64_t{64} << 10;
+constexpr uintptr_t kPage = 4096;
 
 }  // namespace
 
@@ -18,11 +19,30 @@ ParallelCandidates::ParallelCandidates(const platform::File& file, int64_t lengt
       m_needle(needle),
       m_findLength(findLength),
       m_pieceSize(std::max<int64_t>(pieceSize, 1)),
-      m_pieceCount(static_cast<size_t>((length + m_pieceSize - 1) / m_pieceSize)),
+      m_head(m_pieceSize > 2 * kStep && length > kStep ? kStep : 0),
+      m_pieceCount(PieceOf(std::max<int64_t>(length, 1) - 1) + 1),
       m_ahead(std::max(threads, 1u) * 4),
       m_pieces(m_pieceCount) {
     for (unsigned i = 0; i < std::max(threads, 1u); ++i)
         m_workers.emplace_back([this] { Work(); });
+}
+
+size_t ParallelCandidates::PieceOf(int64_t offset) const {
+    if (offset < m_head)
+        return 0;
+    return static_cast<size_t>(offset / m_pieceSize) + (m_head > 0 ? 1 : 0);
+}
+
+int64_t ParallelCandidates::PieceStart(size_t index) const {
+    if (m_head == 0)
+        return static_cast<int64_t>(index) * m_pieceSize;
+    if (index == 0)
+        return 0;
+    return index == 1 ? m_head : static_cast<int64_t>(index - 1) * m_pieceSize;
+}
+
+int64_t ParallelCandidates::PieceEnd(size_t index) const {
+    return std::min(PieceStart(index + 1), m_length);
 }
 
 ParallelCandidates::~ParallelCandidates() {
@@ -49,13 +69,15 @@ void ParallelCandidates::Work() {
                 return;
             index = m_nextToSearch++;
         }
-        const int64_t start = static_cast<int64_t>(index) * m_pieceSize;
-        const int64_t startsEnd = std::min(start + m_pieceSize, m_length);
+        const int64_t start = PieceStart(index);
+        const int64_t startsEnd = PieceEnd(index);
         Piece found;
         // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
         // copy several times faster than one large read, and the search over it too.
         const auto overlap = static_cast<int64_t>(m_findLength) - 1;
-        buffer.resize(kStep + static_cast<size_t>(overlap));
+        // A buffer that starts on a page takes the kernel's copy faster, by about a tenth.
+        buffer.resize(kStep + static_cast<size_t>(overlap) + kPage);
+        char* data = buffer.data() + (kPage - reinterpret_cast<uintptr_t>(buffer.data()) % kPage);
         for (int64_t stepStart = start; stepStart < startsEnd && !found.error; stepStart += kStep) {
             // Where hits are dense, keeping their positions costs several times what counting
             // them does: a piece begun before the reader turned to counting turns too.
@@ -67,8 +89,8 @@ void ParallelCandidates::Work() {
             // A file cut short while it is read ends where its bytes end, as in the serial scan.
             size_t got = 0;
             while (got < wanted) {
-                auto read = m_file.ReadAt(stepStart + static_cast<int64_t>(got),
-                                          buffer.data() + got, wanted - got);
+                auto read =
+                    m_file.ReadAt(stepStart + static_cast<int64_t>(got), data + got, wanted - got);
                 if (!read) {
                     found.error = read.error();
                     break;
@@ -79,7 +101,7 @@ void ParallelCandidates::Work() {
             }
             // An occurrence that lies within the bytes read starts before stepStartsEnd, the
             // overlap being one byte short of the find text.
-            const char* begin = buffer.data();
+            const char* begin = data;
             const char* end = begin + got;
             if (found.count)
                 *found.count += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
@@ -112,7 +134,7 @@ ParallelCandidates::Piece& ParallelCandidates::Await(size_t index) {
 Result<ParallelCandidates::Step> ParallelCandidates::Next(int64_t from) {
     if (from >= m_length)
         return Step{std::nullopt, m_length};
-    const auto index = static_cast<size_t>(from / m_pieceSize);
+    const size_t index = PieceOf(from);
     if (m_current == nullptr || index != m_currentIndex) {
         m_current = &Await(index);
         m_currentIndex = index;
@@ -126,7 +148,7 @@ Result<ParallelCandidates::Step> ParallelCandidates::Next(int64_t from) {
         ++m_cursor;
     if (m_cursor < piece.starts.size())
         return Step{piece.starts[m_cursor], piece.starts[m_cursor]};
-    return Step{std::nullopt, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
+    return Step{std::nullopt, PieceEnd(index)};
 }
 
 Result<CandidateSource::Counted> ParallelCandidates::CountPiece(int64_t from) {
@@ -136,7 +158,7 @@ Result<CandidateSource::Counted> ParallelCandidates::CountPiece(int64_t from) {
     if (m_countFrom.load(std::memory_order_relaxed) == INT64_MAX)
         m_countFrom.store(from, std::memory_order_relaxed);
     m_current = nullptr;
-    const auto index = static_cast<size_t>(from / m_pieceSize);
+    const size_t index = PieceOf(from);
     const Piece& piece = Await(index);
     if (piece.error)
         return *piece.error;
@@ -145,7 +167,7 @@ Result<CandidateSource::Counted> ParallelCandidates::CountPiece(int64_t from) {
     const int64_t count =
         (piece.starts.end() - std::lower_bound(piece.starts.begin(), piece.starts.end(), from)) +
         piece.count.value_or(0);
-    return Counted{count, std::min(static_cast<int64_t>(index + 1) * m_pieceSize, m_length)};
+    return Counted{count, PieceEnd(index)};
 }
 
 }  // namespace zentrask::engine

@@ -48,6 +48,11 @@ class ParallelCandidates : public CandidateSource {
         std::optional<Error> error;
     };
 
+    /// The pieces: [0, m_head) when there is a head, then pieceSize bytes each, the first of
+    /// them cut short by the head.
+    [[nodiscard]] size_t PieceOf(int64_t offset) const;
+    [[nodiscard]] int64_t PieceStart(size_t index) const;
+    [[nodiscard]] int64_t PieceEnd(size_t index) const;
     void Work();
     /// Waits for piece index to be searched, then forgets every piece before it.
     Piece& Await(size_t index);
@@ -57,6 +62,10 @@ class ParallelCandidates : public CandidateSource {
     const Needle& m_needle;
     const size_t m_findLength;
     const int64_t m_pieceSize;
+    // The first piece is one read long where pieces are longer: the reader has the first
+    // positions at once, and where the sink then takes the rest as a count, the workers have
+    // kept few positions that counting would not have needed.
+    const int64_t m_head;
     const size_t m_pieceCount;
     const size_t m_ahead;  // pieces the workers may run ahead of the reader
 

@@ -18,7 +18,8 @@ namespace zentrask::engine {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} << 10;
-// The new bytes leave in pieces of this size.
+// The new bytes leave in pieces of this size; those of hits replaced at once, in pieces too
+// short to be handed on (see OutputRoom).
 constexpr size_t kOutputBlock = size_t{1} << 20;
 // A run of unchanged bytes at least this long goes to the output on its own, straight from the
 // read buffer; a shorter one is copied in with the new bytes, where a call of its own would
@@ -378,7 +379,10 @@ bool Scanner::ReplaceStretch(const char* const* hits, size_t count) {
 }
 
 bool Scanner::ReplaceRestInStretches(const char* begin, const char* end) {
-    const size_t stretch = std::max(kDenseStretch, 2 * static_cast<size_t>(m_n));
+    // No longer than the buffer, so that a small file needs no more room for its hits than
+    // for its bytes: the buffer is then one stretch.
+    const size_t stretch =
+        std::min(std::max(kDenseStretch, 2 * static_cast<size_t>(m_n)), m_buffer.size());
     if (!m_hits) {
         m_hits = std::make_unique_for_overwrite<const char*[]>(stretch + Needle::kCollectSlack);
         const size_t steps = (m_options.replace.size() + kReplaceCopy - 1) / kReplaceCopy;
@@ -599,8 +603,9 @@ Result<ScanResult> Scanner::Run() {
                                       m_options.threads, m_options.pieceSize);
         return RunOnCandidates(candidates);
     }
-    // On one thread, a read copies each byte once more than a search of the mapping reads it:
-    // where the page cache holds large pages, that copy takes most of the time.
+    // On one thread, a read copies each byte once more than a search of a mapping reads it,
+    // but a mapping costs the setting up of its pages: which is faster depends on the sizes of
+    // the pages the cache holds the file in, so the candidates are found in both ways in turn.
     // A file that cannot be mapped at all (some file systems refuse) is read as usual.
     if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
         platform::MappedReadGuardInstalled() && platform::FileMapping::Map(m_file, 0, 1)) {

@@ -40,11 +40,11 @@ struct ScanOptions {
     unsigned threads = 1;
     int64_t parallelFrom = int64_t{32} << 20;
     int64_t pieceSize = int64_t{4} << 20;
-    /// A find-only scan on one thread of a file at least parallelFrom bytes long searches a
-    /// mapping of it, piece by piece, rather than copies read into a buffer; the hits are
-    /// still reported from read bytes. Honoured only once the mapped-read guard is installed
-    /// (platform/mapped_read.h), which only the batch program does. A file found cut short
-    /// then fails with an error.
+    /// A find-only scan on one thread of a file at least parallelFrom bytes long searches it
+    /// piece by piece, each piece in a mapping of it or in small reads, whichever has proved
+    /// faster on the file; the hits are still reported from read bytes. Honoured only once the
+    /// mapped-read guard is installed (platform/mapped_read.h), which only the batch program does.
+    /// A file found cut short then fails with an error.
     bool mapped = false;
 };
 

@@ -430,31 +430,46 @@ TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
 // Another program cuts the file short while it is read: no mixture of its two versions may
 // take its place, and the failure says why.
 TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
-    testing::TempDir dir;
     constexpr size_t kMiB = size_t{1} << 20;
-    std::string text;
-    AppendStretch(text, 4 * kMiB, 3 * kMiB / 2);
-    const std::string path = dir.WriteFile("cut.txt", text);
     class CutAtTheHit : public HitSink {
       public:
-        explicit CutAtTheHit(std::string path) : m_path(std::move(path)) {}
+        CutAtTheHit(std::string path, HitAction action)
+            : m_path(std::move(path)), m_action(action) {}
         HitAction OnHit(const Hit&) override {
             EXPECT_EQ(::truncate(m_path.c_str(), 2 * kMiB), 0);
-            return HitAction::kReplace;
+            return m_action;
         }
 
       private:
         std::string m_path;
-    } sink(path);
-    auto file = platform::File::Open(path, platform::File::Access::kRead);
-    ASSERT_TRUE(file);
-    const FileOutcome outcome = ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
-    EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
-    EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
-    EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+        HitAction m_action;
+    };
+    const struct {
+        const char* name;
+        size_t every;
+        HitAction action;
+    } cases[] = {
+        {"sparse hits, each asked", 3 * kMiB / 2, HitAction::kReplace},
+        {"dense hits, all at once", 9, HitAction::kReplaceRest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        std::string text;
+        AppendStretch(text, 4 * kMiB, c.every);
+        const std::string path = dir.WriteFile("cut.txt", text);
+        CutAtTheHit sink(path, c.action);
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        ASSERT_TRUE(file);
+        const FileOutcome outcome =
+            ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
+        EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
+        EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
+        EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
@@ -486,9 +501,11 @@ TEST(ScanTest, CountingTheRestStillStopsAtAPieceEnd) {
 TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
     platform::InstallMappedReadGuard();
     // Cut at a page boundary, the pages past the end are gone (a bus error under the mapping);
-    // cut within the last page, its missing bytes read as zeros (no signal at all).
+    // cut within the last page, its missing bytes read as zeros (no signal at all). Each way
+    // is tried once before the faster is kept: the first piece is mapped, the second read, in
+    // which a cut makes a read come up short.
     const int64_t pageCut = int64_t{64} << 10;
-    for (const int64_t cutTo : {pageCut, (int64_t{1} << 20) - 100}) {
+    for (const int64_t cutTo : {pageCut, int64_t{300} << 10, (int64_t{1} << 20) - 100}) {
         SCOPED_TRACE(cutTo);
         testing::TempDir dir;
         const std::string path = dir.WriteFile("f.bin", std::string(size_t{1} << 20, 'z'));
@@ -555,6 +572,8 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
         {"a long text across pieces", std::string(4000, 'x') + std::string(1500, 'y'),
          std::string(1200, 'y'), true},
         {"one byte", lines, "\n", true},
+        {"across the first read of a long first piece",
+         std::string(65535, 'x') + "aaaa" + std::string(150000, 'x') + "aa", "aa", true},
         {"nothing", lines, "absent", true},
     };
     const struct {
@@ -579,7 +598,7 @@ TEST(ScanTest, ThreadsFindWhatOneThreadFinds) {
             ASSERT_TRUE(expected);
             // Worker threads, or one thread searching a mapping of the file.
             for (const bool mapped : {false, true}) {
-                for (const int64_t pieceSize : {1, 7, 999, 4096}) {
+                for (const int64_t pieceSize : {1, 7, 999, 4096, 150000}) {
                     SCOPED_TRACE(::testing::Message()
                                  << c.name << ", " << ending.name << ", pieces of " << pieceSize
                                  << (mapped ? ", mapped" : ", 4 threads"));
