@@ -418,6 +418,33 @@ __attribute__((target("avx512f,avx512bw"))) inline __mmask64 KeepPassingLanes64(
     return passing;
 }
 
+// KeepPassingLanes64 for the eight groups of 64 candidates at p.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw"))) inline void KeepPassingLanes512(const Lanes& lanes,
+                                                                            const char* p,
+                                                                            __mmask64* passing) {
+    for (const auto& lane : lanes.exact) {
+        const __m512i want = _mm512_load_si512(lane.want);
+        for (int group = 0; group < 8; ++group)
+            passing[group] &=
+                _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64 * group + lane.offset), want);
+    }
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    for (const auto& lane : lanes.folded) {
+        const __m512i want = _mm512_load_si512(lane.want);
+        for (int group = 0; group < 8; ++group)
+            passing[group] &= _mm512_cmpeq_epi8_mask(
+                _mm512_or_si512(_mm512_loadu_si512(p + 64 * group + lane.offset), fold), want);
+    }
+    for (const auto& lane : lanes.masked) {
+        const __m512i want = _mm512_load_si512(lane.want);
+        const __m512i mask = _mm512_load_si512(lane.andMask);
+        for (int group = 0; group < 8; ++group)
+            passing[group] &= _mm512_cmpeq_epi8_mask(
+                _mm512_and_si512(_mm512_loadu_si512(p + 64 * group + lane.offset), mask), want);
+    }
+}
+
 struct Probes64 {
     size_t firstOffset, secondOffset;
     __m512i firstOr, firstByte, secondOr, secondByte;
@@ -456,6 +483,18 @@ __attribute__((target("avx512f,avx512bw"))) size_t CountLanes64(const char*& fro
         const auto groups = static_cast<size_t>(stop - p) / 64;
         size_t busy = 0;  // groups in which the probes pass somewhere
         if (everyGroup) {
+            // Eight groups at a time, each lane loaded once for all eight: eight compares in
+            // flight, and the loop over the lanes run once for 512 positions.
+            for (; stop - p >= 512; p += 512) {
+                __mmask64 passing[8];
+                for (int group = 0; group < 8; ++group) {
+                    passing[group] = Probe64(p + 64 * group, probes);
+                    busy += passing[group] != 0 ? 1 : 0;
+                }
+                KeepPassingLanes512(lanes, p, passing);
+                for (const __mmask64 bits : passing)
+                    count += static_cast<size_t>(__builtin_popcountll(bits));
+            }
             for (; p != stop; p += 64) {
                 const __mmask64 both = Probe64(p, probes);
                 busy += both != 0 ? 1 : 0;
