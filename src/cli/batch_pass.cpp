@@ -39,8 +39,13 @@ std::string Shown(const std::string& name) {
     return engine::EscapedName(name, engine::NameBytes::kText);
 }
 
-// The viewer's rule for a file that is not text.
-bool LooksBinary(const platform::File& file) {
+// The viewer's rule for a file that is not text. readAtOpen: the file's first bytes read as
+// it was opened, enough where they reach far enough or are the whole file.
+bool LooksBinary(const platform::File& file, std::string_view readAtOpen = {}) {
+    if (readAtOpen.size() >= core::kBinarySniffBytes ||
+        static_cast<int64_t>(readAtOpen.size()) == file.openedLength()) {
+        return core::HeadLooksBinary(readAtOpen);
+    }
     Result<std::string> head = file.ReadStringAt(0, core::kBinarySniffBytes);
     return head && core::HeadLooksBinary(*head);
 }
@@ -259,7 +264,9 @@ FileResult ProcessFile(size_t index, const ListedFile& file, const platform::Fol
         reporter.Done(0);
         return record;
     }
-    if (settings.skipBinary && LooksBinary(*opened)) {
+    const std::string_view readAtOpen =
+        headLength > 0 ? std::string_view(scanner->head(), headLength) : std::string_view();
+    if (settings.skipBinary && LooksBinary(*opened, readAtOpen)) {
         record.skipReason = "looks binary";
         reporter.Done(0);
         return record;

@@ -308,6 +308,10 @@ TEST(BatchReplace, SkipBinaryLeavesOutFilesWithAZeroByteNearTheirStart) {
     EXPECT_EQ(json.status, 1);
     EXPECT_THAT(json.out, HasSubstr(R"({"file":"image.png","file_bytes":"image.png",)"
                                     R"("reason":"looks binary"})"));
+    // A find tells a binary file by the same first 1000 bytes.
+    const BatchRun names = RunBatch({"find", "--skip-binary", "-l", dir.path(), "x"});
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(names.out, "late.dat\n");
 }
 
 TEST(BatchReplace, KeepMtimeGivesTheRewrittenFileItsOldTime) {
