@@ -31,12 +31,32 @@ else
 fi
 cd "$scratch"
 
-[ -f text ] || "$generate" text text 512
-[ -f crlf ] || "$generate" crlf crlf 512
-[ -f zeros ] || "$generate" zeros zeros 256
-[ -d tree20k ] || "$generate" tree tree20k 20000 4608 200
-[ -d tree200k ] || "$generate" tree tree200k 200000 1024 1000
-if [ -n "${ZENTRASK_BENCH_HUGE:-}" ] && [ ! -d tree1m ]; then
+# Whether any of the groups named runs (ZENTRASK_BENCH_ONLY), so that only their data is made.
+runs_any() {
+    local name
+    for name in "$@"; do
+        [[ "$name" =~ ${ZENTRASK_BENCH_ONLY:-.} ]] && return 0
+    done
+    return 1
+}
+if runs_any "rare 12 bytes" "wildcards against the same fixed bytes" "12 common letters" \
+    "case ignored" "a word every ~100 bytes" "CR LF on a CR LF file" "replace LF to CR LF" \
+    "replace same length" "replace a few bytes"; then
+    [ -f text ] || "$generate" text text 512
+fi
+if runs_any "CR LF on a CR LF file"; then
+    [ -f crlf ] || "$generate" crlf crlf 512
+fi
+if runs_any "zero runs"; then
+    [ -f zeros ] || "$generate" zeros zeros 256
+fi
+if runs_any "find in tree20k" "replace in tree20k (1 file in 100)"; then
+    [ -d tree20k ] || "$generate" tree tree20k 20000 4608 200
+fi
+if runs_any "find in tree200k" "replace in tree200k (1 file in 100)"; then
+    [ -d tree200k ] || "$generate" tree tree200k 200000 1024 1000
+fi
+if [ -n "${ZENTRASK_BENCH_HUGE:-}" ] && runs_any "find in tree1m" && [ ! -d tree1m ]; then
     "$generate" tree tree1m 1000000 60 1000
 fi
 
