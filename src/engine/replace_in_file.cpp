@@ -2,12 +2,8 @@
 #include "engine/replace_in_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,8 +13,6 @@
 namespace zentrask::engine {
 namespace {
 
-// How many pieces may wait for the helper thread; the scan waits while that many do.
-constexpr size_t kPiecesWaiting = 3;
 // Runs of unchanged bytes that the scan no longer holds are copied within the system in steps
 // of this size, each handed to the disk as it is done.
 constexpr int64_t kCopyStep = int64_t{8} << 20;
@@ -28,33 +22,20 @@ constexpr int kReopenAttempts = 16;
 constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
 // Creates the new file at the first bytes, so that a file without hits costs nothing; the
-// backup, when one is asked for, is made from the file being read just before. Whole pieces
-// of new bytes are written by a helper thread, so that the scan and the system's copying of
-// the bytes run side by side; they are the scan's own buffers, passed on and given back,
-// never copied.
+// backup, when one is asked for, is made from the file being read just before. Each piece is
+// written before the call returns, from the scan's own buffer while the processor's cache
+// still holds it: handing pieces to a writer thread was measured to cost more time and CPU,
+// even where the scan is slow at producing them.
 class ReplacementOutput : public ByteOutput {
   public:
     ReplacementOutput(const platform::File& source, const std::string& target,
                       const std::string& workFolder, const std::string& backupPath)
         : m_source(source), m_target(target), m_workFolder(workFolder), m_backupPath(backupPath) {}
 
-    ~ReplacementOutput() override { StopWriter(); }
-
-    bool Write(std::vector<char>& piece, size_t length) override {
-        if (!Start())
-            return false;
-        // Whole pieces come from hits whose new bytes take the scan a while to produce (one at
-        // a time): a helper thread writes them meanwhile. Everything else is written at once,
-        // from the scan's own buffers: a hand-over would cost more than it saves.
-        if (length < kPieceHandedOn)
-            return WaitForWriter() && WriteNow(std::string_view(piece.data(), length));
-        Piece handed{std::move(piece), length};
-        piece.clear();
-        return HandOver(std::move(handed), piece);
-    }
+    bool Write(std::string_view bytes) override { return Start() && WriteNow(bytes); }
 
     bool Keep(int64_t offset, int64_t length, std::string_view held) override {
-        if (!Start() || !WaitForWriter())
+        if (!Start())
             return false;
         if (held.empty())
             return CopyNow(offset, length);
@@ -62,12 +43,6 @@ class ReplacementOutput : public ByteOutput {
             return Failed(written.error());
         m_replacement->StartWriteback();
         return true;
-    }
-
-    /// Waits until every byte written is with the new file; false when some could not be.
-    bool Finish() {
-        StopWriter();
-        return !m_writerFailed;
     }
 
     bool Start() {
@@ -109,17 +84,12 @@ class ReplacementOutput : public ByteOutput {
     [[nodiscard]] const std::optional<Error>& startError() const { return m_startError; }
     [[nodiscard]] bool usedWorkFolder() const { return m_usedWorkFolder; }
     [[nodiscard]] bool backupFailed() const { return m_backupFailed; }
-    /// The first write the system refused (valid after Finish).
+    /// The first write the system refused.
     [[nodiscard]] const std::optional<Error>& writeError() const { return m_writeError; }
     /// What the backup could not carry over.
     [[nodiscard]] std::vector<std::string>& notes() { return m_notes; }
 
   private:
-    struct Piece {
-        std::vector<char> bytes;
-        size_t length = 0;  ///< of bytes, the part that is the new file's
-    };
-
     bool Failed(const Error& error) {
         if (!m_writeError)
             m_writeError = error;
@@ -145,66 +115,6 @@ class ReplacementOutput : public ByteOutput {
         return true;
     }
 
-    // Queues piece for the writer once fewer than kPiecesWaiting wait; a buffer the writer is
-    // done with goes back into spare.
-    bool HandOver(Piece piece, std::vector<char>& spare) {
-        std::unique_lock lock(m_mutex);
-        if (!m_writer.joinable())
-            m_writer = std::thread([this] { WriterLoop(); });
-        m_changed.wait(lock,
-                       [this] { return m_waiting.size() < kPiecesWaiting || m_writerFailed; });
-        if (m_writerFailed)
-            return false;
-        m_waiting.push_back(std::move(piece));
-        if (!m_spare.empty()) {
-            spare = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
-        lock.unlock();
-        m_changed.notify_all();
-        return true;
-    }
-
-    // Waits until the writer has written every piece handed to it, so that what comes next
-    // may be written at once; false when it could not write one.
-    bool WaitForWriter() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock,
-                       [this] { return (m_waiting.empty() && !m_writing) || m_writerFailed; });
-        return !m_writerFailed;
-    }
-
-    void WriterLoop() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stop; });
-            if (m_waiting.empty())
-                return;
-            Piece piece = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            m_writing = true;
-            lock.unlock();
-            const bool written =
-                !m_writerFailed && WriteNow(std::string_view(piece.bytes.data(), piece.length));
-            lock.lock();
-            m_writing = false;
-            if (!written)
-                m_writerFailed = true;
-            m_spare.push_back(std::move(piece.bytes));
-            m_changed.notify_all();
-        }
-    }
-
-    void StopWriter() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        if (m_writer.joinable())
-            m_writer.join();
-    }
-
     const platform::File& m_source;
     const std::string& m_target;
     const std::string& m_workFolder;
@@ -214,17 +124,7 @@ class ReplacementOutput : public ByteOutput {
     bool m_usedWorkFolder = false;
     bool m_backupFailed = false;
     std::vector<std::string> m_notes;
-    std::optional<Error> m_writeError;  ///< set by whoever writes: the scan or the writer
-
-    // The helper thread, the pieces waiting for it, and the buffers it has written.
-    std::thread m_writer;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Piece> m_waiting;
-    std::vector<std::vector<char>> m_spare;
-    bool m_writing = false;  ///< the writer holds a piece that is not written yet
-    bool m_stop = false;
-    std::atomic<bool> m_writerFailed = false;
+    std::optional<Error> m_writeError;
 };
 
 // Waits for the lock of the file that path names, so that two runs never both rewrite a file
@@ -302,7 +202,6 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
     ReplacementOutput output(file, path, workFolder, backupPath);
     RewriteDigest digest(replacing.find);
     auto scan = ScanFile(file, replacing, sink, &output, observer != nullptr ? &digest : nullptr);
-    const bool allWritten = output.Finish();
     outcome.notes = std::move(output.notes());
     if (!scan) {
         outcome.kind = FileOutcome::Kind::kReadFailed;
@@ -341,7 +240,7 @@ FileOutcome ReplaceInFile(const platform::File& given, const std::string& path,
             return outcome;
         }
     }
-    if (!started || !allWritten || scan->writeFailed || !oldLength ||
+    if (!started || scan->writeFailed || !oldLength ||
         scan->bytesWritten - *oldLength != scan->lengthDelta) {
         outcome.kind = FileOutcome::Kind::kLengthMismatch;
         if (output.startError())

@@ -18,12 +18,14 @@ namespace zentrask::engine {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} << 10;
-// The new bytes leave in pieces of this size; those of hits replaced at once, in pieces too
-// short to be handed on (see OutputRoom).
-constexpr size_t kOutputBlock = size_t{1} << 20;
-// A run of unchanged bytes at least this long goes to the output on its own, straight from the
-// read buffer; a shorter one is copied in with the new bytes, where a call of its own would
-// cost more than the copy. Dense hits thus fill whole pieces.
+// The new bytes leave in pieces of this size, written from the one buffer while the
+// processor's cache still holds it: shorter writes cost the system more per byte, longer ones
+// no longer fit the cache.
+constexpr size_t kOutputBlock = size_t{512} << 10;
+// A run of unchanged bytes at least this long may hold a hole of a sparse file: it is looked
+// at, and one with a hole goes to the output on its own, which keeps the hole. Every other run
+// is copied in with the new bytes, so that the output gets whole pieces, not a short write
+// for each hit and a long one for each run between hits.
 constexpr size_t kKeepFrom = size_t{64} << 10;
 // Replacing every hit at once, the hits of a stretch of the buffer this long are found first,
 // then the new bytes built from them: two tight loops instead of one with a branch per hit.
@@ -61,8 +63,8 @@ struct Building {
 
 // Builds, for the hits from building.built on, the old bytes up to each hit and then the
 // replace bytes (padded to whole kReplaceCopy steps), stopping before a hit whose run of old
-// bytes is kKeepFrom or longer or ends past wideUpTo (its copy steps would read past the
-// buffer).
+// bytes is kKeepFrom or longer (it may hold a hole) or ends past wideUpTo (its copy steps would
+// read past the buffer).
 __attribute__((always_inline)) inline void BuildRuns(Building& building, const char* const* hits,
                                                      size_t count, size_t findLength,
                                                      const char* replace, size_t replaceLength,
@@ -176,10 +178,12 @@ class Scanner {
     // Passes the old bytes [from, to), which are in the buffer, unchanged to the new file.
     void PassOld(const char* from, const char* to) {
         const auto size = static_cast<size_t>(to - from);
-        if (size < kKeepFrom)
-            Emit(from, size);
+        const int64_t offset = OffsetOf(from);
+        if (size >= kKeepFrom &&
+            platform::HoleWithin(m_file, offset, offset + static_cast<int64_t>(size)))
+            Keep(offset, static_cast<int64_t>(size), std::string_view(from, size));
         else
-            Keep(OffsetOf(from), static_cast<int64_t>(size), std::string_view(from, size));
+            Emit(from, size);
     }
     // Hands the output a run of the old file's bytes that stays unchanged (held: the bytes,
     // when they are in the buffer).
@@ -268,7 +272,6 @@ void Scanner::EmitAfterFlush(const char* data, size_t size) {
     while (size > 0) {
         if (m_outLength == m_out.size())
             FlushOutput();
-        // The output may have left a buffer of any size in place of the one it took.
         if (m_out.size() < kOutputBlock)
             m_out.resize(kOutputBlock);
         const size_t part = std::min(size, m_out.size() - m_outLength);
@@ -283,7 +286,7 @@ void Scanner::FlushOutput() {
     if (m_outLength == 0)
         return;
     if (!m_result.writeFailed) {
-        if (m_output->Write(m_out, m_outLength))
+        if (m_output->Write(std::string_view(m_out.data(), m_outLength)))
             m_result.bytesWritten += static_cast<int64_t>(m_outLength);
         else
             m_result.writeFailed = true;
@@ -322,14 +325,10 @@ void Scanner::CopyUpTo(int64_t offset) {
 }
 
 bool Scanner::OutputRoom(size_t size) {
-    // Pieces too short to be handed on: the output writes each from this one buffer, which
-    // stays in the cache, while a copy by another thread would fetch it from this one's.
-    constexpr size_t kPiece = kPieceHandedOn - 1;
-    if (size + kWideCopy > kPiece)
+    if (size + kWideCopy > kOutputBlock)
         return false;
-    if (m_outLength + size + kWideCopy > kPiece)
+    if (m_outLength + size + kWideCopy > kOutputBlock)
         FlushOutput();
-    // The output may have left a buffer of any size in place of the one it took.
     if (m_out.size() < kOutputBlock)
         m_out.resize(kOutputBlock);
     return true;

@@ -96,11 +96,6 @@ class HitSink {
     }
 };
 
-/// A piece of new bytes at least this long may be written by another thread while the scan
-/// goes on (ByteOutput::Write); a shorter one is written before Write returns, from the buffer
-/// where the scan built it, which the processor's cache still holds.
-inline constexpr size_t kPieceHandedOn = size_t{512} << 10;
-
 /// Where a replace scan writes the new file, in order: pieces of new bytes, and ranges of the
 /// old file that stay as they are, which the output copies without the scan's help. Not called
 /// before the first hit: a file without hits is never rewritten, and its folder is never
@@ -109,9 +104,8 @@ inline constexpr size_t kPieceHandedOn = size_t{512} << 10;
 class ByteOutput {
   public:
     virtual ~ByteOutput() = default;
-    /// Takes the first length bytes of piece. The output may keep the buffer and leave another
-    /// in its place (of any size, empty too), so that the bytes are never copied on the way.
-    virtual bool Write(std::vector<char>& piece, size_t length) = 0;
+    /// Takes the next new bytes (valid during the call only).
+    virtual bool Write(std::string_view bytes) = 0;
     /// The old file's bytes [offset, offset + length) come next, unchanged. held is the scan's
     /// own copy of them (valid during the call only), or empty when they have left its buffer.
     virtual bool Keep(int64_t offset, int64_t length, std::string_view held) = 0;

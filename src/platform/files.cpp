@@ -473,6 +473,11 @@ Result<bool> File::TryLock() const {
     return LastSystemError();
 }
 
+bool HoleWithin(const File& file, int64_t offset, int64_t end) {
+    const off_t hole = ::lseek(file.descriptor(), static_cast<off_t>(offset), SEEK_HOLE);
+    return hole >= 0 && hole < static_cast<off_t>(end);
+}
+
 Result<void> CheckPathNames(const std::string& path, const File& file) {
     struct stat read {
     }, now{};
@@ -673,9 +678,7 @@ Result<void> FileReplacement::Write(std::string_view bytes) {
 
 Result<void> FileReplacement::WriteKept(const File& source, int64_t offset,
                                         std::string_view bytes) {
-    const auto end = static_cast<off_t>(offset + static_cast<int64_t>(bytes.size()));
-    const off_t hole = ::lseek(source.descriptor(), static_cast<off_t>(offset), SEEK_HOLE);
-    if (hole >= 0 && hole < end)
+    if (HoleWithin(source, offset, offset + static_cast<int64_t>(bytes.size())))
         return CopyRange(source, offset, static_cast<int64_t>(bytes.size()));
     return Write(bytes);
 }

@@ -66,6 +66,10 @@ class File {
 /// Writes every byte to the descriptor, going on after a partial write or an interrupted call.
 [[nodiscard]] Result<void> WriteAll(int fd, std::string_view bytes);
 
+/// Whether file has a hole (a range of a sparse file that holds no blocks) that begins in
+/// [offset, end); false also where the file system cannot tell.
+[[nodiscard]] bool HoleWithin(const File& file, int64_t offset, int64_t end);
+
 /// Fails with ESTALE ("The file was replaced by another while it was read") when path, its
 /// links followed, no longer names the file that file has open.
 [[nodiscard]] Result<void> CheckPathNames(const std::string& path, const File& file);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include <thread>
@@ -409,22 +410,47 @@ TEST(ScanTest, ReplacingTheRestAtOnceWritesWhatReplacingEachHitWrites) {
 }
 
 TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
-    testing::TempDir dir;
     constexpr int64_t kLength = int64_t{32} << 20;
     const std::string tail = "cc ab dd";
-    const std::string path = dir.WriteSparseFile("sparse.bin", kLength, tail);
-    const std::string backup = dir.Join("sparse.bin.old");
-    auto file = platform::File::Open(path, platform::File::Access::kRead);
-    ASSERT_TRUE(file);
-    Collect sink(HitAction::kReplace);
-    const FileOutcome outcome =
-        ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, dir.path(), backup);
-    ASSERT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
-    const std::string hole(static_cast<size_t>(kLength) - tail.size(), '\0');
-    EXPECT_TRUE(testing::ReadFileBytes(path) == hole + "cc XYZ dd");
-    EXPECT_TRUE(testing::ReadFileBytes(backup) == hole + tail);
-    EXPECT_LT(AllocatedBytes(path), int64_t{1} << 20);
-    EXPECT_LT(AllocatedBytes(backup), int64_t{1} << 20);
+    // The hole comes before the first hit (copied in the system before anything is written), or
+    // between two hits (passing through the scan's buffer, with hits replaced at once or one
+    // by one).
+    const struct {
+        const char* name;
+        std::string head;
+        HitAction action;
+    } cases[] = {
+        {"before the first hit", "", HitAction::kReplace},
+        {"between hits, each asked", "ab ab", HitAction::kReplace},
+        {"between hits, all at once", "ab ab", HitAction::kReplaceRest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const std::string path = dir.WriteSparseFile("sparse.bin", kLength, tail);
+        if (!c.head.empty()) {
+            std::fstream head(path, std::ios::binary | std::ios::in | std::ios::out);
+            head.write(c.head.data(), static_cast<std::streamsize>(c.head.size()));
+            ASSERT_TRUE(head);
+        }
+        const std::string backup = dir.Join("sparse.bin.old");
+        auto file = platform::File::Open(path, platform::File::Access::kRead);
+        ASSERT_TRUE(file);
+        Collect sink(c.action);
+        const FileOutcome outcome =
+            ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, dir.path(), backup);
+        ASSERT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
+        std::string old = c.head;
+        old.resize(static_cast<size_t>(kLength) - tail.size(), '\0');
+        old += tail;
+        std::string now = old;
+        for (size_t at = now.find("ab"); at != std::string::npos; at = now.find("ab", at + 3))
+            now.replace(at, 2, "XYZ");
+        EXPECT_TRUE(testing::ReadFileBytes(path) == now);
+        EXPECT_TRUE(testing::ReadFileBytes(backup) == old);
+        EXPECT_LT(AllocatedBytes(path), int64_t{1} << 20);
+        EXPECT_LT(AllocatedBytes(backup), int64_t{1} << 20);
+    }
 }
 
 // Another program cuts the file short while it is read: no mixture of its two versions may
