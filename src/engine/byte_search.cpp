@@ -74,6 +74,19 @@ const char* FindFolded(const char* p, const char* end, unsigned char lower) {
 }
 
 #if defined(__x86_64__)
+// One bit for each of the 64 bytes at p that, or-ed with fold, is wanted.
+__attribute__((target("avx2"), always_inline)) inline uint64_t MatchesOf64(const char* p,
+                                                                           __m256i fold,
+                                                                           __m256i wanted) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const auto lowBits = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
+    const auto highBits = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
+    return lowBits | static_cast<uint64_t>(highBits) << 32;
+}
+
 // Twice the width where the processor has it: counting every line end of a large file is
 // bound by this loop.
 __attribute__((target("avx2"))) size_t CountByteWide(const char*& p, const char* end,
@@ -81,16 +94,8 @@ __attribute__((target("avx2"))) size_t CountByteWide(const char*& p, const char*
     size_t count = 0;
     const __m256i fold = _mm256_set1_epi8(static_cast<char>(orMask));
     const __m256i wanted = _mm256_set1_epi8(static_cast<char>(target));
-    while (end - p >= 64) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const auto lowBits = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
-        const auto highBits = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
-        count += static_cast<size_t>(__builtin_popcount(lowBits) + __builtin_popcount(highBits));
-        p += 64;
-    }
+    for (; end - p >= 64; p += 64)
+        count += static_cast<size_t>(__builtin_popcountll(MatchesOf64(p, fold, wanted)));
     return count;
 }
 
@@ -151,15 +156,8 @@ __attribute__((target("avx2,popcnt,bmi"))) size_t CollectByteWide(const char*& p
     size_t count = 0;
     const __m256i fold = _mm256_set1_epi8(static_cast<char>(orMask));
     const __m256i wanted = _mm256_set1_epi8(static_cast<char>(target));
-    for (; end - p >= 64; p += 64) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const auto lowBits = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(low, fold), wanted)));
-        const auto highBits = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(high, fold), wanted)));
-        count += SpreadMask(lowBits | static_cast<uint64_t>(highBits) << 32, p, hits + count);
-    }
+    for (; end - p >= 64; p += 64)
+        count += SpreadMask(MatchesOf64(p, fold, wanted), p, hits + count);
     return count;
 }
 #endif
