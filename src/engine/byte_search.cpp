@@ -5,14 +5,13 @@
 #include <cstring>
 #include <tuple>
 
+#include "engine/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
 #endif
 
 namespace zentrask::engine {
@@ -99,33 +98,6 @@ __attribute__((target("avx2"))) size_t CountByteWide(const char*& p, const char*
     return count;
 }
 
-// glibc's view of the processor, where it offers one, leaves out what GLIBC_TUNABLES turns
-// off (glibc.cpu.hwcaps=-AVX512BW,-AVX2): so the narrower paths can be run on a wide machine.
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
-bool HasAvx2() {
-    static const bool has = CPU_FEATURE_ACTIVE(AVX2);
-    return has;
-}
-bool HasAvx512() {
-    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
-    return has;
-}
-#else
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-bool HasAvx512() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    }();
-    return has;
-}
-#endif
 #endif
 
 // Stores at, in rising order, p + i for each bit i set in mask, and returns how many. Four

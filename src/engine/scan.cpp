@@ -10,6 +10,7 @@
 
 #include "core/byte_notation.h"
 #include "engine/byte_search.h"
+#include "engine/cpu_features.h"
 #include "engine/mapped_candidates.h"
 #include "engine/parallel_candidates.h"
 #include "platform/mapped_read.h"
@@ -96,14 +97,6 @@ __attribute__((target("avx2"))) void BuildRunsWide(Building& building, const cha
                                                    const char* replace, size_t replaceLength,
                                                    const char* wideUpTo) {
     BuildRuns(building, hits, count, findLength, replace, replaceLength, wideUpTo);
-}
-
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
 }
 #endif
 
