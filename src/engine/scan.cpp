@@ -349,7 +349,6 @@ bool Scanner::ReplaceStretch(const char* const* hits, size_t count) {
         m_outLength = static_cast<size_t>(building.out - m_out.data());
         if (static_cast<size_t>(hit - building.from) >= kKeepFrom) {
             PassOld(building.from, hit);
-            (void)OutputRoom(size);
         } else {
             Emit(building.from, static_cast<size_t>(hit - building.from));
         }
