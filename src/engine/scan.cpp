@@ -224,7 +224,7 @@ class Scanner {
 
     bool m_outputStarted = false;
     int64_t m_copied = 0;     // bytes of the file passed to the output (or replaced)
-    std::vector<char> m_out;  // allocated at the first byte written
+    std::vector<char> m_out;  // allocated where the output starts
     size_t m_outLength = 0;
     std::unique_ptr<const char*[]> m_hits;  // of a stretch, while every hit is replaced
     std::string m_paddedReplace;            // the replace bytes, with room for whole copy steps
@@ -265,8 +265,6 @@ void Scanner::EmitAfterFlush(const char* data, size_t size) {
     while (size > 0) {
         if (m_outLength == m_out.size())
             FlushOutput();
-        if (m_out.size() < kOutputBlock)
-            m_out.resize(kOutputBlock);
         const size_t part = std::min(size, m_out.size() - m_outLength);
         std::memcpy(m_out.data() + m_outLength, data, part);
         m_outLength += part;
@@ -322,8 +320,6 @@ bool Scanner::OutputRoom(size_t size) {
         return false;
     if (m_outLength + size + kWideCopy > kOutputBlock)
         FlushOutput();
-    if (m_out.size() < kOutputBlock)
-        m_out.resize(kOutputBlock);
     return true;
 }
 
@@ -463,7 +459,10 @@ Result<bool> Scanner::Handle(int64_t q, HitAction action) {
             m_mode = Mode::kKeepRest;
         return true;
     }
-    m_outputStarted = true;
+    if (!m_outputStarted) {
+        m_outputStarted = true;
+        m_out.resize(kOutputBlock);
+    }
     const bool replace = action == HitAction::kReplace || action == HitAction::kReplaceRest;
     if (replace) {
         CopyUpTo(q);
