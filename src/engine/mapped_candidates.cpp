@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/small_reads.h"
+
 namespace zentrask::engine {
 namespace {
 
-// A read this small stays in the processor's cache, for the system's copy and the search alike.
-constexpr int64_t kReadSize = int64_t{64} << 10;
 // Every this many pieces the slower way is tried again.
 constexpr int64_t kRetryEvery = 16;
-constexpr uintptr_t kPage = 4096;
 
 int64_t NowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -88,31 +87,21 @@ Result<MappedCandidates::Held> MappedCandidates::HoldFrom(int64_t offset) {
         const char* data = m_mapping.data();
         return Held{data + (offset - m_pieceStart), data + m_mapping.size(), m_pieceEnd};
     }
-    const int64_t readStart = m_pieceStart + (offset - m_pieceStart) / kReadSize * kReadSize;
-    const int64_t readStartsEnd = std::min(readStart + kReadSize, m_pieceEnd);
+    const int64_t readStart = m_pieceStart + (offset - m_pieceStart) / kSmallRead * kSmallRead;
+    const int64_t readStartsEnd = std::min(readStart + kSmallRead, m_pieceEnd);
     if (readStart != m_bufferFrom) {
         const int64_t readEnd =
             std::min(readStartsEnd + static_cast<int64_t>(m_findLength) - 1, m_length);
         const auto wanted = static_cast<size_t>(readEnd - readStart);
-        // A buffer that starts on a page takes the kernel's copy faster, by about a tenth.
-        if (m_buffer.size() < wanted + kPage) {
-            m_buffer.resize(wanted + kPage);
-            m_bufferData =
-                m_buffer.data() + (kPage - reinterpret_cast<uintptr_t>(m_buffer.data()) % kPage);
-        }
+        m_bufferData = PageAlignedRoom(m_buffer, wanted);
         m_bufferFrom = -1;
-        size_t got = 0;
-        while (got < wanted) {
-            auto read = m_file.ReadAt(readStart + static_cast<int64_t>(got), m_bufferData + got,
-                                      wanted - got);
-            if (!read)
-                return read.error();
-            if (*read == 0)
-                return platform::MappedFileCutShort();
-            got += *read;
-        }
+        auto got = ReadUpTo(m_file, readStart, m_bufferData, wanted);
+        if (!got)
+            return got.error();
+        if (*got < wanted)
+            return platform::MappedFileCutShort();
         m_bufferFrom = readStart;
-        m_bufferLength = got;
+        m_bufferLength = *got;
     }
     // The overlap is one byte short of the find text: whatever lies wholly in the bytes held
     // starts before the read's own end.

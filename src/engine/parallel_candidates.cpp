@@ -3,14 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/small_reads.h"
+
 namespace zentrask::engine {
-namespace {
-
-constexpr int64_t kStep = int64_t{64} << 10;
-constexpr uintptr_t kPage = 4096;
-
-}  // namespace
-
 ParallelCandidates::ParallelCandidates(const platform::File& file, int64_t length,
                                        const Needle& needle, size_t findLength, unsigned threads,
                                        int64_t pieceSize)
@@ -19,7 +14,7 @@ ParallelCandidates::ParallelCandidates(const platform::File& file, int64_t lengt
       m_needle(needle),
       m_findLength(findLength),
       m_pieceSize(std::max<int64_t>(pieceSize, 1)),
-      m_head(m_pieceSize > 2 * kStep && length > kStep ? kStep : 0),
+      m_head(m_pieceSize > 2 * kSmallRead && length > kSmallRead ? kSmallRead : 0),
       m_pieceCount(PieceOf(std::max<int64_t>(length, 1) - 1) + 1),
       m_ahead(std::max(threads, 1u) * 4),
       m_pieces(m_pieceCount) {
@@ -75,30 +70,22 @@ void ParallelCandidates::Work() {
         // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
         // copy several times faster than one large read, and the search over it too.
         const auto overlap = static_cast<int64_t>(m_findLength) - 1;
-        // A buffer that starts on a page takes the kernel's copy faster, by about a tenth.
-        buffer.resize(kStep + static_cast<size_t>(overlap) + kPage);
-        char* data = buffer.data() + (kPage - reinterpret_cast<uintptr_t>(buffer.data()) % kPage);
-        for (int64_t stepStart = start; stepStart < startsEnd && !found.error; stepStart += kStep) {
+        char* data = PageAlignedRoom(buffer, kSmallRead + static_cast<size_t>(overlap));
+        for (int64_t stepStart = start; stepStart < startsEnd; stepStart += kSmallRead) {
             // Where hits are dense, keeping their positions costs several times what counting
             // them does: a piece begun before the reader turned to counting turns too.
             if (!found.count && stepStart >= m_countFrom.load(std::memory_order_relaxed))
                 found.count = 0;
-            const int64_t stepStartsEnd = std::min<int64_t>(stepStart + kStep, startsEnd);
+            const int64_t stepStartsEnd = std::min<int64_t>(stepStart + kSmallRead, startsEnd);
             const auto wanted =
                 static_cast<size_t>(std::min(stepStartsEnd + overlap, m_length) - stepStart);
             // A file cut short while it is read ends where its bytes end, as in the serial scan.
-            size_t got = 0;
-            while (got < wanted) {
-                auto read =
-                    m_file.ReadAt(stepStart + static_cast<int64_t>(got), data + got, wanted - got);
-                if (!read) {
-                    found.error = read.error();
-                    break;
-                }
-                if (*read == 0)
-                    break;
-                got += *read;
+            auto read = ReadUpTo(m_file, stepStart, data, wanted);
+            if (!read) {
+                found.error = read.error();
+                break;
             }
+            const size_t got = *read;
             // An occurrence that lies within the bytes read starts before stepStartsEnd, the
             // overlap being one byte short of the find text.
             const char* begin = data;
