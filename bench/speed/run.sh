@@ -31,34 +31,18 @@ else
 fi
 cd "$scratch"
 
-# Whether any of the groups named runs (ZENTRASK_BENCH_ONLY), so that only their data is made.
-runs_any() {
-    local name
-    for name in "$@"; do
-        [[ "$name" =~ ${ZENTRASK_BENCH_ONLY:-.} ]] && return 0
-    done
-    return 1
+# Makes the data a group reads, the first time a group that runs needs it.
+need() {
+    local data="$1"
+    [ -e "$data" ] && return 0
+    case "$data" in
+        text | crlf) "$generate" "$data" "$data" 512 ;;
+        zeros) "$generate" zeros zeros 256 ;;
+        tree20k) "$generate" tree tree20k 20000 4608 200 ;;
+        tree200k) "$generate" tree tree200k 200000 1024 1000 ;;
+        tree1m) "$generate" tree tree1m 1000000 60 1000 ;;
+    esac
 }
-if runs_any "rare 12 bytes" "wildcards against the same fixed bytes" "12 common letters" \
-    "case ignored" "a word every ~100 bytes" "CR LF on a CR LF file" "replace LF to CR LF" \
-    "replace same length" "replace a few bytes"; then
-    [ -f text ] || "$generate" text text 512
-fi
-if runs_any "CR LF on a CR LF file"; then
-    [ -f crlf ] || "$generate" crlf crlf 512
-fi
-if runs_any "zero runs"; then
-    [ -f zeros ] || "$generate" zeros zeros 256
-fi
-if runs_any "find in tree20k" "replace in tree20k (1 file in 100)"; then
-    [ -d tree20k ] || "$generate" tree tree20k 20000 4608 200
-fi
-if runs_any "find in tree200k" "replace in tree200k (1 file in 100)"; then
-    [ -d tree200k ] || "$generate" tree tree200k 200000 1024 1000
-fi
-if [ -n "${ZENTRASK_BENCH_HUGE:-}" ] && runs_any "find in tree1m" && [ ! -d tree1m ]; then
-    "$generate" tree tree1m 1000000 60 1000
-fi
 
 runs="${ZENTRASK_BENCH_RUNS:-10}"
 procs="$(nproc)"
@@ -72,10 +56,12 @@ count="-q"
 if "$batch" find --help | grep -q -- "--count"; then count="--count"; fi
 find="$batch find --no-progress $count"
 
+# group NAME DATA HYPERFINE-ARGUMENTS...: one hyperfine run over the data file or tree DATA.
 group() {
-    local name="$1"
-    shift
+    local name="$1" data="$2"
+    shift 2
     [[ "$name" =~ ${ZENTRASK_BENCH_ONLY:-.} ]] || return 0
+    need "$data"
     hyperfine --style basic -N --ignore-failure --warmup 1 --runs "$runs" --output null \
         --export-json "$name.json" "$@" >"$name.log" 2>&1 || cat "$name.log"
     results+=("$name")
@@ -83,7 +69,7 @@ group() {
 
 rare="ZQXJ-RARE-42"
 common="etaoinshrdlu"
-group "rare 12 bytes" \
+group "rare 12 bytes" text \
     -n "rg -c -F" "rg -c -F $rare text" \
     -n "rg -j1 -c -F" "rg -j1 -c -F $rare text" \
     -n "zentrask-batch find" "$find $exact text $rare" \
@@ -93,32 +79,32 @@ group "rare 12 bytes" \
     -n "floor mmap, 1 thread" "$floor mmap 1 text" \
     -n "floor pread, 1 thread" "$floor pread 1 text"
 wildcard="ZQXJ-%??ARE-4%?2"
-group "wildcards against the same fixed bytes" \
+group "wildcards against the same fixed bytes" text \
     -n "zentrask-batch find (literal)" "$find $exact text $rare" \
     -n "zentrask-batch find --wildcards" "$find $exact --wildcards text $wildcard" \
     -n "zentrask-batch find -j1 (literal)" "$find -j1 $exact text $rare" \
     -n "zentrask-batch find -j1 --wildcards" "$find -j1 $exact --wildcards text $wildcard"
-group "12 common letters" \
+group "12 common letters" text \
     -n "rg -c -F" "rg -c -F $common text" \
     -n "rg -j1 -c -F" "rg -j1 -c -F $common text" \
     -n "zentrask-batch find" "$find $exact text $common" \
     -n "zentrask-batch find -j1" "$find -j1 $exact text $common"
-group "case ignored" \
+group "case ignored" text \
     -n "rg -c -i -F" "rg -c -i -F $common text" \
     -n "rg -j1 -c -i -F" "rg -j1 -c -i -F $common text" \
     -n "zentrask-batch find (letters folded)" "$find $folded text $common" \
     -n "zentrask-batch find -j1 (letters folded)" "$find -j1 $folded text $common"
-group "a word every ~100 bytes" \
+group "a word every ~100 bytes" text \
     -n "rg --count-matches -F" "rg --count-matches -F often text" \
     -n "rg -j1 --count-matches -F" "rg -j1 --count-matches -F often text" \
     -n "zentrask-batch find" "$find $exact text often" \
     -n "zentrask-batch find -j1" "$find -j1 $exact text often"
-group "CR LF on a CR LF file" \
+group "CR LF on a CR LF file" crlf \
     -n "rg --count-matches -U \\r\\n" "rg --count-matches -U \\r\\n crlf" \
     -n "zentrask-batch find" "$find $exact crlf %0D%0A"
 zeros64="$(printf '%%00%.0s' $(seq 64))%FF"
 zeros1000="$(printf '%%00%.0s' $(seq 1000))%FF"
-group "zero runs" \
+group "zero runs" zeros \
     -n "floor mmap, 1 thread" "$floor mmap 1 zeros" \
     -n "floor pread, 1 thread" "$floor pread 1 zeros" \
     -n "zentrask-batch find 64 zeros + FF" "$find $exact zeros $zeros64" \
@@ -128,20 +114,20 @@ group "zero runs" \
 # its count per file, not a line per hit, as the finds do.
 replace_prep="bash -c 'cp text replace.work && sync'"
 replace="$batch replace --no-progress $count $exact replace.work"
-group "replace LF to CR LF" --prepare "$replace_prep" \
+group "replace LF to CR LF" text --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
     "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
     -n "cp f f.new && mv f.new f" "bash -c 'cp replace.work f.new && mv f.new replace.work'" \
     -n "cp f f.new" "cp replace.work f.new" \
     -n "zentrask-batch replace" "$replace %0A %0D%0A" \
     -n "sed -i" "sed -i 's/\$/\\r/' replace.work"
-group "replace same length" --prepare "$replace_prep" \
+group "replace same length" text --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
     "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
     -n "cp f f.new" "cp replace.work f.new" \
     -n "zentrask-batch replace" "$replace abc xyz" \
     -n "sed -i" "sed -i 's/abc/xyz/g' replace.work"
-group "replace a few bytes" --prepare "$replace_prep" \
+group "replace a few bytes" text --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
     "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
     -n "cp f f.new" "cp replace.work f.new" \
@@ -155,9 +141,10 @@ if [[ "replace same length" =~ ${ZENTRASK_BENCH_ONLY:-.} ]]; then
 fi
 rm -f replace.work f.new
 
-for tree in tree20k tree200k tree1m; do
-    [ -d "$tree" ] || continue
-    group "find in $tree" \
+trees=(tree20k tree200k)
+[ -n "${ZENTRASK_BENCH_HUGE:-}" ] && trees+=(tree1m)
+for tree in "${trees[@]}"; do
+    group "find in $tree" "$tree" \
         -n "rg -l -F -uuu" "rg -l -F -uuu $rare $tree" \
         -n "rg -j1 -l -F -uuu" "rg -j1 -l -F -uuu $rare $tree" \
         -n "zentrask-batch find -s" "$find -s $exact $tree $rare" \
@@ -166,8 +153,7 @@ done
 rm -rf tree.work
 # The replaces rewrite a fresh copy of the tree each run (the copy is not timed).
 for tree in tree20k tree200k; do
-    [ -d "$tree" ] || continue
-    group "replace in $tree (1 file in 100)" \
+    group "replace in $tree (1 file in 100)" "$tree" \
         --prepare "bash -c 'rm -rf tree.work && cp -a $tree tree.work && sync'" \
         -n "grep -rlZF | xargs -0 sed -i && sync" \
         "bash -c 'grep -rlZF $rare tree.work | xargs -0 sed -i s/$rare/PIN-7Q3Z-XYZ/g && sync'" \

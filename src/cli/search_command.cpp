@@ -23,17 +23,10 @@
 #include "journal/journal_writer.h"
 #include "platform/directory.h"
 #include "replsets/replacement_store.h"
+#include "window_wording/run_messages.h"
 
 namespace zentrask::cli {
 namespace {
-
-// The batch program's words for a replace whose replace text holds more byte wildcards than
-// its find text.
-std::string WildcardMismatchText(const engine::WildcardCounts& counts) {
-    return "The replace text has " + std::to_string(counts.replace) +
-           " byte wildcards, the find text only " + std::to_string(counts.find) +
-           ": each wildcard of the replace text writes the byte of a wildcard of the find text";
-}
 
 struct Entry {
     std::string name;  ///< the script entry; empty for find and replace
@@ -134,7 +127,7 @@ int RunSearchCommand(const BatchOptions& options) {
             if (auto mismatch = engine::WildcardMismatch(entry.texts.find, entry.texts.replace,
                                                          options.angleCodes, entry.wildcards)) {
                 out.Error((entry.name.empty() ? "" : "the entry " + entry.name + ": ") +
-                          WildcardMismatchText(*mismatch));
+                          window_wording::WildcardMismatchText(*mismatch));
                 return kExitError;
             }
         }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -50,19 +51,22 @@ Kind KindOf(DIR* dir, const dirent& entry, EntryRules::Links links) {
     return Kind::kSkip;
 }
 
+// Not named in the system's headers of every distribution yet.
+constexpr unsigned long kBcachefsMagic = 0xCA451A4E;
+
 // The file systems whose reads of a regular file return every byte asked for up to its end.
 bool ShortReadIsEnd(int folderDescriptor) {
     struct statfs fs {};
     if (::fstatfs(folderDescriptor, &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53:      // ext2, ext3, ext4
-        case 0x58465342:  // xfs
-        case 0x9123683E:  // btrfs
-        case 0xF2F52010:  // f2fs
-        case 0xCA451A4E:  // bcachefs
-        case 0x01021994:  // tmpfs
-        case 0x794C7630:  // overlayfs
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case kBcachefsMagic:
+        case TMPFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
             return true;
         default:
             return false;

@@ -376,7 +376,9 @@ Result<File> File::OpenInWithHead(int folderDescriptor, const std::string& name,
         return LastSystemError();
     }
     headLength = static_cast<size_t>(got);
-    if (headLength < capacity) {
+    // An empty read is looked up all the same: a device that reads as empty (one that root put
+    // in the file's place) is refused as OpenIn refuses it, for one call on empty files only.
+    if (headLength > 0 && headLength < capacity) {
         file.m_openedLength = static_cast<int64_t>(headLength);
         return file;
     }

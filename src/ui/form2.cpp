@@ -58,11 +58,6 @@ PageKind ShownAs(int16_t viewMode) {
     return viewMode >= core::kPureText ? PageKind::kText : PageKind::kRows;
 }
 
-std::optional<std::string> FullTextRefusalFor(const std::string& path) {
-    const Result<int64_t> length = platform::FileLength(path);
-    return length ? viewer::FullTextRefusal(path, *length) : std::nullopt;
-}
-
 int64_t FileLengthOrZero(const std::string& path) {
     const Result<int64_t> length = platform::FileLength(path);
     return length ? *length : 0;
@@ -413,20 +408,16 @@ void Form2::SelectMode(int index) {
 }
 
 void Form2::Combo1_Click() {
-    if (m_combo1->currentIndex() == core::kFullText) {
-        // Refused, Full Text is Pure Text chosen: the page stays where it is, edits included,
-        // and need not be read again.
-        if (const std::optional<std::string> refusal = FullTextRefusalFor(m_view.viewPath)) {
-            m_dialogs.Message(*refusal);
-            const QSignalBlocker blocker(m_combo1);
-            m_combo1->setCurrentIndex(core::kPureText);
-        }
-    }
     const int64_t caret = m_text1->CaretIndex();
     const int64_t selection = m_text1->SelectionLength();
     const viewer::ModeChoice choice =
         viewer::ChooseMode(m_view.viewMode, static_cast<int16_t>(m_combo1->currentIndex()),
                            m_text1->PageText(), m_hexState, m_view.viewPath, m_dialogs);
+    if (!choice.fullTextRefused.empty()) {
+        m_dialogs.Message(choice.fullTextRefused);
+        const QSignalBlocker blocker(m_combo1);
+        m_combo1->setCurrentIndex(core::kPureText);
+    }
     if (!choice.refusal.empty()) {
         m_dialogs.Message(choice.refusal);
         ShowModeEntry();
@@ -490,7 +481,7 @@ void Form2::RefuseFullText() {
     if (m_view.viewMode != core::kFullText) {
         return;
     }
-    const std::optional<std::string> refusal = FullTextRefusalFor(m_view.viewPath);
+    const std::optional<std::string> refusal = viewer::FullTextRefusalFor(m_view.viewPath);
     if (!refusal) {
         return;
     }

@@ -31,6 +31,12 @@ int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs) {
 ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text, HexState hexState,
                       const std::string& path, core::Dialogs& dialogs) {
     ModeChoice choice;
+    if (newIndex == core::kFullText) {
+        if (std::optional<std::string> refused = FullTextRefusalFor(path)) {
+            choice.fullTextRefused = std::move(*refused);
+            newIndex = core::kPureText;
+        }
+    }
     const bool oldBinary = oldMode == core::kPureBinary || oldMode == core::kBinaryText;
     choice.reload = newIndex == core::kFullText || oldMode == core::kFullText ||
                     (oldBinary && hexState == kMetafileListing);
@@ -76,6 +82,11 @@ std::optional<std::string> FullTextRefusal(std::string_view path, int64_t fileLe
     return std::string(path) + " has " + std::to_string(fileLength) +
            " bytes, too many for Full Text (at most " + std::to_string(kFullTextLimit) +
            " bytes). It is shown in Pure Text, page by page.";
+}
+
+std::optional<std::string> FullTextRefusalFor(const std::string& path) {
+    const Result<int64_t> length = platform::FileLength(path);
+    return length ? FullTextRefusal(path, *length) : std::nullopt;
 }
 
 HexState NextHexState(HexState hexState) {

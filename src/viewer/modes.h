@@ -24,6 +24,8 @@ inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
 /// The message that refuses Full Text for the file at path of fileLength bytes (it is then
 /// shown in Pure Text), or nothing when the file fits.
 [[nodiscard]] std::optional<std::string> FullTextRefusal(std::string_view path, int64_t fileLength);
+/// FullTextRefusal for the file at path as long as it is now.
+[[nodiscard]] std::optional<std::string> FullTextRefusalFor(const std::string& path);
 
 /// Files longer than this are not re-rendered in Pure Text by AutoDetect but read again.
 inline constexpr int64_t kAutoDetectKeepLimit = 10000;
@@ -44,6 +46,9 @@ struct ModeChoice {
     /// Not empty: the switch is refused and the page stays as it is, edits included; the text
     /// says why.
     std::string refusal;
+    /// Not empty: Full Text was refused for the file's length (FullTextRefusal's words, to be
+    /// shown first) and Pure Text is chosen in its place.
+    std::string fullTextRefused;
 };
 
 /// Combo1_Click without the window: oldMode is viewMode, newIndex the list's choice, text the
@@ -53,7 +58,8 @@ struct ModeChoice {
 /// file longer than 10000 bytes. Otherwise the page's bytes (the text itself in Pure Text, the
 /// decoded text in the binary modes) are rendered again, so that edits survive the switch.
 /// A binary page whose text does not give back the bytes it shows (FindRowProblem) is not
-/// switched: rendering its decoded bytes would drop or mangle them without a word.
+/// switched: rendering its decoded bytes would drop or mangle them without a word. Full Text
+/// for a file too long for it is Pure Text chosen, so that the page keeps its place and edits.
 [[nodiscard]] ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text,
                                     HexState hexState, const std::string& path,
                                     core::Dialogs& dialogs);

@@ -1,5 +1,5 @@
-// The main window's words for a run: its status texts, the replace question and the refusal of
-// texts whose byte wildcards do not fit.
+// The main window's words for a run: its status texts and the replace question; and the refusal
+// of texts whose byte wildcards do not fit, which the batch program gives in the same words.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -113,6 +114,14 @@ TEST(File, OpenInWithHeadReadsTheFirstBytesAndRefusesWhatIsNoFile) {
     ASSERT_EQ(::symlink("long", dir.Join("sub/link").c_str()), 0);
     ASSERT_EQ(::symlink("pipe", dir.Join("sub/linkToPipe").c_str()), 0);
     ASSERT_EQ(::symlink("/dev/null", dir.Join("sub/linkToDevice").c_str()), 0);
+    // A device that reads as empty, in the file's own place: only root may make one, and only
+    // where the file system lets devices be opened.
+    const std::string device = dir.Join("sub/device");
+    bool deviceMade = ::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    if (const int opened = deviceMade ? ::open(device.c_str(), O_RDONLY) : -1; opened >= 0)
+        ::close(opened);
+    else
+        deviceMade = false;
     // A writer with bytes in the pipe: the open and the read still come back at once, and
     // nothing is taken out of it.
     const int writer = ::open(dir.Join("sub/pipe").c_str(), O_RDWR);
@@ -134,7 +143,10 @@ TEST(File, OpenInWithHeadReadsTheFirstBytesAndRefusesWhatIsNoFile) {
         {"folder", EISDIR, 0, ""},     {"pipe", EINVAL, 0, ""},
         {"linkToPipe", EINVAL, 0, ""}, {"linkToDevice", EINVAL, 0, ""},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (deviceMade)
+        all.push_back({"device", EINVAL, 0, ""});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         char head[kRoom];
         size_t headLength = 99;

@@ -148,6 +148,30 @@ TEST_F(ChooseModeTest, WhenThePageIsReadAgain) {
     }
 }
 
+TEST_F(ChooseModeTest, FullTextForAFileTooLongForItIsPureTextKeepingThePage) {
+    const struct {
+        std::string_view name;
+        int64_t length;
+        int16_t viewMode;
+        bool reload;
+        bool refused;
+    } cases[] = {
+        {"at the limit", kFullTextLimit, core::kFullText, true, false},
+        {"one byte more", kFullTextLimit + 1, core::kPureText, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(std::string(static_cast<size_t>(c.length), 'a'));
+        const ModeChoice choice = ChooseMode(core::kPureText, core::kFullText, "edited",
+                                             kDecimalOffsets, path, m_dialogs);
+        EXPECT_EQ(choice.viewMode, c.viewMode);
+        EXPECT_EQ(choice.reload, c.reload);
+        EXPECT_EQ(choice.bytes, c.reload ? "" : "edited");
+        EXPECT_EQ(choice.fullTextRefused, c.refused ? *FullTextRefusal(path, c.length) : "");
+        EXPECT_TRUE(choice.refusal.empty());
+    }
+}
+
 TEST_F(ChooseModeTest, AutoDetect) {
     struct Case {
         std::string_view name;
