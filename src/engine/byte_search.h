@@ -2,8 +2,9 @@
 // folded SIMD twin. Longer texts: a SIMD filter on two of the text's rarest bytes, as far
 // apart as the choice allows, then a check of the whole text; where the filter lets too many
 // positions through (repetitive data), the two-way algorithm takes over, so no text and no
-// data make the search slower than linear. Counting a short text compares every byte of it
-// 32 positions at a time where candidates are dense, so that frequent hits cost no branch.
+// data make the search slower than linear. Counting a text of at most 32 bytes compares every
+// byte of it 64 positions at a time where candidates are dense, so that frequent hits cost no
+// branch.
 #pragma once
 
 #include <cstddef>

@@ -130,7 +130,8 @@ class Scanner {
     Result<ScanResult> Run();
 
   private:
-    // A find-only scan over the candidates that worker threads or a mapping find ahead of it.
+    // A find-only scan over the candidates that worker threads, a mapping or small reads find
+    // ahead of it.
     Result<ScanResult> RunOnCandidates(CandidateSource& candidates);
     // Puts the bytes the report needs around a hit at q into the buffer; false when the file
     // has ended before the hit's end.
@@ -595,7 +596,8 @@ Result<ScanResult> Scanner::Run() {
     }
     // On one thread, a read copies each byte once more than a search of a mapping reads it,
     // but a mapping costs the setting up of its pages: which is faster depends on the sizes of
-    // the pages the cache holds the file in, so the candidates are found in both ways in turn.
+    // the pages the cache holds the file in, so each way is tried, the faster one kept, and the
+    // other one tried again every 16th piece.
     // A file that cannot be mapped at all (some file systems refuse) is read as usual.
     if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
         platform::MappedReadGuardInstalled() && platform::FileMapping::Map(m_file, 0, 1)) {

@@ -52,8 +52,7 @@ class Recorder : public RewriteObserver {
     bool fail = false;
 };
 
-// A file larger than the scan's read blocks and the size from which a helper thread writes,
-// with hits on either side of the block boundaries.
+// A file larger than the scan's read blocks, with hits on either side of the block boundaries.
 std::string BigFile() {
     std::string bytes;
     for (int i = 0; bytes.size() < (size_t{700} << 10); ++i) {
