@@ -66,16 +66,17 @@ Result<void> MappedCandidates::EnterPieceOf(int64_t from, int64_t& began) {
     m_bufferFrom = -1;
     m_pieceStart = -1;
     const int64_t pieceEnd = std::min(start + m_pieceSize, m_length);
+    const int64_t end = std::min(pieceEnd + static_cast<int64_t>(m_findLength) - 1, m_length);
     if (m_way == kMapped) {
-        const int64_t end = std::min(pieceEnd + static_cast<int64_t>(m_findLength) - 1, m_length);
         auto mapped = platform::FileMapping::Map(m_file, start, static_cast<size_t>(end - start));
         if (!mapped)
             return mapped.error();
         m_mapping = std::move(mapped).value();
-        if (end == m_length) {
-            if (auto checked = CheckLength(); !checked)
-                return checked.error();
-        }
+    }
+    // Read as well as mapped: a stop at a hit before a cut must not hide that bytes are gone.
+    if (end == m_length) {
+        if (auto checked = CheckLength(); !checked)
+            return checked.error();
     }
     m_pieceStart = start;
     m_pieceEnd = pieceEnd;

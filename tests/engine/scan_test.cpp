@@ -549,6 +549,28 @@ TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
     }
 }
 
+TEST(ScanTest, FileCutShortIsSeenAtTheLastPieceWhetherMappedOrRead) {
+    // The second of two pieces is read (each way is tried once): a stop at a hit in it, before
+    // the cut, must not hide that the file has lost bytes, as it does not where the piece is
+    // mapped.
+    platform::InstallMappedReadGuard();
+    testing::TempDir dir;
+    std::string bytes(size_t{512} << 10, 'z');
+    bytes.replace((size_t{256} << 10) + 10, 3, "abc");
+    const std::string path = dir.WriteFile("f.bin", bytes);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(::truncate(path.c_str(), int64_t{400} << 10), 0);
+    ScanOptions options = Options("abc");
+    options.mapped = true;
+    options.parallelFrom = 0;
+    options.pieceSize = 256 << 10;
+    Collect sink(HitAction::kStop);
+    auto result = ScanFile(*file, options, sink, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, platform::MappedFileCutShort().message);
+}
+
 }  // namespace
 }  // namespace zentrask::engine
 
