@@ -529,46 +529,41 @@ TEST(ScanTest, FileCutShortUnderAMappedSearchFailsWithAClearError) {
     // Cut at a page boundary, the pages past the end are gone (a bus error under the mapping);
     // cut within the last page, its missing bytes read as zeros (no signal at all). Each way
     // is tried once before the faster is kept: the first piece is mapped, the second read, in
-    // which a cut makes a read come up short.
-    const int64_t pageCut = int64_t{64} << 10;
-    for (const int64_t cutTo : {pageCut, int64_t{300} << 10, (int64_t{1} << 20) - 100}) {
-        SCOPED_TRACE(cutTo);
+    // which a cut makes a read come up short. A stop at a hit in the last piece, read, before
+    // the cut, must not hide that the file has lost bytes, as it does not where it is mapped.
+    constexpr int64_t kKiB = 1024;
+    const struct {
+        const char* name;
+        int64_t length;
+        std::string find;
+        int64_t cutTo;
+        HitAction action;
+    } cases[] = {
+        {"at a page boundary of the mapped piece", 1024 * kKiB, std::string(3, '\0'), 64 * kKiB,
+         HitAction::kKeepRest},
+        {"in the read piece", 1024 * kKiB, std::string(3, '\0'), 300 * kKiB, HitAction::kKeepRest},
+        {"within the last page", 1024 * kKiB, std::string(3, '\0'), 1024 * kKiB - 100,
+         HitAction::kKeepRest},
+        {"after a stop in the last piece, read", 512 * kKiB, "abc", 400 * kKiB, HitAction::kStop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         testing::TempDir dir;
-        const std::string path = dir.WriteFile("f.bin", std::string(size_t{1} << 20, 'z'));
+        std::string bytes(static_cast<size_t>(c.length), 'z');
+        bytes.replace(static_cast<size_t>(256 * kKiB + 10), 3, "abc");
+        const std::string path = dir.WriteFile("f.bin", bytes);
         auto file = platform::File::Open(path, platform::File::Access::kRead);
         ASSERT_TRUE(file);
-        ASSERT_EQ(::truncate(path.c_str(), cutTo), 0);
-        ScanOptions options = Options(std::string(3, '\0'));
+        ASSERT_EQ(::truncate(path.c_str(), c.cutTo), 0);
+        ScanOptions options = Options(c.find);
         options.mapped = true;
         options.parallelFrom = 0;
-        options.pieceSize = 256 << 10;
-        Collect sink(HitAction::kKeepRest);
+        options.pieceSize = 256 * kKiB;
+        Collect sink(c.action);
         auto result = ScanFile(*file, options, sink, nullptr);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message, platform::MappedFileCutShort().message);
     }
-}
-
-TEST(ScanTest, FileCutShortIsSeenAtTheLastPieceWhetherMappedOrRead) {
-    // The second of two pieces is read (each way is tried once): a stop at a hit in it, before
-    // the cut, must not hide that the file has lost bytes, as it does not where the piece is
-    // mapped.
-    platform::InstallMappedReadGuard();
-    testing::TempDir dir;
-    std::string bytes(size_t{512} << 10, 'z');
-    bytes.replace((size_t{256} << 10) + 10, 3, "abc");
-    const std::string path = dir.WriteFile("f.bin", bytes);
-    auto file = platform::File::Open(path, platform::File::Access::kRead);
-    ASSERT_TRUE(file);
-    ASSERT_EQ(::truncate(path.c_str(), int64_t{400} << 10), 0);
-    ScanOptions options = Options("abc");
-    options.mapped = true;
-    options.parallelFrom = 0;
-    options.pieceSize = 256 << 10;
-    Collect sink(HitAction::kStop);
-    auto result = ScanFile(*file, options, sink, nullptr);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().message, platform::MappedFileCutShort().message);
 }
 
 }  // namespace
