@@ -114,24 +114,28 @@ group "zero runs" zeros \
 # its count per file, not a line per hit, as the finds do.
 replace_prep="bash -c 'cp text replace.work && sync'"
 replace="$batch replace --no-progress $count $exact replace.work"
+replace1="$batch replace -j1 --no-progress $count $exact replace.work"
 group "replace LF to CR LF" text --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
     "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
     -n "cp f f.new && mv f.new f" "bash -c 'cp replace.work f.new && mv f.new replace.work'" \
     -n "cp f f.new" "cp replace.work f.new" \
     -n "zentrask-batch replace" "$replace %0A %0D%0A" \
+    -n "zentrask-batch replace -j1" "$replace1 %0A %0D%0A" \
     -n "sed -i" "sed -i 's/\$/\\r/' replace.work"
 group "replace same length" text --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
     "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
     -n "cp f f.new" "cp replace.work f.new" \
     -n "zentrask-batch replace" "$replace abc xyz" \
+    -n "zentrask-batch replace -j1" "$replace1 abc xyz" \
     -n "sed -i" "sed -i 's/abc/xyz/g' replace.work"
 group "replace a few bytes" text --prepare "$replace_prep" \
     -n "durable floor: cp, sync, mv, sync" \
     "bash -c 'cp replace.work f.new && sync f.new && mv f.new replace.work && sync .'" \
     -n "cp f f.new" "cp replace.work f.new" \
-    -n "zentrask-batch replace" "$replace $rare ZQXJ-RARE-43"
+    -n "zentrask-batch replace" "$replace $rare ZQXJ-RARE-43" \
+    -n "zentrask-batch replace -j1" "$replace1 $rare ZQXJ-RARE-43"
 fsyncs=""
 if [[ "replace same length" =~ ${ZENTRASK_BENCH_ONLY:-.} ]]; then
     cp text replace.work

@@ -10,9 +10,10 @@
 
 #include "core/byte_notation.h"
 #include "engine/byte_search.h"
-#include "engine/cpu_features.h"
 #include "engine/mapped_candidates.h"
+#include "engine/new_bytes.h"
 #include "engine/parallel_candidates.h"
+#include "engine/parallel_rewrite.h"
 #include "platform/mapped_read.h"
 
 namespace zentrask::engine {
@@ -23,93 +24,13 @@ constexpr size_t kReadBlock = size_t{256} << 10;
 // processor's cache still holds it: shorter writes cost the system more per byte, longer ones
 // no longer fit the cache.
 constexpr size_t kOutputBlock = size_t{512} << 10;
-// A run of unchanged bytes at least this long may hold a hole of a sparse file: it is looked
-// at, and one with a hole goes to the output on its own, which keeps the hole. Every other run
-// is copied in with the new bytes, so that the output gets whole pieces, not a short write
-// for each hit and a long one for each run between hits.
-constexpr size_t kKeepFrom = size_t{64} << 10;
-// Replacing every hit at once, the hits of a stretch of the buffer this long are found first,
-// then the new bytes built from them: two tight loops instead of one with a branch per hit.
-constexpr size_t kDenseStretch = size_t{16} << 10;
-// Runs of old bytes are built in with copies of this fixed size, as many as a run needs: most
-// runs between dense hits take one, whatever their length. Their bytes past the run are
-// written over next, and may be read past the run's end (within the buffer).
-constexpr size_t kWideCopy = 128;
-constexpr size_t kReplaceCopy = 16;
-// 32 bytes at any address, moved as one where the processor can (within BuildRunsWide).
-typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
-// Copies at least length bytes of from to to, in whole steps of Step bytes.
-template <size_t Step>
-__attribute__((always_inline)) inline void CopyInSteps(char* to, const char* from, size_t length) {
-    static_assert(Step % sizeof(Bytes32) == 0 || Step < sizeof(Bytes32));
-    size_t done = 0;
-    do {
-        if constexpr (Step < sizeof(Bytes32)) {
-            std::memcpy(to + done, from + done, Step);
-        } else {
-            for (size_t i = 0; i < Step; i += sizeof(Bytes32))
-                *reinterpret_cast<Bytes32*>(to + done + i) =
-                    *reinterpret_cast<const Bytes32*>(from + done + i);
-        }
-        done += Step;
-    } while (done < length);
-}
-
-// Where the building of a stretch's new bytes has got to.
-struct Building {
-    char* out;         ///< the next new byte goes here
-    const char* from;  ///< the first old byte not yet passed on
-    size_t built = 0;  ///< hits done
-};
-
-// Builds, for the hits from building.built on, the old bytes up to each hit and then the
-// replace bytes (padded to whole kReplaceCopy steps), stopping before a hit whose run of old
-// bytes is kKeepFrom or longer (it may hold a hole) or ends past wideUpTo (its copy steps would
-// read past the buffer).
-__attribute__((always_inline)) inline void BuildRuns(Building& building, const char* const* hits,
-                                                     size_t count, size_t findLength,
-                                                     const char* replace, size_t replaceLength,
-                                                     const char* wideUpTo) {
-    char* out = building.out;
-    const char* from = building.from;
-    size_t i = building.built;
-    for (; i < count; ++i) {
-        const char* hit = hits[i];
-        const auto run = static_cast<size_t>(hit - from);
-        if (run >= kKeepFrom || hit > wideUpTo)
-            break;
-        CopyInSteps<kWideCopy>(out, from, run);
-        out += run;
-        if (replaceLength <= kReplaceCopy)
-            std::memcpy(out, replace, kReplaceCopy);
-        else
-            CopyInSteps<kReplaceCopy>(out, replace, replaceLength);
-        out += replaceLength;
-        from = hit + findLength;
-    }
-    building = Building{out, from, i};
-}
-
-#if defined(__x86_64__)
-// BuildRuns with copy steps twice as wide, where the processor has them.
-__attribute__((target("avx2"))) void BuildRunsWide(Building& building, const char* const* hits,
-                                                   size_t count, size_t findLength,
-                                                   const char* replace, size_t replaceLength,
-                                                   const char* wideUpTo) {
-    BuildRuns(building, hits, count, findLength, replace, replaceLength, wideUpTo);
-}
-#endif
-
-void BuildRunsHere(Building& building, const char* const* hits, size_t count, size_t findLength,
-                   const char* replace, size_t replaceLength, const char* wideUpTo) {
-#if defined(__x86_64__)
-    if (HasAvx2())
-        return BuildRunsWide(building, hits, count, findLength, replace, replaceLength, wideUpTo);
-#endif
-    BuildRuns(building, hits, count, findLength, replace, replaceLength, wideUpTo);
-}
-
-class Scanner {
+// The pieces of a large file whose new bytes worker threads build and write, and how many
+// workers at most: the writing of the new file goes one piece at a time, and more workers, or
+// shorter pieces, were measured to cost the system more time handing the file's pages
+// from one processor to another than they save.
+constexpr int64_t kRewritePiece = int64_t{2} << 20;
+constexpr unsigned kRewriteWorkers = 2;
+class Scanner : private PieceWriter {
   public:
     /// buffer: the read buffer, grown as needed, whose first headLength bytes are the file's
     /// first bytes already.
@@ -190,6 +111,8 @@ class Scanner {
                                             static_cast<size_t>(offset - m_digest->oldOffset())));
     }
     void FlushOutput();
+    // Hands new bytes to the output.
+    void WriteOut(std::string_view bytes);
     void ReplaceRest(const char* begin, const char* end);
     // ReplaceRest for a replace text without wildcards: a stretch at a time (see
     // kDenseStretch); false when a stretch's new bytes would not fit in one output piece
@@ -197,6 +120,18 @@ class Scanner {
     bool ReplaceRestInStretches(const char* begin, const char* end);
     // Replaces the count hits of one stretch, building the new bytes in the output buffer.
     bool ReplaceStretch(const char* const* hits, size_t count);
+    // Whether the rest of the file, every hit of which is replaced, is long enough to be built
+    // by worker threads (ReplaceRestInPieces).
+    [[nodiscard]] bool RestInPieces() const {
+        return m_options.threads > 1 && m_length - m_pos >= m_options.parallelFrom;
+    }
+    // ReplaceRest for the whole rest of the file, built piece by piece on worker threads;
+    // false when the sink stops the scan.
+    Result<bool> ReplaceRestInPieces();
+    // Writes a piece built on a worker thread (called on that thread, one piece at a time).
+    void Take(const RewrittenPiece& piece) override;
+    // Tells the digest of a piece's hits and of its old bytes that stay.
+    void DigestPiece(const RewrittenPiece& piece);
     // Makes room for size bytes after the output buffer's bytes; false when no piece holds them.
     bool OutputRoom(size_t size);
     [[nodiscard]] Hit MakeHit(int64_t q) const;
@@ -277,13 +212,17 @@ void Scanner::EmitAfterFlush(const char* data, size_t size) {
 void Scanner::FlushOutput() {
     if (m_outLength == 0)
         return;
-    if (!m_result.writeFailed) {
-        if (m_output->Write(std::string_view(m_out.data(), m_outLength)))
-            m_result.bytesWritten += static_cast<int64_t>(m_outLength);
-        else
-            m_result.writeFailed = true;
-    }
+    WriteOut(std::string_view(m_out.data(), m_outLength));
     m_outLength = 0;
+}
+
+void Scanner::WriteOut(std::string_view bytes) {
+    if (m_result.writeFailed)
+        return;
+    if (m_output->Write(bytes))
+        m_result.bytesWritten += static_cast<int64_t>(bytes.size());
+    else
+        m_result.writeFailed = true;
 }
 
 void Scanner::Keep(int64_t from, int64_t length, std::string_view held) {
@@ -338,7 +277,7 @@ bool Scanner::ReplaceStretch(const char* const* hits, size_t count) {
     const char* replace = m_paddedReplace.data();
     Building building{m_out.data() + m_outLength, copyFrom};
     for (;;) {
-        BuildRunsHere(building, hits, count, n, replace, replaceLength, wideUpTo);
+        BuildRuns(building, hits, count, n, replace, replaceLength, wideUpTo);
         if (building.built == count)
             break;
         // A long run goes on its own, a run near the buffer's end is copied as it is.
@@ -428,6 +367,47 @@ void Scanner::ReplaceRest(const char* begin, const char* end) {
     m_result.hits += hits;
     m_result.lengthDelta += hits * (static_cast<int64_t>(replaceLength) - m_n);
     m_pos = std::max(m_copied, BufferEnd() - m_n + 1);
+}
+
+Result<bool> Scanner::ReplaceRestInPieces() {
+    CopyUpTo(m_pos);
+    Settle(m_pos);
+    FlushOutput();
+    const int64_t hitsBefore = m_result.hits;
+    auto done = RewriteInPieces(
+        m_file, m_pos, m_length, m_needle, m_options, std::min(m_options.threads, kRewriteWorkers),
+        std::min(m_options.pieceSize, kRewritePiece), *this,
+        [&](int64_t hits, int64_t end) { return m_sink.OnProgress(hitsBefore + hits, end); });
+    if (done && !*done)
+        m_result.stopped = true;
+    return done;
+}
+
+void Scanner::Take(const RewrittenPiece& piece) {
+    for (const RewrittenPiece::Part& part : piece.parts()) {
+        if (part.holdsHole)
+            Keep(part.oldOffset, static_cast<int64_t>(part.bytes.size()), part.bytes);
+        else
+            WriteOut(part.bytes);
+    }
+    if (m_digest != nullptr)
+        DigestPiece(piece);
+    const auto hits = static_cast<int64_t>(piece.hits().size());
+    m_result.hits += hits;
+    m_result.lengthDelta += hits * (static_cast<int64_t>(m_options.replace.size()) - m_n);
+    m_copied = m_pos = piece.end();
+}
+
+void Scanner::DigestPiece(const RewrittenPiece& piece) {
+    for (const int64_t hit : piece.hits()) {
+        m_digest->Keep(piece.Old(m_digest->oldOffset(), hit - m_digest->oldOffset()));
+        const std::string_view matched = piece.Old(hit, m_n);
+        if (m_options.replaceMasks.empty())
+            m_digest->Replaced(matched, m_options.replace);
+        else
+            m_digest->Replaced(matched, ReplacementFor(m_options, matched));
+    }
+    m_digest->Keep(piece.Old(m_digest->oldOffset(), piece.end() - m_digest->oldOffset()));
 }
 
 Hit Scanner::MakeHit(int64_t q) const {
@@ -614,6 +594,13 @@ Result<ScanResult> Scanner::Run() {
         if (m_mode == Mode::kKeepRest && !m_options.replaceMode) {
             m_result.hits += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
             m_pos = std::max(m_pos, BufferEnd() - m_n + 1);
+        } else if (m_mode == Mode::kReplaceRest && m_output != nullptr && RestInPieces()) {
+            auto done = ReplaceRestInPieces();
+            if (!done)
+                return done.error();
+            if (!*done)
+                return m_result;
+            break;
         } else if (m_mode == Mode::kReplaceRest && m_output != nullptr) {
             ReplaceRest(begin, end);
         } else if (const char* found = m_needle.Find(begin, end)) {

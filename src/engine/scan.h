@@ -36,7 +36,10 @@ struct ScanOptions {
     bool replaceMode = false;
     /// A find-only scan of a file at least parallelFrom bytes long searches it on this many
     /// threads, in pieces of pieceSize bytes; the result and the sink's calls for hits come
-    /// out exactly as from one thread (progress is told at the ends of pieces).
+    /// out exactly as from one thread (progress is told at the ends of pieces). A replace scan
+    /// whose sink answers kReplaceRest with at least parallelFrom bytes left rewrites the rest
+    /// on up to two of them, in pieces of at most pieceSize bytes (see parallel_rewrite.h),
+    /// into the same bytes as one thread.
     unsigned threads = 1;
     int64_t parallelFrom = int64_t{32} << 20;
     int64_t pieceSize = int64_t{4} << 20;

@@ -86,51 +86,65 @@ TEST(RewriteRecordTest, DigestsAndRangesDescribeBothVersions) {
         {"large file, the rest without a call", BigFile(), "Needle", "", true, false, "nna"},
         {"large file, dense line ends, the rest without a call", BigFile(), "%0A", "%0D%0A", true,
          false, "nya"},
+        {"large file, wildcards, the rest without a call", BigFile(), "Ne%??dle", "%??+", true,
+         true, "a"},
     };
+    // On threads, the rest of a file is rewritten in pieces, whose edges fall within hits too.
+    const unsigned threadCounts[] = {1, 4};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing::TempDir dir;
-        const std::string path = dir.WriteFile("f.bin", c.bytes);
-        auto file = platform::File::Open(path, platform::File::Access::kRead);
-        ASSERT_TRUE(file);
-        struct stat before {};
-        ASSERT_EQ(::stat(path.c_str(), &before), 0);
-        const ScanOptions options =
-            MakeScanOptions(c.find, c.replace, c.matchCase, true, false, c.wildcards);
-        ScriptedSink sink(c.answers);
-        Recorder recorder;
-        const FileOutcome outcome =
-            ReplaceInFile(*file, path, options, sink, std::string(), std::string(), &recorder);
-        ASSERT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
-        ASSERT_EQ(recorder.rewrites.size(), 1u);
-        EXPECT_EQ(recorder.seenBeforeRename, c.bytes);
-        const Rewrite& rewrite = recorder.rewrites.front();
-        const std::string after = testing::ReadFileBytes(path);
-        struct stat now {};
-        ASSERT_EQ(::stat(path.c_str(), &now), 0);
-        EXPECT_EQ(rewrite.path, path);
-        EXPECT_EQ(rewrite.oldFile.inode, before.st_ino);
-        EXPECT_EQ(rewrite.newFile.inode, now.st_ino);
-        EXPECT_EQ(rewrite.oldLength, static_cast<int64_t>(c.bytes.size()));
-        EXPECT_EQ(rewrite.newLength, static_cast<int64_t>(after.size()));
-        EXPECT_EQ(rewrite.oldDigest, DigestOf(c.bytes));
-        EXPECT_EQ(rewrite.newDigest, DigestOf(after));
-        EXPECT_EQ(rewrite.find, options.find);
-        // The ranges turn the old version into the new one, each at its place in both.
-        std::string rebuilt;
-        int64_t from = 0;
-        for (const ReplacedRange& range : rewrite.ranges) {
-            EXPECT_EQ(c.bytes.substr(range.oldOffset, range.oldBytes.size()), range.oldBytes);
-            rebuilt += c.bytes.substr(from, range.oldOffset - from);
-            EXPECT_EQ(static_cast<int64_t>(rebuilt.size()), range.newOffset);
-            rebuilt += range.newBytes;
-            from = range.oldOffset + static_cast<int64_t>(range.oldBytes.size());
+        std::string oneThread;
+        for (const unsigned threads : threadCounts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            testing::TempDir dir;
+            const std::string path = dir.WriteFile("f.bin", c.bytes);
+            auto file = platform::File::Open(path, platform::File::Access::kRead);
+            ASSERT_TRUE(file);
+            struct stat before {};
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            ScanOptions options =
+                MakeScanOptions(c.find, c.replace, c.matchCase, true, false, c.wildcards);
+            options.threads = threads;
+            options.parallelFrom = 0;
+            options.pieceSize = 4093;
+            ScriptedSink sink(c.answers);
+            Recorder recorder;
+            const FileOutcome outcome =
+                ReplaceInFile(*file, path, options, sink, std::string(), std::string(), &recorder);
+            ASSERT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
+            ASSERT_EQ(recorder.rewrites.size(), 1u);
+            EXPECT_EQ(recorder.seenBeforeRename, c.bytes);
+            const Rewrite& rewrite = recorder.rewrites.front();
+            const std::string after = testing::ReadFileBytes(path);
+            struct stat now {};
+            ASSERT_EQ(::stat(path.c_str(), &now), 0);
+            EXPECT_EQ(rewrite.path, path);
+            EXPECT_EQ(rewrite.oldFile.inode, before.st_ino);
+            EXPECT_EQ(rewrite.newFile.inode, now.st_ino);
+            EXPECT_EQ(rewrite.oldLength, static_cast<int64_t>(c.bytes.size()));
+            EXPECT_EQ(rewrite.newLength, static_cast<int64_t>(after.size()));
+            EXPECT_EQ(rewrite.oldDigest, DigestOf(c.bytes));
+            EXPECT_EQ(rewrite.newDigest, DigestOf(after));
+            EXPECT_EQ(rewrite.find, options.find);
+            // The ranges turn the old version into the new one, each at its place in both.
+            std::string rebuilt;
+            int64_t from = 0;
+            for (const ReplacedRange& range : rewrite.ranges) {
+                EXPECT_EQ(c.bytes.substr(range.oldOffset, range.oldBytes.size()), range.oldBytes);
+                rebuilt += c.bytes.substr(from, range.oldOffset - from);
+                EXPECT_EQ(static_cast<int64_t>(rebuilt.size()), range.newOffset);
+                rebuilt += range.newBytes;
+                from = range.oldOffset + static_cast<int64_t>(range.oldBytes.size());
+            }
+            rebuilt += c.bytes.substr(from);
+            EXPECT_EQ(rebuilt, after);
+            EXPECT_EQ(static_cast<int64_t>(rewrite.ranges.size()),
+                      outcome.scan.hits - static_cast<int64_t>(std::count(
+                                              c.answers, c.answers + std::strlen(c.answers), 'n')));
+            if (threads == 1)
+                oneThread = after;
+            else
+                EXPECT_TRUE(after == oneThread);
         }
-        rebuilt += c.bytes.substr(from);
-        EXPECT_EQ(rebuilt, after);
-        EXPECT_EQ(static_cast<int64_t>(rewrite.ranges.size()),
-                  outcome.scan.hits - static_cast<int64_t>(std::count(
-                                          c.answers, c.answers + std::strlen(c.answers), 'n')));
     }
 }
 

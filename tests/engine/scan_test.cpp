@@ -333,8 +333,8 @@ std::string ReplacedWithCase(const std::string& text, const std::string& find,
 }
 
 // Replacing every hit at once builds the new bytes in its own way (hits of a stretch found
-// first, runs copied in fixed steps, long runs passed on apart); it must give the same bytes
-// as hits replaced one by one.
+// first, runs copied in fixed steps, long runs passed on apart, and on threads in pieces); it
+// must give the same bytes as hits replaced one by one.
 TEST(ScanTest, ReplacingTheRestAtOnceWritesWhatReplacingEachHitWrites) {
     constexpr size_t kKiB = size_t{1} << 10;
     std::string lines;  // a line end every ~50 bytes, lines of random length
@@ -352,6 +352,9 @@ TEST(ScanTest, ReplacingTheRestAtOnceWritesWhatReplacingEachHitWrites) {
     std::string runsOfA;  // runs of odd and even lengths: "aa" pairs off within each
     for (size_t i = 0; runsOfA.size() < kKiB * kKiB; ++i)
         runsOfA += std::string(1 + i % 7, 'a') + "b";
+    std::string periodic;  // hits of a long find text that overlap
+    while (periodic.size() < kKiB * kKiB)
+        periodic += "0123456789";
     struct Case {
         const char* name;
         std::string text;
@@ -368,6 +371,9 @@ TEST(ScanTest, ReplacingTheRestAtOnceWritesWhatReplacingEachHitWrites) {
          std::string(64, 'y'), true},
         {"one byte, case ignored, long runs between", mixedCase, "A", "#", false},
         {"two bytes, never overlapping", runsOfA, "aa", "X", true},
+        {"two bytes, every piece's edge within a hit", std::string(kKiB * kKiB, 'a'), "aa", "X",
+         true},
+        {"a find text longer than a piece", periodic, periodic.substr(0, 5000), "#", true},
     };
     // Replaces the first hits asked, one by one, then the rest at once.
     class AskedThenRest : public HitSink {
@@ -388,23 +394,31 @@ TEST(ScanTest, ReplacingTheRestAtOnceWritesWhatReplacingEachHitWrites) {
         {"each hit asked", std::numeric_limits<int64_t>::max()},
         {"more than a piece asked, then the rest", 20000},
     };
+    // On threads, the rest is built in pieces whose edges fall within hits and within runs.
+    const unsigned threadCounts[] = {1, 4};
     testing::TempDir dir;
     for (const Case& c : cases) {
         int64_t hits = 0;
         const std::string expected = ReplacedWithCase(c.text, c.find, c.replace, c.matchCase, hits);
         for (const auto& answer : answers) {
-            SCOPED_TRACE(std::string(c.name) + ", " + answer.name);
-            const std::string path = dir.WriteFile("dense.txt", c.text);
-            auto file = platform::File::Open(path, platform::File::Access::kRead);
-            ASSERT_TRUE(file);
-            ScanOptions options = Options(c.find, true, c.replace);
-            options.matchCase = c.matchCase;
-            AskedThenRest sink(answer.asked);
-            const FileOutcome outcome = ReplaceInFile(*file, path, options, sink, dir.path());
-            EXPECT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
-            EXPECT_EQ(outcome.scan.hits, hits);
-            EXPECT_EQ(outcome.newLength, static_cast<int64_t>(expected.size()));
-            EXPECT_TRUE(testing::ReadFileBytes(path) == expected);
+            for (const unsigned threads : threadCounts) {
+                SCOPED_TRACE(std::string(c.name) + ", " + answer.name + ", " +
+                             std::to_string(threads) + " threads");
+                const std::string path = dir.WriteFile("dense.txt", c.text);
+                auto file = platform::File::Open(path, platform::File::Access::kRead);
+                ASSERT_TRUE(file);
+                ScanOptions options = Options(c.find, true, c.replace);
+                options.matchCase = c.matchCase;
+                options.threads = threads;
+                options.parallelFrom = 0;
+                options.pieceSize = 4093;
+                AskedThenRest sink(answer.asked);
+                const FileOutcome outcome = ReplaceInFile(*file, path, options, sink, dir.path());
+                EXPECT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
+                EXPECT_EQ(outcome.scan.hits, hits);
+                EXPECT_EQ(outcome.newLength, static_cast<int64_t>(expected.size()));
+                EXPECT_TRUE(testing::ReadFileBytes(path) == expected);
+            }
         }
     }
 }
@@ -419,10 +433,12 @@ TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
         const char* name;
         std::string head;
         HitAction action;
+        unsigned threads;
     } cases[] = {
-        {"before the first hit", "", HitAction::kReplace},
-        {"between hits, each asked", "ab ab", HitAction::kReplace},
-        {"between hits, all at once", "ab ab", HitAction::kReplaceRest},
+        {"before the first hit", "", HitAction::kReplace, 1},
+        {"between hits, each asked", "ab ab", HitAction::kReplace, 1},
+        {"between hits, all at once", "ab ab", HitAction::kReplaceRest, 1},
+        {"between hits, all at once, in pieces on threads", "ab ab", HitAction::kReplaceRest, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,8 +453,10 @@ TEST(ScanTest, ReplaceInFileKeepsTheHolesOfASparseFileAndOfItsBackup) {
         auto file = platform::File::Open(path, platform::File::Access::kRead);
         ASSERT_TRUE(file);
         Collect sink(c.action);
-        const FileOutcome outcome =
-            ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, dir.path(), backup);
+        ScanOptions options = Options("ab", true, "XYZ");
+        options.threads = c.threads;
+        options.parallelFrom = 0;
+        const FileOutcome outcome = ReplaceInFile(*file, path, options, sink, dir.path(), backup);
         ASSERT_EQ(outcome.kind, FileOutcome::Kind::kRewritten);
         std::string old = c.head;
         old.resize(static_cast<size_t>(kLength) - tail.size(), '\0');
@@ -474,9 +492,11 @@ TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
         const char* name;
         size_t every;
         HitAction action;
+        unsigned threads;
     } cases[] = {
-        {"sparse hits, each asked", 3 * kMiB / 2, HitAction::kReplace},
-        {"dense hits, all at once", 9, HitAction::kReplaceRest},
+        {"sparse hits, each asked", 3 * kMiB / 2, HitAction::kReplace, 1},
+        {"dense hits, all at once", 9, HitAction::kReplaceRest, 1},
+        {"dense hits, all at once, in pieces on threads", 9, HitAction::kReplaceRest, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,8 +507,11 @@ TEST(ScanTest, ReplaceInFileOfAFileCutShortWhileReadFailsAndLeavesIt) {
         CutAtTheHit sink(path, c.action);
         auto file = platform::File::Open(path, platform::File::Access::kRead);
         ASSERT_TRUE(file);
-        const FileOutcome outcome =
-            ReplaceInFile(*file, path, Options("ab", true, "XYZ"), sink, "");
+        ScanOptions options = Options("ab", true, "XYZ");
+        options.threads = c.threads;
+        options.parallelFrom = 0;
+        options.pieceSize = 64 << 10;
+        const FileOutcome outcome = ReplaceInFile(*file, path, options, sink, "");
         EXPECT_EQ(outcome.kind, FileOutcome::Kind::kReadFailed);
         EXPECT_EQ(outcome.error.message, platform::FileCutShort().message);
         EXPECT_TRUE(testing::ReadFileBytes(path) == text.substr(0, 2 * kMiB));
@@ -708,6 +731,28 @@ TEST(ScanTest, ThreadsStopWhenTheSinkStopsAtAPieceEnd) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->stopped);
     EXPECT_EQ(sink.searched, (std::vector<int64_t>{1000, 2000, 3000}));
+}
+
+TEST(ScanTest, ThreadsRewritingTheRestStopWhenTheSinkStopsAndLeaveTheFile) {
+    testing::TempDir dir;
+    const std::string text = "a" + std::string(100000, 'z');
+    const std::string path = dir.WriteFile("f.txt", text);
+    auto file = platform::File::Open(path, platform::File::Access::kRead);
+    ASSERT_TRUE(file);
+    ScanOptions options = Options("a", true, "b");
+    options.threads = 3;
+    options.parallelFrom = 0;
+    options.pieceSize = 1000;
+    StopAtProgressCall sink(HitAction::kReplaceRest, 3);
+    const FileOutcome outcome = ReplaceInFile(*file, path, options, sink, "");
+    EXPECT_EQ(outcome.kind, FileOutcome::Kind::kStopped);
+    ASSERT_EQ(sink.searched.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(sink.searched.begin(), sink.searched.end()));
+    EXPECT_LT(sink.searched.back(), static_cast<int64_t>(text.size()));
+    EXPECT_TRUE(testing::ReadFileBytes(path) == text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace
