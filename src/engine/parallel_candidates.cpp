@@ -19,7 +19,7 @@ ParallelCandidates::ParallelCandidates(const platform::File& file, int64_t lengt
       m_ahead(std::max(threads, 1u) * 4),
       m_pieces(m_pieceCount) {
     for (unsigned i = 0; i < std::max(threads, 1u); ++i)
-        m_workers.emplace_back([this] { Work(); });
+        m_workers.push_back(std::make_unique<platform::WorkerThread>([this] { Work(); }));
 }
 
 size_t ParallelCandidates::PieceOf(int64_t offset) const {
@@ -46,8 +46,7 @@ ParallelCandidates::~ParallelCandidates() {
         m_stopping = true;
     }
     m_changed.notify_all();
-    for (auto& worker : m_workers)
-        worker.join();
+    m_workers.clear();
 }
 
 void ParallelCandidates::Work() {

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/result.h"
 #include "engine/byte_search.h"
 #include "engine/candidate_source.h"
 #include "platform/files.h"
+#include "platform/worker_thread.h"
 
 namespace zentrask::engine {
 
@@ -82,7 +82,7 @@ class ParallelCandidates : public CandidateSource {
     size_t m_currentIndex = 0;
     size_t m_cursor = 0;  // the first of m_current's starts not yet passed
     bool m_stopping = false;
-    std::vector<std::thread> m_workers;
+    std::vector<std::unique_ptr<platform::WorkerThread>> m_workers;
 };
 
 }  // namespace zentrask::engine
