@@ -26,6 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_BATCH_PACKAGE_NAME zentrask-batch)
+# libcrypto is loaded at the first digest, not linked, so dpkg-shlibdeps cannot see it (the
+# window's package gets it through this one). Debian's package of it took a new name with
+# 64-bit time.
+set(CPACK_DEBIAN_BATCH_PACKAGE_DEPENDS "libssl3 (>= 3.0.0) | libssl3t64")
 set(CPACK_DEBIAN_BATCH_DESCRIPTION
     "batch find and replace in binary and text files, from the command line
 zentrask-batch finds and replaces bytes in the files of a folder, runs

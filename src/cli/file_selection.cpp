@@ -386,12 +386,14 @@ Result<listing::DirSelection> PrepareSelection(const std::string& spec) {
     return selection;
 }
 
+bool NamesOneFile(const listing::DirSelection& selection, const WalkRules& rules) {
+    return !rules.includeSubdirs &&
+           listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos;
+}
+
 WalkOutcome WalkSelection(const listing::DirSelection& selection, const std::string& spec,
                           const WalkRules& rules, FileFeed& feed, const WalkHooks& hooks) {
-    const bool namesOneFile =
-        !rules.includeSubdirs &&
-        listing::FileNamePart(selection.spec).find_first_of("*?") == std::string::npos;
-    Collector collector(rules, !namesOneFile, feed, hooks.onFile);
+    Collector collector(rules, !NamesOneFile(selection, rules), feed, hooks.onFile);
     listing::ListingOptions options{rules.includeSubdirs, selection.dirCaption};
     options.readLengths = rules.readSizes;
     options.readAheadThreads = rules.readAheadThreads;

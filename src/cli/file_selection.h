@@ -166,6 +166,10 @@ struct WalkRules {
     unsigned readAheadThreads = 0;
 };
 
+/// Whether SPEC names one file (no wildcard in its name, no walk into subfolders): the listing
+/// then holds that file or nothing.
+[[nodiscard]] bool NamesOneFile(const listing::DirSelection& selection, const WalkRules& rules);
+
 /// Walks selection into feed (closing it at the end) by rules, never entering an excluded
 /// folder. Called on a thread of its own, so that the workers search the first files while
 /// later folders are read.

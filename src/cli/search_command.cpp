@@ -178,12 +178,16 @@ int RunSearchCommand(const BatchOptions& options) {
     rules.readSizes = progress != nullptr;
     const unsigned jobs =
         options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    // A few threads reading folders ahead keep many workers fed; one worker keeps up with the
-    // walk alone.
-    rules.readAheadThreads = jobs > 1 ? std::min(jobs, 4u) : 0;
     if (options.paths) {
         rules.namePrefix = TypedFolder(options.spec, *selection);
     }
+    // A single file named is listed at once and worked on by one worker, which searches a
+    // large one on all the threads: workers, a walk and folder readers that would find nothing
+    // to do would only cost their starting and stopping.
+    const bool oneFile = !fromList && NamesOneFile(*selection, rules);
+    // A few threads reading folders ahead keep many workers fed; one worker keeps up with the
+    // walk alone.
+    rules.readAheadThreads = jobs > 1 && !oneFile ? std::min(jobs, 4u) : 0;
 
     // Made before any file is touched: a run that cannot record its rewrites does none.
     std::unique_ptr<journal::JournalWriter> journal;
@@ -203,7 +207,7 @@ int RunSearchCommand(const BatchOptions& options) {
     // The first pass searches the files while the walk is still listing the later ones.
     FileFeed feed;
     WalkOutcome walk;
-    std::thread walker([&] {
+    auto walkAll = [&] {
         WalkHooks hooks;
         hooks.onFile = [&](int64_t size) {
             if (progress) {
@@ -228,7 +232,13 @@ int RunSearchCommand(const BatchOptions& options) {
         if (progress) {
             progress->SetTotalKnown();
         }
-    });
+    };
+    std::thread walker;
+    if (oneFile) {
+        walkAll();
+    } else {
+        walker = std::thread(walkAll);
+    }
 
     // What became of each file over all passes: a file counts once however many entries hit it.
     FileTally tally(options.countPerFile);
@@ -266,9 +276,9 @@ int RunSearchCommand(const BatchOptions& options) {
         settings.diffLines = options.diffLines;
         settings.log = !options.logPath.empty();
         settings.entryName = entry.name;
-        settings.jobs = jobs;
+        settings.jobs = oneFile ? 1 : jobs;
         // A large file that no other worker is busy beside gets the workers' threads too.
-        settings.scan.threads = settings.jobs;
+        settings.scan.threads = jobs;
         // A large file searched on one thread is searched in a mapping (main installs the
         // guard that turns a file cut short under it into an error for that file).
         settings.scan.mapped = true;
@@ -279,7 +289,9 @@ int RunSearchCommand(const BatchOptions& options) {
         const PassResult pass = RunPass(feed, settings, tally, out, progress.get());
         totals.stopped = pass.stopped;
     }
-    walker.join();
+    if (walker.joinable()) {
+        walker.join();
+    }
     if (progress) {
         progress->Stop();
     }

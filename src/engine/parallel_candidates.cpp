@@ -16,11 +16,9 @@ ParallelCandidates::ParallelCandidates(const platform::File& file, int64_t lengt
       m_pieceSize(std::max<int64_t>(pieceSize, 1)),
       m_head(m_pieceSize > 2 * kSmallRead && length > kSmallRead ? kSmallRead : 0),
       m_pieceCount(PieceOf(std::max<int64_t>(length, 1) - 1) + 1),
-      m_ahead(std::max(threads, 1u) * 4),
-      m_pieces(m_pieceCount) {
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
-        m_workers.emplace_back([this] { Work(); });
-}
+      m_threads(std::max(threads, 1u)),
+      m_ahead(m_threads * 4),
+      m_pieces(m_pieceCount) {}
 
 size_t ParallelCandidates::PieceOf(int64_t offset) const {
     if (offset < m_head)
@@ -46,8 +44,7 @@ ParallelCandidates::~ParallelCandidates() {
         m_stopping = true;
     }
     m_changed.notify_all();
-    for (auto& worker : m_workers)
-        worker.join();
+    m_workers.clear();
 }
 
 void ParallelCandidates::Work() {
@@ -64,40 +61,7 @@ void ParallelCandidates::Work() {
                 return;
             index = m_nextToSearch++;
         }
-        const int64_t start = PieceStart(index);
-        const int64_t startsEnd = PieceEnd(index);
-        Piece found;
-        // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
-        // copy several times faster than one large read, and the search over it too.
-        const auto overlap = static_cast<int64_t>(m_findLength) - 1;
-        char* data = PageAlignedRoom(buffer, kSmallRead + static_cast<size_t>(overlap));
-        for (int64_t stepStart = start; stepStart < startsEnd; stepStart += kSmallRead) {
-            // Where hits are dense, keeping their positions costs several times what counting
-            // them does: a piece begun before the reader turned to counting turns too.
-            if (!found.count && stepStart >= m_countFrom.load(std::memory_order_relaxed))
-                found.count = 0;
-            const int64_t stepStartsEnd = std::min<int64_t>(stepStart + kSmallRead, startsEnd);
-            const auto wanted =
-                static_cast<size_t>(std::min(stepStartsEnd + overlap, m_length) - stepStart);
-            // A file cut short while it is read ends where its bytes end, as in the serial scan.
-            auto read = ReadUpTo(m_file, stepStart, data, wanted);
-            if (!read) {
-                found.error = read.error();
-                break;
-            }
-            const size_t got = *read;
-            // An occurrence that lies within the bytes read starts before stepStartsEnd, the
-            // overlap being one byte short of the find text.
-            const char* begin = data;
-            const char* end = begin + got;
-            if (found.count)
-                *found.count += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
-            else
-                m_needle.AppendStarts(begin, end, stepStart, found.starts);
-            if (got < wanted)
-                break;
-        }
-        found.done = true;
+        Piece found = Search(index, buffer);
         {
             std::lock_guard lock(m_mutex);
             m_pieces[index] = std::move(found);
@@ -106,7 +70,58 @@ void ParallelCandidates::Work() {
     }
 }
 
+ParallelCandidates::Piece ParallelCandidates::Search(size_t index,
+                                                     std::vector<char>& buffer) const {
+    const int64_t start = PieceStart(index);
+    const int64_t startsEnd = PieceEnd(index);
+    Piece found;
+    // Read in small steps: a buffer that stays in the processor's cache makes the kernel's
+    // copy several times faster than one large read, and the search over it too.
+    const auto overlap = static_cast<int64_t>(m_findLength) - 1;
+    char* data = PageAlignedRoom(buffer, kSmallRead + static_cast<size_t>(overlap));
+    for (int64_t stepStart = start; stepStart < startsEnd; stepStart += kSmallRead) {
+        // Where hits are dense, keeping their positions costs several times what counting
+        // them does: a piece begun before the reader turned to counting turns too.
+        if (!found.count && stepStart >= m_countFrom.load(std::memory_order_relaxed))
+            found.count = 0;
+        const int64_t stepStartsEnd = std::min<int64_t>(stepStart + kSmallRead, startsEnd);
+        const auto wanted =
+            static_cast<size_t>(std::min(stepStartsEnd + overlap, m_length) - stepStart);
+        // A file cut short while it is read ends where its bytes end, as in the serial scan.
+        auto read = ReadUpTo(m_file, stepStart, data, wanted);
+        if (!read) {
+            found.error = read.error();
+            break;
+        }
+        const size_t got = *read;
+        // An occurrence that lies within the bytes read starts before stepStartsEnd, the
+        // overlap being one byte short of the find text.
+        const char* begin = data;
+        const char* end = begin + got;
+        if (found.count)
+            *found.count += static_cast<int64_t>(m_needle.CountOverlapping(begin, end));
+        else
+            m_needle.AppendStarts(begin, end, stepStart, found.starts);
+        if (got < wanted)
+            break;
+    }
+    found.done = true;
+    return found;
+}
+
 ParallelCandidates::Piece& ParallelCandidates::Await(size_t index) {
+    if (m_workers.empty()) {
+        // The first piece is the reader's own: by the time it needs a later one, it has said
+        // whether it keeps positions or only counts, and the workers begin as it wants them.
+        // A scan that ends within the first piece starts no thread at all.
+        if (index == 0 && m_nextToSearch == 0) {
+            m_nextToSearch = 1;
+            m_pieces[0] = Search(0, m_readerBuffer);
+            return m_pieces[0];
+        }
+        for (unsigned i = 0; i < m_threads; ++i)
+            m_workers.push_back(std::make_unique<platform::WorkerThread>([this] { Work(); }));
+    }
     std::unique_lock lock(m_mutex);
     if (index > m_reader) {
         for (size_t i = m_reader; i < index; ++i)

@@ -9,25 +9,26 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/result.h"
 #include "engine/byte_search.h"
 #include "engine/candidate_source.h"
 #include "platform/files.h"
+#include "platform/worker_thread.h"
 
 namespace zentrask::engine {
 
 class ParallelCandidates : public CandidateSource {
   public:
-    /// Starts threads workers on file (length bytes) in pieces of pieceSize bytes; each piece
-    /// is read with an overlap of the find length minus one, so an occurrence across a piece
-    /// boundary is found by the piece it starts in. The workers run at most a few pieces per
-    /// thread ahead of the reader of the results, so memory stays flat in the file's size.
+    /// Searches file (length bytes) in pieces of pieceSize bytes; each piece is read with an
+    /// overlap of the find length minus one, so an occurrence across a piece boundary is found
+    /// by the piece it starts in. The reader of the results searches the first piece itself;
+    /// threads workers start when it first asks for a later one, and run at most a few pieces
+    /// per thread ahead of it, so memory stays flat in the file's size.
     ParallelCandidates(const platform::File& file, int64_t length, const Needle& needle,
                        size_t findLength, unsigned threads, int64_t pieceSize);
-    /// Stops the workers and waits for them.
+    /// Stops the workers, if any were started, and waits for them.
     ~ParallelCandidates() override;
     ParallelCandidates(const ParallelCandidates&) = delete;
     ParallelCandidates& operator=(const ParallelCandidates&) = delete;
@@ -54,6 +55,8 @@ class ParallelCandidates : public CandidateSource {
     [[nodiscard]] int64_t PieceStart(size_t index) const;
     [[nodiscard]] int64_t PieceEnd(size_t index) const;
     void Work();
+    /// Searches piece index, reading it into buffer.
+    [[nodiscard]] Piece Search(size_t index, std::vector<char>& buffer) const;
     /// Waits for piece index to be searched, then forgets every piece before it.
     Piece& Await(size_t index);
 
@@ -63,10 +66,11 @@ class ParallelCandidates : public CandidateSource {
     const size_t m_findLength;
     const int64_t m_pieceSize;
     // The first piece is one read long where pieces are longer: the reader has the first
-    // positions at once, and where the sink then takes the rest as a count, the workers have
-    // kept few positions that counting would not have needed.
+    // positions at once, and where the sink then takes the rest as a count, the workers only
+    // count from their first read on.
     const int64_t m_head;
     const size_t m_pieceCount;
+    const unsigned m_threads;
     const size_t m_ahead;  // pieces the workers may run ahead of the reader
 
     std::mutex m_mutex;
@@ -82,7 +86,8 @@ class ParallelCandidates : public CandidateSource {
     size_t m_currentIndex = 0;
     size_t m_cursor = 0;  // the first of m_current's starts not yet passed
     bool m_stopping = false;
-    std::vector<std::thread> m_workers;
+    std::vector<char> m_readerBuffer;  // for the first piece, which the reader searches
+    std::vector<std::unique_ptr<platform::WorkerThread>> m_workers;  // started after it
 };
 
 }  // namespace zentrask::engine

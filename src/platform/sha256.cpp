@@ -1,18 +1,70 @@
-// SHA-256 through libcrypto's EVP interface.
+// SHA-256 through libcrypto's EVP interface. The library is loaded at the first digest, not
+// at the program's start: most runs (every find) make none, and loading and binding it would
+// cost each of them a good part of a millisecond.
 #include "platform/sha256.h"
 
+#include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/files.h"
 
+static_assert(OPENSSL_VERSION_MAJOR == 3, "libcrypto.so.3 is loaded by that name");
+
 namespace zentrask::platform {
+namespace {
+
+// The calls of libcrypto a digest makes.
+struct Crypto {
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_MD_CTX_copy_ex) copyContext = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+};
+
+template <typename Call>
+void Bind(void* library, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+    if (call == nullptr) {
+        std::fprintf(stderr, "zentrask: libcrypto.so.3 lacks %s\n", name);
+        std::abort();
+    }
+}
+
+// Loaded once and kept. A package that installs the programs depends on the library, so a
+// system without it is broken the way a missing shared library would be at the start.
+const Crypto& Library() {
+    static const Crypto crypto = [] {
+        void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            std::fprintf(stderr, "zentrask: cannot load libcrypto.so.3: %s\n", ::dlerror());
+            std::abort();
+        }
+        Crypto bound;
+        Bind(library, "EVP_MD_CTX_new", bound.newContext);
+        Bind(library, "EVP_MD_CTX_free", bound.freeContext);
+        Bind(library, "EVP_MD_CTX_copy_ex", bound.copyContext);
+        Bind(library, "EVP_sha256", bound.sha256);
+        Bind(library, "EVP_DigestInit_ex", bound.init);
+        Bind(library, "EVP_DigestUpdate", bound.update);
+        Bind(library, "EVP_DigestFinal_ex", bound.final);
+        return bound;
+    }();
+    return crypto;
+}
+
+}  // namespace
 
 struct Sha256::Context {
     EVP_MD_CTX* ctx = nullptr;
-    ~Context() { EVP_MD_CTX_free(ctx); }
+    ~Context() { Library().freeContext(ctx); }
 };
 
 namespace {
@@ -20,8 +72,9 @@ namespace {
 // A digest that cannot be set up means libcrypto itself is broken; there is nothing sensible
 // to carry on with.
 EVP_MD_CTX* NewContext() {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1)
+    const Crypto& crypto = Library();
+    EVP_MD_CTX* ctx = crypto.newContext();
+    if (ctx == nullptr || crypto.init(ctx, crypto.sha256(), nullptr) != 1)
         std::abort();
     return ctx;
 }
@@ -33,8 +86,9 @@ Sha256::Sha256() : m_context(std::make_unique<Context>()) {
 }
 
 Sha256::Sha256(const Sha256& other) : m_context(std::make_unique<Context>()) {
-    m_context->ctx = EVP_MD_CTX_new();
-    if (m_context->ctx == nullptr || EVP_MD_CTX_copy_ex(m_context->ctx, other.m_context->ctx) != 1)
+    const Crypto& crypto = Library();
+    m_context->ctx = crypto.newContext();
+    if (m_context->ctx == nullptr || crypto.copyContext(m_context->ctx, other.m_context->ctx) != 1)
         std::abort();
 }
 
@@ -50,13 +104,13 @@ Sha256::~Sha256() = default;
 
 void Sha256::Update(std::string_view bytes) {
     if (!bytes.empty())
-        EVP_DigestUpdate(m_context->ctx, bytes.data(), bytes.size());
+        Library().update(m_context->ctx, bytes.data(), bytes.size());
 }
 
 Sha256Digest Sha256::Final() {
     Sha256Digest digest{};
     unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context->ctx, digest.data(), &length);
+    Library().final(m_context->ctx, digest.data(), &length);
     return digest;
 }
 

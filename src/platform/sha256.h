@@ -1,4 +1,5 @@
-// SHA-256 digests of byte streams, from OpenSSL's libcrypto, for telling file versions apart.
+// SHA-256 digests of byte streams, from OpenSSL's libcrypto (loaded at the first digest), for
+// telling file versions apart.
 #pragma once
 
 #include <array>

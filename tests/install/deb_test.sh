@@ -45,11 +45,11 @@ for deb in "$batch_deb" "$window_deb"; do
     [[ "$(field "$deb" Maintainer)" == *"<"*"@"*">" ]] || fail "$deb: no contact in Maintainer"
 done
 
-# Dependencies: the batch program's libraries and no Qt; the window needs the batch package
-# at the same version and Qt's platform plugins, which no library check can see.
+# Dependencies: the batch program's libraries (its C++ runtime is linked in) and no Qt; the
+# window needs the batch package at the same version and Qt's platform plugins, which no
+# library check can see.
 batch_depends=$(field "$batch_deb" Depends)
-[[ "$batch_depends" == *libc6* && "$batch_depends" == *libstdc++6* ]] ||
-    fail "zentrask-batch Depends lacks the C and C++ libraries: $batch_depends"
+[[ "$batch_depends" == *libc6* ]] || fail "zentrask-batch Depends lacks the C library: $batch_depends"
 [[ "$batch_depends" != *qt* ]] || fail "zentrask-batch depends on Qt: $batch_depends"
 [[ "$batch_depends" == *libssl3* ]] ||
     fail "zentrask-batch Depends lacks libcrypto's package: $batch_depends"
