@@ -46,8 +46,13 @@ void RewrittenPiece::MakeParts() {
 // Reads pieces and builds their new bytes.
 class PieceBuilder {
   public:
-    PieceBuilder(const platform::File& file, const Needle& needle, const ScanOptions& options)
-        : m_file(file), m_needle(needle), m_options(options), m_findLength(options.find.size()) {
+    PieceBuilder(const platform::File& file, const Needle& needle, const ScanOptions& options,
+                 bool keepHits)
+        : m_file(file),
+          m_needle(needle),
+          m_options(options),
+          m_findLength(options.find.size()),
+          m_keepHits(keepHits) {
         const size_t steps = (options.replace.size() + kReplaceCopy - 1) / kReplaceCopy;
         m_paddedReplace = options.replace;
         m_paddedReplace.resize(std::max<size_t>(steps, 1) * kReplaceCopy);
@@ -69,6 +74,7 @@ class PieceBuilder {
     const Needle& m_needle;
     const ScanOptions& m_options;
     const size_t m_findLength;
+    const bool m_keepHits;
     std::string m_paddedReplace;  // the replace bytes, with room for whole copy steps
 };
 
@@ -94,6 +100,8 @@ Result<void> PieceBuilder::Make(RewrittenPiece& piece, int64_t start, int64_t ow
 void PieceBuilder::Build(RewrittenPiece& piece, int64_t from) const {
     piece.m_from = from;
     piece.m_hits.clear();
+    piece.m_hitCount = 0;
+    piece.m_lastHitEnd = from;
     piece.m_spans.clear();
     piece.m_builtLength = 0;
     const char* old = piece.m_old.data();
@@ -103,10 +111,8 @@ void PieceBuilder::Build(RewrittenPiece& piece, int64_t from) const {
     else
         BuildFilled(piece, copyFrom);
     // The hits found lie wholly within the old bytes held, so they all start before the edge.
-    const int64_t lastEnd =
-        piece.m_hits.empty() ? from : piece.m_hits.back() + static_cast<int64_t>(m_findLength);
-    piece.m_end = std::max({piece.m_owned, lastEnd, from});
-    PassOld(piece, old + (lastEnd - piece.m_start), old + (piece.m_end - piece.m_start));
+    piece.m_end = std::max(piece.m_owned, piece.m_lastHitEnd);
+    PassOld(piece, old + (piece.m_lastHitEnd - piece.m_start), old + (piece.m_end - piece.m_start));
     piece.MakeParts();
 }
 
@@ -146,9 +152,13 @@ void PieceBuilder::BuildDense(RewrittenPiece& piece, const char* copyFrom) const
                 out = piece.m_built.data() + piece.m_builtLength;
                 building = Building{out, hit + n, building.built + 1};
             }
-            for (size_t i = 0; i < count; ++i)
-                piece.m_hits.push_back(piece.m_start + (found[i] - old));
+            if (m_keepHits) {
+                for (size_t i = 0; i < count; ++i)
+                    piece.m_hits.push_back(piece.m_start + (found[i] - old));
+            }
+            piece.m_hitCount += static_cast<int64_t>(count);
             copyFrom = building.from;
+            piece.m_lastHitEnd = piece.m_start + (copyFrom - old);
         }
         if (to == end)
             break;
@@ -166,8 +176,11 @@ void PieceBuilder::BuildFilled(RewrittenPiece& piece, const char* copyFrom) cons
         const std::string written = ReplacementFor(m_options, std::string_view(hit, n));
         std::memcpy(piece.BuiltRoom(written.size()), written.data(), written.size());
         piece.AddBuilt(written.size());
-        piece.m_hits.push_back(piece.m_start + (hit - old));
+        if (m_keepHits)
+            piece.m_hits.push_back(piece.m_start + (hit - old));
+        ++piece.m_hitCount;
         copyFrom = hit + n;
+        piece.m_lastHitEnd = piece.m_start + (copyFrom - old);
     });
 }
 
@@ -196,9 +209,9 @@ namespace {
 class PieceRewrite {
   public:
     PieceRewrite(const platform::File& file, int64_t from, int64_t length, const Needle& needle,
-                 const ScanOptions& options, unsigned workers, int64_t pieceSize,
+                 const ScanOptions& options, unsigned workers, int64_t pieceSize, bool keepHits,
                  PieceWriter& writer)
-        : m_builder(file, needle, options),
+        : m_builder(file, needle, options, keepHits),
           m_from(from),
           m_length(length),
           m_pieceSize(std::max<int64_t>(pieceSize, 1)),
@@ -270,7 +283,7 @@ void PieceRewrite::Work() {
         {
             std::lock_guard lock(m_mutex);
             m_handedTo = piece.end();
-            m_hitsHanded += static_cast<int64_t>(piece.hits().size());
+            m_hitsHanded += piece.hitCount();
             ++m_nextToHand;
             if (m_nextToHand % kPiecesPerProgress == 0 || m_nextToHand == m_pieceCount)
                 m_progress.notify_one();
@@ -322,10 +335,10 @@ Result<bool> PieceRewrite::Run(const std::function<bool(int64_t, int64_t)>& prog
 
 Result<bool> RewriteInPieces(const platform::File& file, int64_t from, int64_t length,
                              const Needle& needle, const ScanOptions& options, unsigned workers,
-                             int64_t pieceSize, PieceWriter& writer,
+                             int64_t pieceSize, bool keepHits, PieceWriter& writer,
                              const std::function<bool(int64_t, int64_t)>& progress) {
     PieceRewrite rewrite(file, from, length, needle, options, std::max(workers, 1u), pieceSize,
-                         writer);
+                         keepHits, writer);
     return rewrite.Run(progress);
 }
 

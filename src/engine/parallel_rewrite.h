@@ -34,7 +34,10 @@ class RewrittenPiece {
     [[nodiscard]] int64_t from() const { return m_from; }
     /// Past the piece's last byte, or past its last hit where that runs on into the next piece.
     [[nodiscard]] int64_t end() const { return m_end; }
-    /// The file offsets of the replaced hits, rising.
+    /// How many hits were replaced.
+    [[nodiscard]] int64_t hitCount() const { return m_hitCount; }
+    /// The file offsets of the replaced hits, rising, where RewriteInPieces was asked to keep
+    /// them (one for every hit costs as much as a copy of several bytes of each).
     [[nodiscard]] const std::vector<int64_t>& hits() const { return m_hits; }
     /// The old bytes [offset, offset + length), within [from(), end()).
     [[nodiscard]] std::string_view Old(int64_t offset, int64_t length) const {
@@ -66,6 +69,8 @@ class RewrittenPiece {
     std::vector<Span> m_spans;
     std::vector<Part> m_parts;
     std::vector<int64_t> m_hits;
+    int64_t m_hitCount = 0;
+    int64_t m_lastHitEnd = 0;          // past the last hit's old bytes; m_from without hits
     std::vector<const char*> m_found;  // a stretch's hits, while building
     int64_t m_from = 0;
     int64_t m_end = 0;
@@ -80,14 +85,14 @@ class PieceWriter {
 
 /// Replaces every hit of options.find (searched with needle) in the old bytes [from, length) of
 /// file by options.replace, on workers threads in pieces of pieceSize bytes, and hands the
-/// pieces to writer in file order. Calls progress on the calling thread now and then, with the
-/// hits handed over so far and the end of the last piece handed over; when it returns false no
-/// piece is handed over after the one being handed over, and the result is false. Fails when a
-/// piece could not be read, also when the file has been cut short (the pieces before it have
-/// been handed over).
+/// pieces to writer in file order, with their hits' offsets where keepHits. Calls progress on the
+/// calling thread now and then, with the hits handed over so far and the end of the last piece
+/// handed over; when it returns false no piece is handed over after the one being handed over, and
+/// the result is false. Fails when a piece could not be read, also when the file has been cut short
+/// (the pieces before it have been handed over).
 [[nodiscard]] Result<bool> RewriteInPieces(
     const platform::File& file, int64_t from, int64_t length, const Needle& needle,
-    const ScanOptions& options, unsigned workers, int64_t pieceSize, PieceWriter& writer,
-    const std::function<bool(int64_t hits, int64_t end)>& progress);
+    const ScanOptions& options, unsigned workers, int64_t pieceSize, bool keepHits,
+    PieceWriter& writer, const std::function<bool(int64_t hits, int64_t end)>& progress);
 
 }  // namespace zentrask::engine

@@ -376,7 +376,7 @@ Result<bool> Scanner::ReplaceRestInPieces() {
     const int64_t hitsBefore = m_result.hits;
     auto done = RewriteInPieces(
         m_file, m_pos, m_length, m_needle, m_options, std::min(m_options.threads, kRewriteWorkers),
-        std::min(m_options.pieceSize, kRewritePiece), *this,
+        std::min(m_options.pieceSize, kRewritePiece), m_digest != nullptr, *this,
         [&](int64_t hits, int64_t end) { return m_sink.OnProgress(hitsBefore + hits, end); });
     if (done && !*done)
         m_result.stopped = true;
@@ -392,7 +392,7 @@ void Scanner::Take(const RewrittenPiece& piece) {
     }
     if (m_digest != nullptr)
         DigestPiece(piece);
-    const auto hits = static_cast<int64_t>(piece.hits().size());
+    const int64_t hits = piece.hitCount();
     m_result.hits += hits;
     m_result.lengthDelta += hits * (static_cast<int64_t>(m_options.replace.size()) - m_n);
     m_copied = m_pos = piece.end();
