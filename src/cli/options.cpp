@@ -204,7 +204,8 @@ void AddSearchOptions(CLI::App& command, BatchOptions& options, bool rewrites) {
         "Never draw the progress bar");
     command
         .add_option("-j,--jobs", options.jobs,
-                    "Work on N files at once, 1 to 4096 (default: one per processor)")
+                    "Work on N files at once, and on a large file with N threads, 1 to 4096 "
+                    "(default: one per processor)")
         ->type_name("N")
         ->check(CLI::Range(1u, 4096u).description(""));
 }
