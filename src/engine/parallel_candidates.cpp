@@ -62,11 +62,16 @@ void ParallelCandidates::Work() {
             index = m_nextToSearch++;
         }
         Piece found = Search(index, buffer);
+        bool awaited = false;
         {
             std::lock_guard lock(m_mutex);
             m_pieces[index] = std::move(found);
+            awaited = index == m_reader;
         }
-        m_changed.notify_all();
+        // Only the reader waits for a piece, and only for the one it is at: the other workers
+        // wait for the reader to move on.
+        if (awaited)
+            m_changed.notify_all();
     }
 }
 
