@@ -9,8 +9,10 @@
 namespace zentrask::engine {
 namespace {
 
-// Every this many pieces the slower way is tried again.
-constexpr int64_t kRetryEvery = 16;
+// The slower way is tried again at the piece this many pieces in, then at twice as many each
+// time: a try costs what the slower way is slower by, and tried every 16th piece that made up
+// a tenth of a one-thread search of a file that mapping suits.
+constexpr int64_t kFirstRetry = 16;
 
 int64_t NowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -39,7 +41,7 @@ MappedCandidates::Way MappedCandidates::ChooseWay() const {
         return *std::min_element(m_costs[way].begin(), m_costs[way].end());
     };
     const Way faster = cost(kRead) < cost(kMapped) ? kRead : kMapped;
-    if (m_piecesTaken % kRetryEvery == 0)
+    if (m_piecesTaken >= kFirstRetry && (m_piecesTaken & (m_piecesTaken - 1)) == 0)
         return faster == kRead ? kMapped : kRead;
     return faster;
 }

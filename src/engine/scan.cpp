@@ -577,7 +577,7 @@ Result<ScanResult> Scanner::Run() {
     // On one thread, a read copies each byte once more than a search of a mapping reads it,
     // but a mapping costs the setting up of its pages: which is faster depends on the sizes of
     // the pages the cache holds the file in, so each way is tried, the faster one kept, and the
-    // other one tried again every 16th piece.
+    // other one tried again at the 16th piece, the 32nd, the 64th and so on.
     // A file that cannot be mapped at all (some file systems refuse) is read as usual.
     if (!m_options.replaceMode && m_options.mapped && m_length >= m_options.parallelFrom &&
         platform::MappedReadGuardInstalled() && platform::FileMapping::Map(m_file, 0, 1)) {
