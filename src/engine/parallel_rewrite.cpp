@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "engine/new_bytes.h"
 #include "engine/small_reads.h"
+#include "platform/worker_thread.h"
 
 namespace zentrask::engine {
 
@@ -300,9 +301,9 @@ void PieceRewrite::Stop() {
 }
 
 Result<bool> PieceRewrite::Run(const std::function<bool(int64_t, int64_t)>& progress) {
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<platform::WorkerThread>> threads;
     for (size_t i = 0; i < m_turns.size(); ++i)
-        threads.emplace_back([this] { Work(); });
+        threads.push_back(std::make_unique<platform::WorkerThread>([this] { Work(); }));
     bool stopped = false;
     size_t told = 0;
     for (;;) {
@@ -324,8 +325,7 @@ Result<bool> PieceRewrite::Run(const std::function<bool(int64_t, int64_t)>& prog
             break;
         }
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    threads.clear();  // waits for them
     if (m_error)
         return *m_error;
     return !stopped;
