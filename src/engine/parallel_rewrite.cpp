@@ -244,11 +244,14 @@ class PieceRewrite {
     size_t m_nextToHand = 0;
     int64_t m_handedTo;  // the end of the last piece handed on
     int64_t m_hitsHanded = 0;
+    size_t m_told = 0;  // the pieces handed on when progress was last told
     std::optional<Error> m_error;
     bool m_stopping = false;
 };
 
-// The calling thread is woken to tell of progress once this many pieces have been handed on.
+// The calling thread is woken to tell of progress once this many pieces have been handed on
+// since it last told, and no more than twice as many are handed on before it has: a stop it
+// is asked for takes effect within that many pieces, however slow it is to wake.
 constexpr size_t kPiecesPerProgress = 8;
 
 void PieceRewrite::Work() {
@@ -266,8 +269,10 @@ void PieceRewrite::Work() {
         int64_t handedTo = 0;
         {
             std::unique_lock lock(m_mutex);
-            m_turns[index % m_turns.size()].wait(
-                lock, [&] { return m_stopping || m_nextToHand == index; });
+            m_turns[index % m_turns.size()].wait(lock, [&] {
+                return m_stopping ||
+                       (m_nextToHand == index && index < m_told + 2 * kPiecesPerProgress);
+            });
             if (m_stopping)
                 return;
             if (!made) {
@@ -286,7 +291,7 @@ void PieceRewrite::Work() {
             m_handedTo = piece.end();
             m_hitsHanded += piece.hitCount();
             ++m_nextToHand;
-            if (m_nextToHand % kPiecesPerProgress == 0 || m_nextToHand == m_pieceCount)
+            if (m_nextToHand == m_told + kPiecesPerProgress || m_nextToHand == m_pieceCount)
                 m_progress.notify_one();
             m_turns[m_nextToHand % m_turns.size()].notify_one();
         }
@@ -305,26 +310,29 @@ Result<bool> PieceRewrite::Run(const std::function<bool(int64_t, int64_t)>& prog
     for (size_t i = 0; i < m_turns.size(); ++i)
         threads.push_back(std::make_unique<platform::WorkerThread>([this] { Work(); }));
     bool stopped = false;
-    size_t told = 0;
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::unique_lock lock(m_mutex);
         m_progress.wait(lock, [&] {
             return m_stopping || m_nextToHand == m_pieceCount ||
-                   m_nextToHand >= told + kPiecesPerProgress;
+                   m_nextToHand >= m_told + kPiecesPerProgress;
         });
         if (m_stopping || m_nextToHand == m_pieceCount)
             break;
-        told = m_nextToHand;
+        const size_t handed = m_nextToHand;
         const int64_t hits = m_hitsHanded;
         const int64_t handedTo = m_handedTo;
         lock.unlock();
-        if (!progress(hits, handedTo)) {
+        const bool goOn = progress(hits, handedTo);
+        lock.lock();
+        if (!goOn) {
             stopped = true;
-            lock.lock();
             Stop();
             break;
         }
+        m_told = handed;
+        m_turns[m_nextToHand % m_turns.size()].notify_one();
     }
+    lock.unlock();
     threads.clear();  // waits for them
     if (m_error)
         return *m_error;
