@@ -30,6 +30,11 @@ constexpr size_t kOutputBlock = size_t{512} << 10;
 // from one processor to another than they save.
 constexpr int64_t kRewritePiece = int64_t{2} << 20;
 constexpr unsigned kRewriteWorkers = 2;
+// A worker holds the new bytes of a whole piece: where the replace text is longer than the find
+// text, its pieces are shorter by as much, so that their new bytes stay within kRewritePiece
+// however many hits they hold, down to this length; a replace text that grows by more is
+// rewritten on the scan's own thread, in output pieces of fixed size.
+constexpr int64_t kShortestRewritePiece = int64_t{32} << 10;
 class Scanner : private PieceWriter {
   public:
     /// buffer: the read buffer, grown as needed, whose first headLength bytes are the file's
@@ -121,9 +126,17 @@ class Scanner : private PieceWriter {
     // Replaces the count hits of one stretch, building the new bytes in the output buffer.
     bool ReplaceStretch(const char* const* hits, size_t count);
     // Whether the rest of the file, every hit of which is replaced, is long enough to be built
-    // by worker threads (ReplaceRestInPieces).
+    // by worker threads (ReplaceRestInPieces), and its new bytes grow little enough.
     [[nodiscard]] bool RestInPieces() const {
-        return m_options.threads > 1 && m_length - m_pos >= m_options.parallelFrom;
+        return m_options.threads > 1 && m_length - m_pos >= m_options.parallelFrom &&
+               RewritePiece() >= kShortestRewritePiece;
+    }
+    // How long the pieces of ReplaceRestInPieces are: kRewritePiece new bytes at the most.
+    [[nodiscard]] int64_t RewritePiece() const {
+        const size_t n = m_options.find.size();
+        const auto growth =
+            static_cast<int64_t>((std::max(m_options.replace.size(), n) + n - 1) / n);
+        return kRewritePiece / growth;
     }
     // ReplaceRest for the whole rest of the file, built piece by piece on worker threads;
     // false when the sink stops the scan.
@@ -376,7 +389,7 @@ Result<bool> Scanner::ReplaceRestInPieces() {
     const int64_t hitsBefore = m_result.hits;
     auto done = RewriteInPieces(
         m_file, m_pos, m_length, m_needle, m_options, std::min(m_options.threads, kRewriteWorkers),
-        std::min(m_options.pieceSize, kRewritePiece), m_digest != nullptr, *this,
+        std::min(m_options.pieceSize, RewritePiece()), m_digest != nullptr, *this,
         [&](int64_t hits, int64_t end) { return m_sink.OnProgress(hitsBefore + hits, end); });
     if (done && !*done)
         m_result.stopped = true;
