@@ -39,7 +39,8 @@ struct ScanOptions {
     /// out exactly as from one thread (progress is told at the ends of pieces). A replace scan
     /// whose sink answers kReplaceRest with at least parallelFrom bytes left rewrites the rest
     /// on up to two of them, in pieces of at most pieceSize bytes (see parallel_rewrite.h),
-    /// into the same bytes as one thread.
+    /// into the same bytes as one thread, unless its replace text is far longer than its find
+    /// text.
     unsigned threads = 1;
     int64_t parallelFrom = int64_t{32} << 20;
     int64_t pieceSize = int64_t{4} << 20;
