@@ -1,5 +1,6 @@
 #include "engine/new_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/cpu_features.h"
@@ -64,6 +65,13 @@ __attribute__((target("avx2"))) void BuildRunsWide(Building& building, const cha
 #endif
 
 }  // namespace
+
+std::string PaddedReplace(std::string_view replace) {
+    const size_t steps = (replace.size() + kReplaceCopy - 1) / kReplaceCopy;
+    std::string padded(replace);
+    padded.resize(std::max<size_t>(steps, 1) * kReplaceCopy);
+    return padded;
+}
 
 void BuildRuns(Building& building, const char* const* hits, size_t count, size_t findLength,
                const char* paddedReplace, size_t replaceLength, const char* wideUpTo) {

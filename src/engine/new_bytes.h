@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace zentrask::engine {
 
@@ -24,6 +26,17 @@ inline constexpr size_t kReplaceCopy = 16;
 /// Replacing every hit at once, the hits of a stretch of old bytes this long are found first,
 /// then the new bytes built from them: two tight loops instead of one with a branch per hit.
 inline constexpr size_t kDenseStretch = size_t{16} << 10;
+
+/// The replace bytes padded to whole kReplaceCopy steps, as BuildRuns reads them.
+[[nodiscard]] std::string PaddedReplace(std::string_view replace);
+
+/// How many new bytes BuildRuns makes of the old bytes from from to the end of the last of
+/// count hits, were no run long enough to be passed on apart.
+[[nodiscard]] inline size_t BuiltLength(const char* from, const char* const* hits, size_t count,
+                                        size_t findLength, size_t replaceLength) {
+    return static_cast<size_t>(hits[count - 1] - from) - (count - 1) * findLength +
+           count * replaceLength;
+}
 
 /// Where the building of a stretch's new bytes has got to.
 struct Building {

@@ -17,11 +17,11 @@ namespace zentrask::engine {
 void RewrittenPiece::AddBuilt(size_t length) {
     if (length == 0)
         return;
-    if (!m_spans.empty() && m_spans.back().built &&
-        m_spans.back().offset + m_spans.back().length == m_builtLength)
-        m_spans.back().length += length;
+    if (!m_parts.empty() && m_parts.back().built &&
+        m_parts.back().offset + m_parts.back().length == m_builtLength)
+        m_parts.back().length += length;
     else
-        m_spans.push_back(Span{true, false, m_builtLength, length});
+        m_parts.push_back(Part{true, false, m_builtLength, length});
     m_builtLength += length;
 }
 
@@ -32,16 +32,7 @@ char* RewrittenPiece::BuiltRoom(size_t size) {
 }
 
 void RewrittenPiece::AddOld(size_t offset, size_t length, bool holdsHole) {
-    m_spans.push_back(Span{false, holdsHole, offset, length});
-}
-
-void RewrittenPiece::MakeParts() {
-    m_parts.clear();
-    for (const Span& span : m_spans) {
-        const char* base = span.built ? m_built.data() : m_old.data();
-        m_parts.push_back(Part{std::string_view(base + span.offset, span.length), span.holdsHole,
-                               span.built ? 0 : m_start + static_cast<int64_t>(span.offset)});
-    }
+    m_parts.push_back(Part{false, holdsHole, offset, length});
 }
 
 // Reads pieces and builds their new bytes.
@@ -53,11 +44,8 @@ class PieceBuilder {
           m_needle(needle),
           m_options(options),
           m_findLength(options.find.size()),
-          m_keepHits(keepHits) {
-        const size_t steps = (options.replace.size() + kReplaceCopy - 1) / kReplaceCopy;
-        m_paddedReplace = options.replace;
-        m_paddedReplace.resize(std::max<size_t>(steps, 1) * kReplaceCopy);
-    }
+          m_keepHits(keepHits),
+          m_paddedReplace(PaddedReplace(options.replace)) {}
 
     // Reads the old bytes of the piece whose hits start in [start, owned) of a file length
     // bytes long into piece, and builds its new bytes.
@@ -76,7 +64,7 @@ class PieceBuilder {
     const ScanOptions& m_options;
     const size_t m_findLength;
     const bool m_keepHits;
-    std::string m_paddedReplace;  // the replace bytes, with room for whole copy steps
+    const std::string m_paddedReplace;
 };
 
 Result<void> PieceBuilder::Make(RewrittenPiece& piece, int64_t start, int64_t owned,
@@ -103,7 +91,7 @@ void PieceBuilder::Build(RewrittenPiece& piece, int64_t from) const {
     piece.m_hits.clear();
     piece.m_hitCount = 0;
     piece.m_lastHitEnd = from;
-    piece.m_spans.clear();
+    piece.m_parts.clear();
     piece.m_builtLength = 0;
     const char* old = piece.m_old.data();
     const char* copyFrom = old + (from - piece.m_start);
@@ -114,7 +102,6 @@ void PieceBuilder::Build(RewrittenPiece& piece, int64_t from) const {
     // The hits found lie wholly within the old bytes held, so they all start before the edge.
     piece.m_end = std::max(piece.m_owned, piece.m_lastHitEnd);
     PassOld(piece, old + (piece.m_lastHitEnd - piece.m_start), old + (piece.m_end - piece.m_start));
-    piece.MakeParts();
 }
 
 void PieceBuilder::BuildDense(RewrittenPiece& piece, const char* copyFrom) const {
@@ -133,9 +120,7 @@ void PieceBuilder::BuildDense(RewrittenPiece& piece, const char* copyFrom) const
         const char* to = static_cast<size_t>(end - p) > stretch ? p + stretch : end;
         const size_t count = m_needle.CollectApart(p, to, found);
         if (count != 0) {
-            // What the stretch adds, as if no run were long enough to be kept apart.
-            const size_t size = static_cast<size_t>(found[count - 1] - copyFrom) - (count - 1) * n +
-                                count * replaceLength;
+            const size_t size = BuiltLength(copyFrom, found, count, n, replaceLength);
             char* out = piece.BuiltRoom(size + kWideCopy + kReplaceCopy);
             Building building{out, copyFrom};
             for (;;) {
@@ -194,7 +179,7 @@ void PieceBuilder::PassOld(RewrittenPiece& piece, const char* begin, const char*
         const int64_t at = piece.m_start + static_cast<int64_t>(offset);
         const bool hole = platform::HoleWithin(m_file, at, at + static_cast<int64_t>(size));
         // A run before any new bytes (a piece without hits, mostly) goes out as it was read.
-        if (hole || piece.m_spans.empty()) {
+        if (hole || piece.m_parts.empty()) {
             piece.AddOld(offset, size, hole);
             return;
         }

@@ -23,14 +23,23 @@ class RewrittenPiece {
   public:
     /// The new bytes come in parts, in order: built bytes, or a run of old bytes unchanged.
     struct Part {
-        std::string_view bytes;
-        /// The run holds a hole of a sparse file: the output writes it keeping the hole.
+        bool built = false;
+        /// An unchanged run that holds a hole of a sparse file: the output writes it keeping
+        /// the hole.
         bool holdsHole = false;
-        int64_t oldOffset = 0;  ///< where an unchanged run stood in the old file; else 0
+        size_t offset = 0;  // in the built bytes or in the old ones
+        size_t length = 0;
     };
 
     /// The new bytes of the old ones [from(), end()).
     [[nodiscard]] const std::vector<Part>& parts() const { return m_parts; }
+    [[nodiscard]] std::string_view Bytes(const Part& part) const {
+        return {(part.built ? m_built.data() : m_old.data()) + part.offset, part.length};
+    }
+    /// Where an unchanged run stood in the old file.
+    [[nodiscard]] int64_t OldOffset(const Part& part) const {
+        return m_start + static_cast<int64_t>(part.offset);
+    }
     [[nodiscard]] int64_t from() const { return m_from; }
     /// Past the piece's last byte, or past its last hit where that runs on into the next piece.
     [[nodiscard]] int64_t end() const { return m_end; }
@@ -46,19 +55,11 @@ class RewrittenPiece {
 
   private:
     friend class PieceBuilder;
-    // What the building of parts refers to: offsets in m_built or m_old.
-    struct Span {
-        bool built = false;
-        bool holdsHole = false;
-        size_t offset = 0;
-        size_t length = 0;
-    };
 
     // Room for size more built bytes (m_built may move).
     char* BuiltRoom(size_t size);
     void AddBuilt(size_t length);
     void AddOld(size_t offset, size_t length, bool holdsHole);
-    void MakeParts();
 
     int64_t m_start = 0;  // the file offset of m_old[0]
     int64_t m_owned = 0;  // the pieces' edge: the piece's hits start in [m_start, m_owned)
@@ -66,7 +67,6 @@ class RewrittenPiece {
     std::vector<char> m_old;  // with room for whole copy steps past m_oldLength
     std::vector<char> m_built;
     size_t m_builtLength = 0;
-    std::vector<Span> m_spans;
     std::vector<Part> m_parts;
     std::vector<int64_t> m_hits;
     int64_t m_hitCount = 0;

@@ -35,6 +35,7 @@ constexpr unsigned kRewriteWorkers = 2;
 // however many hits they hold, down to this length; a replace text that grows by more is
 // rewritten on the scan's own thread, in output pieces of fixed size.
 constexpr int64_t kShortestRewritePiece = int64_t{32} << 10;
+
 class Scanner : private PieceWriter {
   public:
     /// buffer: the read buffer, grown as needed, whose first headLength bytes are the file's
@@ -280,9 +281,7 @@ bool Scanner::ReplaceStretch(const char* const* hits, size_t count) {
     const char* copyFrom = At(m_copied);
     const size_t n = static_cast<size_t>(m_n);
     const size_t replaceLength = m_options.replace.size();
-    // What the stretch adds to the new file, as if no run were long enough to be kept apart.
-    const size_t size =
-        static_cast<size_t>(hits[count - 1] - copyFrom) + count * replaceLength - (count - 1) * n;
+    const size_t size = BuiltLength(copyFrom, hits, count, n, replaceLength);
     if (!OutputRoom(size))
         return false;
     // Runs whose whole copy steps would read past the buffer are copied as they are.
@@ -325,9 +324,7 @@ bool Scanner::ReplaceRestInStretches(const char* begin, const char* end) {
         std::min(std::max(kDenseStretch, 2 * static_cast<size_t>(m_n)), m_buffer.size());
     if (!m_hits) {
         m_hits = std::make_unique_for_overwrite<const char*[]>(stretch + Needle::kCollectSlack);
-        const size_t steps = (m_options.replace.size() + kReplaceCopy - 1) / kReplaceCopy;
-        m_paddedReplace = m_options.replace;
-        m_paddedReplace.resize(std::max<size_t>(steps, 1) * kReplaceCopy);
+        m_paddedReplace = PaddedReplace(m_options.replace);
     }
     const char* from = begin;
     while (end - from >= m_n) {
@@ -399,9 +396,9 @@ Result<bool> Scanner::ReplaceRestInPieces() {
 void Scanner::Take(const RewrittenPiece& piece) {
     for (const RewrittenPiece::Part& part : piece.parts()) {
         if (part.holdsHole)
-            Keep(part.oldOffset, static_cast<int64_t>(part.bytes.size()), part.bytes);
+            Keep(piece.OldOffset(part), static_cast<int64_t>(part.length), piece.Bytes(part));
         else
-            WriteOut(part.bytes);
+            WriteOut(piece.Bytes(part));
     }
     if (m_digest != nullptr)
         DigestPiece(piece);
