@@ -317,6 +317,16 @@ __attribute__((target("avx2"))) inline void KeepPassingLanes(const Lanes& lanes,
     }
 }
 
+// The groups of 64 positions counted one way before the counts choose again.
+constexpr size_t kGroupsPerChoice = 64;
+
+// Whether every byte is to be compared in every group of the next choice, when the probes
+// passed somewhere in busy of the last groups, for a text of n bytes: a mispredicted test costs
+// about as much as comparing 20 bytes of a group.
+constexpr bool CompareEveryGroup(size_t busy, size_t groups, size_t n) {
+    return busy * (20 + n) > groups * n;
+}
+
 // The occurrences of a text of n bytes among the positions of [p, end), counted 64 positions
 // at a time while a whole group fits. A group in which the probes pass nowhere costs one test;
 // where such groups are common, the processor mispredicts that test so often that every byte
@@ -330,14 +340,13 @@ __attribute__((target("avx2"))) size_t CountLanesWide(const char*& p, const char
                           _mm256_set1_epi8(static_cast<char>(probes.firstByte)),
                           _mm256_set1_epi8(static_cast<char>(probes.secondOr)),
                           _mm256_set1_epi8(static_cast<char>(probes.secondByte))};
-    constexpr int kGroupsPerChoice = 64;
     // The loads of a group reach n - 1 bytes past its last position.
     const auto groupFits = [&] { return static_cast<size_t>(end - p) >= 63 + n; };
     size_t count = 0;
     bool everyGroup = false;
     while (groupFits()) {
-        int groups = 0;
-        int busy = 0;  // groups in which the probes pass somewhere
+        size_t groups = 0;
+        size_t busy = 0;  // groups in which the probes pass somewhere
         if (everyGroup) {
             for (; groups < kGroupsPerChoice && groupFits(); ++groups, p += 64) {
                 __m256i low = PassingWide(p, probes, wide);
@@ -359,8 +368,7 @@ __attribute__((target("avx2"))) size_t CountLanesWide(const char*& p, const char
                                              __builtin_popcount(PassingMask(high)));
             }
         }
-        // A mispredicted test costs about as much as comparing 20 bytes of a group.
-        everyGroup = static_cast<size_t>(busy) * (20 + n) > static_cast<size_t>(groups) * n;
+        everyGroup = CompareEveryGroup(busy, groups, n);
     }
     return count;
 }
@@ -442,7 +450,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t CountLanes64(const char*& fro
                           _mm512_set1_epi8(static_cast<char>(pair.firstByte)),
                           _mm512_set1_epi8(static_cast<char>(pair.secondOr)),
                           _mm512_set1_epi8(static_cast<char>(pair.secondByte))};
-    constexpr size_t kChoiceBytes = 64 * 64;
+    constexpr size_t kChoiceBytes = 64 * kGroupsPerChoice;
     const char* p = from;
     size_t count = 0;
     bool everyGroup = false;
@@ -495,7 +503,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t CountLanes64(const char*& fro
                     static_cast<size_t>(__builtin_popcountll(KeepPassingLanes64(lanes, p, both)));
             }
         }
-        everyGroup = busy * (20 + n) > groups * n;
+        everyGroup = CompareEveryGroup(busy, groups, n);
     }
     from = p;
     return count;
@@ -907,15 +915,14 @@ size_t Needle::CountOverlapping(const char* begin, const char* end) const {
     size_t count = 0;
     const char* p = begin;
 #if defined(__x86_64__)
-    if (m_probesCoverAll && HasAvx2()) {
+    if ((m_probesCoverAll || m_lanes.used) && HasAvx2()) {
         const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
                                m_second.offset, m_second.byte, m_second.orMask};
-        count += CountPassingWide(p, end, probes);
-    } else if (m_lanes.used && HasAvx2()) {
-        const ProbePair probes{m_first.offset,  m_first.byte,  m_first.orMask,
-                               m_second.offset, m_second.byte, m_second.orMask};
-        count += HasAvx512() ? CountLanes64(p, end, probes, m_lanes, m_find.size())
-                             : CountLanesWide(p, end, probes, m_lanes, m_find.size());
+        if (m_probesCoverAll)
+            count += CountPassingWide(p, end, probes);
+        else
+            count += HasAvx512() ? CountLanes64(p, end, probes, m_lanes, m_find.size())
+                                 : CountLanesWide(p, end, probes, m_lanes, m_find.size());
     }
 #endif
     VisitOverlapping(p, end, [&](const char*) { ++count; });
@@ -929,21 +936,16 @@ void Needle::AppendStarts(const char* begin, const char* end, int64_t offset,
 
 size_t Needle::CollectApart(const char* begin, const char* end, const char** hits) const {
     size_t count = 0;
-    if (m_find.size() != 1 || !m_masks.empty()) {
-        ForEachApart(begin, end, [&](const char* p) { hits[count++] = p; });
-        return count;
-    }
     const char* p = begin;
+    if (m_find.size() == 1 && m_masks.empty()) {
 #if defined(__x86_64__)
-    if (HasAvx2())
-        count = CollectByteWide(p, end, m_rareFolded ? 0x20 : 0, m_rareByte, hits);
+        if (HasAvx2())
+            count = CollectByteWide(p, end, m_rareFolded ? 0x20 : 0, m_rareByte, hits);
 #endif
-    for (; end - p >= 64; p += 64)
-        count += SpreadMask(Mask64(p), p, hits + count);
-    for (; p < end; ++p) {
-        if (ByteMatches(*p))
-            hits[count++] = p;
+        for (; end - p >= 64; p += 64)
+            count += SpreadMask(Mask64(p), p, hits + count);
     }
+    ForEachApart(p, end, [&](const char* hit) { hits[count++] = hit; });
     return count;
 }
 

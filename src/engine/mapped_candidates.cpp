@@ -98,7 +98,7 @@ Result<MappedCandidates::Held> MappedCandidates::HoldFrom(int64_t offset) {
         const auto wanted = static_cast<size_t>(readEnd - readStart);
         m_bufferData = PageAlignedRoom(m_buffer, wanted);
         m_bufferFrom = -1;
-        auto got = ReadUpTo(m_file, readStart, m_bufferData, wanted);
+        auto got = m_file.ReadAt(readStart, m_bufferData, wanted);
         if (!got)
             return got.error();
         if (*got < wanted)

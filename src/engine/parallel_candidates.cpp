@@ -93,7 +93,7 @@ ParallelCandidates::Piece ParallelCandidates::Search(size_t index,
         const auto wanted =
             static_cast<size_t>(std::min(stepStartsEnd + overlap, m_length) - stepStart);
         // A file cut short while it is read ends where its bytes end, as in the serial scan.
-        auto read = ReadUpTo(m_file, stepStart, data, wanted);
+        auto read = m_file.ReadAt(stepStart, data, wanted);
         if (!read) {
             found.error = read.error();
             break;
@@ -121,7 +121,8 @@ ParallelCandidates::Piece& ParallelCandidates::Await(size_t index) {
         // A scan that ends within the first piece starts no thread at all.
         if (index == 0 && m_nextToSearch == 0) {
             m_nextToSearch = 1;
-            m_pieces[0] = Search(0, m_readerBuffer);
+            std::vector<char> buffer;
+            m_pieces[0] = Search(0, buffer);
             return m_pieces[0];
         }
         for (unsigned i = 0; i < m_threads; ++i)

@@ -86,7 +86,6 @@ class ParallelCandidates : public CandidateSource {
     size_t m_currentIndex = 0;
     size_t m_cursor = 0;  // the first of m_current's starts not yet passed
     bool m_stopping = false;
-    std::vector<char> m_readerBuffer;  // for the first piece, which the reader searches
     std::vector<std::unique_ptr<platform::WorkerThread>> m_workers;  // started after it
 };
 

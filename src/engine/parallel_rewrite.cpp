@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "engine/new_bytes.h"
-#include "engine/small_reads.h"
 #include "platform/worker_thread.h"
 
 namespace zentrask::engine {
@@ -76,7 +75,7 @@ Result<void> PieceBuilder::Make(RewrittenPiece& piece, int64_t start, int64_t ow
     // Grown only: a worker's buffers serve one piece after another.
     if (piece.m_old.size() < piece.m_oldLength + kWideCopy)
         piece.m_old.resize(piece.m_oldLength + kWideCopy);
-    auto read = ReadUpTo(m_file, start, piece.m_old.data(), piece.m_oldLength);
+    auto read = m_file.ReadAt(start, piece.m_old.data(), piece.m_oldLength);
     if (!read)
         return read.error();
     // A rewrite must not mix what the file held with what it holds after the cut.
