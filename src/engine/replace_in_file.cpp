@@ -34,15 +34,10 @@ class ReplacementOutput : public ByteOutput {
 
     bool Write(std::string_view bytes) override { return Start() && WriteNow(bytes); }
 
-    bool Keep(int64_t offset, int64_t length, std::string_view held) override {
-        if (!Start())
-            return false;
-        if (held.empty())
-            return CopyNow(offset, length);
-        if (auto written = m_replacement->WriteKept(m_source, offset, held); !written)
-            return Failed(written.error());
-        m_replacement->StartWriteback();
-        return true;
+    // The scan hands its own bytes only with a run that holds a hole of a sparse file, which
+    // the copy within the system keeps: the run is copied like any other.
+    bool Keep(int64_t offset, int64_t length, std::string_view) override {
+        return Start() && CopyNow(offset, length);
     }
 
     bool Start() {

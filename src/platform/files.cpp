@@ -678,13 +678,6 @@ Result<void> FileReplacement::Write(std::string_view bytes) {
     return {};
 }
 
-Result<void> FileReplacement::WriteKept(const File& source, int64_t offset,
-                                        std::string_view bytes) {
-    if (HoleWithin(source, offset, offset + static_cast<int64_t>(bytes.size())))
-        return CopyRange(source, offset, static_cast<int64_t>(bytes.size()));
-    return Write(bytes);
-}
-
 Result<void> FileReplacement::CopyRange(const File& source, int64_t offset, int64_t length) {
     if (m_fd < 0)
         return SystemError(EBADF);

@@ -131,9 +131,6 @@ class FileReplacement {
     /// it can (copy_file_range), never through this program's memory; the holes of a sparse
     /// source stay holes. Fails with FileCutShort when source is shorter than offset + length.
     Result<void> CopyRange(const File& source, int64_t offset, int64_t length);
-    /// Appends bytes, which are source's own bytes from offset on: written from memory, or,
-    /// where source has a hole among them, copied as CopyRange does, so that the hole stays.
-    Result<void> WriteKept(const File& source, int64_t offset, std::string_view bytes);
     /// Bytes written so far.
     [[nodiscard]] int64_t Length() const { return m_written; }
     /// Lets the disk start writing the bytes handed to the system so far, without waiting for

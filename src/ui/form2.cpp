@@ -413,11 +413,8 @@ void Form2::Combo1_Click() {
     const viewer::ModeChoice choice =
         viewer::ChooseMode(m_view.viewMode, static_cast<int16_t>(m_combo1->currentIndex()),
                            m_text1->PageText(), m_hexState, m_view.viewPath, m_dialogs);
-    if (!choice.fullTextRefused.empty()) {
-        m_dialogs.Message(choice.fullTextRefused);
-        const QSignalBlocker blocker(m_combo1);
-        m_combo1->setCurrentIndex(core::kPureText);
-    }
+    if (!choice.fullTextRefused.empty())
+        ShowFullTextRefused(choice.fullTextRefused);
     if (!choice.refusal.empty()) {
         m_dialogs.Message(choice.refusal);
         ShowModeEntry();
@@ -478,15 +475,14 @@ double Form2::Text1HeightTwips() const {
 }
 
 void Form2::RefuseFullText() {
-    if (m_view.viewMode != core::kFullText) {
-        return;
+    if (const std::optional<std::string> refusal =
+            viewer::LeaveFullTextIfTooLong(m_view.viewMode, m_view.viewPath)) {
+        ShowFullTextRefused(*refusal);
     }
-    const std::optional<std::string> refusal = viewer::FullTextRefusalFor(m_view.viewPath);
-    if (!refusal) {
-        return;
-    }
-    m_dialogs.Message(*refusal);
-    m_view.viewMode = core::kPureText;
+}
+
+void Form2::ShowFullTextRefused(const std::string& refusal) {
+    m_dialogs.Message(refusal);
     const QSignalBlocker blocker(m_combo1);
     m_combo1->setCurrentIndex(core::kPureText);
 }

@@ -98,6 +98,8 @@ class Form2 : public QMainWindow {
     /// Full Text on a file above viewer::kFullTextLimit: tells the user and falls back to Pure
     /// Text.
     void RefuseFullText();
+    /// Tells why Full Text was refused and shows Pure Text chosen in the list.
+    void ShowFullTextRefused(const std::string& refusal);
     /// PageUp (direction -1) and PageDown (+1): one step through the scroll bar.
     void StepPage(int direction);
     /// F3: the next hit of the main window's results list (the previous one with a modifier).

@@ -24,6 +24,15 @@ bool LooksBinary(const std::string& path, core::Dialogs& dialogs) {
     return head && core::HeadLooksBinary(*head);
 }
 
+std::optional<std::string> LeaveFullTextIfTooLong(int16_t& mode, const std::string& path) {
+    if (mode != core::kFullText)
+        return std::nullopt;
+    std::optional<std::string> refused = FullTextRefusalFor(path);
+    if (refused)
+        mode = core::kPureText;
+    return refused;
+}
+
 int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs) {
     return LooksBinary(path, dialogs) ? core::kBinaryText : core::kPureText;
 }
@@ -31,12 +40,8 @@ int16_t ResolveAutoDetect(const std::string& path, core::Dialogs& dialogs) {
 ModeChoice ChooseMode(int16_t oldMode, int16_t newIndex, std::string_view text, HexState hexState,
                       const std::string& path, core::Dialogs& dialogs) {
     ModeChoice choice;
-    if (newIndex == core::kFullText) {
-        if (std::optional<std::string> refused = FullTextRefusalFor(path)) {
-            choice.fullTextRefused = std::move(*refused);
-            newIndex = core::kPureText;
-        }
-    }
+    if (std::optional<std::string> refused = LeaveFullTextIfTooLong(newIndex, path))
+        choice.fullTextRefused = std::move(*refused);
     const bool oldBinary = oldMode == core::kPureBinary || oldMode == core::kBinaryText;
     choice.reload = newIndex == core::kFullText || oldMode == core::kFullText ||
                     (oldBinary && hexState == kMetafileListing);

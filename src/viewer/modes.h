@@ -27,6 +27,11 @@ inline constexpr int64_t kFullTextLimit = 2 * 1024 * 1024;
 /// FullTextRefusal for the file at path as long as it is now.
 [[nodiscard]] std::optional<std::string> FullTextRefusalFor(const std::string& path);
 
+/// Where mode is Full Text and the file at path is too long for it, mode becomes Pure Text and
+/// the refusal says why (FullTextRefusalFor); otherwise mode stays and nothing is returned.
+[[nodiscard]] std::optional<std::string> LeaveFullTextIfTooLong(int16_t& mode,
+                                                                const std::string& path);
+
 /// Files longer than this are not re-rendered in Pure Text by AutoDetect but read again.
 inline constexpr int64_t kAutoDetectKeepLimit = 10000;
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kQuestionBytesBefore = 50;
 constexpr size_t kQuestionBytesAfter = 20;
+constexpr std::string_view kNoneFound = "none found";
+constexpr std::string_view kMoreThan1000 = "more than 1000";
 
 std::string ProgressText(const engine::RunProgress& progress) {
     static constexpr std::array<std::string_view, 4> kUnits = {"B/s", "kB/s", "MB/s", "GB/s"};

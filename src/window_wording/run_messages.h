@@ -9,8 +9,6 @@
 
 namespace zentrask::window_wording {
 
-inline constexpr std::string_view kNoneFound = "none found";
-inline constexpr std::string_view kMoreThan1000 = "more than 1000";
 /// The status text of a run refused because another one is in progress.
 inline constexpr std::string_view kRunRefused = "another run is in progress: run refused";
 

@@ -30,6 +30,9 @@ extern char** environ;
 namespace zentrask::reliability {
 namespace {
 
+// The subfolders a nested tree spreads its files over.
+constexpr int kNestedFolders = 4;
+
 // The argument and environment arrays, built before the fork: the child may only make
 // async-signal-safe calls (another thread of the test may hold the allocator's lock).
 struct ExecArrays {
@@ -223,6 +226,13 @@ int Reap(pid_t pid, int* signal) {
     return WaitFor(pid, signal);
 }
 
+std::vector<std::string> NestedFolders(const std::string& folder) {
+    std::vector<std::string> folders;
+    for (int i = 0; i < kNestedFolders; ++i)
+        folders.push_back(folder + "/d" + std::to_string(i));
+    return folders;
+}
+
 std::vector<TrackedFile> MakeTree(const std::string& folder, int count, size_t size, uint32_t seed,
                                   bool nested) {
     std::mt19937 random(seed);
@@ -246,7 +256,7 @@ std::vector<TrackedFile> MakeTree(const std::string& folder, int count, size_t s
             bytes += kFindText;  // at the very end too
         std::string relative = "f" + std::to_string(i) + ".dat";
         if (nested)
-            relative = "d" + std::to_string(i % 4) + "/" + relative;
+            relative = "d" + std::to_string(i % kNestedFolders) + "/" + relative;
         TrackedFile file{folder + "/" + relative, bytes, ReplacedBytes(bytes)};
         WriteBytes(file.path, file.before);
         files.push_back(std::move(file));

@@ -90,6 +90,8 @@ inline constexpr const char* kReplaceBytes = "ab\rcd";
 /// Every third file has no occurrence at all and must never be rewritten.
 [[nodiscard]] std::vector<TrackedFile> MakeTree(const std::string& folder, int count, size_t size,
                                                 uint32_t seed, bool nested = false);
+/// The subfolders of a nested MakeTree in folder.
+[[nodiscard]] std::vector<std::string> NestedFolders(const std::string& folder);
 
 /// The number of files a complete run rewrites.
 [[nodiscard]] int FilesWithHits(const std::vector<TrackedFile>& files);

@@ -50,8 +50,9 @@ TEST(KilledJournalRun, ItsJournalUndoesEveryFileItRenamed) {
         // The kill waits for the journal and then for a number of renames, not for a time: a
         // busy machine cannot push it past the end of the run or before its start. Every other
         // kill waits a moment more, to land inside the next file's rewrite.
-        FolderWatch names({dir.path(), tree + "/d0", tree + "/d1", tree + "/d2", tree + "/d3"},
-                          IN_CREATE | IN_MOVED_TO);
+        std::vector<std::string> watched = NestedFolders(tree);
+        watched.insert(watched.begin(), dir.path());
+        FolderWatch names(watched, IN_CREATE | IN_MOVED_TO);
         const int renames = static_cast<int>(random() % (FilesWithHits(files) + 1));
         const pid_t pid = Start(run);
         names.WaitFor(1 + renames, pid);

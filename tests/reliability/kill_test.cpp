@@ -43,8 +43,7 @@ TEST_P(KilledRun, EveryFileEndsOldOrNew) {
 
     // One whole run first: the end state the killed runs must approach, and how many times it
     // opens the files, the measure of its progress at which the kills land.
-    const std::vector<std::string> folders = {tree + "/d0", tree + "/d1", tree + "/d2",
-                                              tree + "/d3"};
+    const std::vector<std::string> folders = NestedFolders(tree);
     const auto untouched = Identities(files);
     FolderWatch wholeRun(folders, IN_OPEN);
     const Finished whole = RunToEnd(argv, options);
@@ -112,8 +111,7 @@ TEST_P(InterruptedRun, StopsCleanly) {
     ChildOptions options;
     options.environment = {"ZENTRASK_WORKDIR=" + dir.Join("work")};
     ASSERT_EQ(RunToEnd(argv, options).exitCode, 0);
-    const std::vector<std::string> folders = {tree + "/d0", tree + "/d1", tree + "/d2",
-                                              tree + "/d3"};
+    const std::vector<std::string> folders = NestedFolders(tree);
     std::mt19937 random(13);
     int mixedTrees = 0;
     constexpr int kRounds = 30;

@@ -172,6 +172,29 @@ TEST_F(ChooseModeTest, FullTextForAFileTooLongForItIsPureTextKeepingThePage) {
     }
 }
 
+TEST_F(ChooseModeTest, OnlyFullTextIsLeftForAFileTooLongForIt) {
+    const struct {
+        std::string_view name;
+        int64_t length;
+        int16_t mode;
+        int16_t modeAfter;
+        bool refused;
+    } cases[] = {
+        {"Full Text at the limit", kFullTextLimit, core::kFullText, core::kFullText, false},
+        {"Full Text one byte more", kFullTextLimit + 1, core::kFullText, core::kPureText, true},
+        {"Binary/Text one byte more", kFullTextLimit + 1, core::kBinaryText, core::kBinaryText,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(std::string(static_cast<size_t>(c.length), 'a'));
+        int16_t mode = c.mode;
+        const std::optional<std::string> refusal = LeaveFullTextIfTooLong(mode, path);
+        EXPECT_EQ(mode, c.modeAfter);
+        EXPECT_EQ(refusal, c.refused ? FullTextRefusal(path, c.length) : std::nullopt);
+    }
+}
+
 TEST_F(ChooseModeTest, AutoDetect) {
     struct Case {
         std::string_view name;
