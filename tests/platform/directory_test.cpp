@@ -122,6 +122,7 @@ TEST_F(FolderEntriesTest, AnOpenFolderReadsLengthsOfItsFilesNow) {
     EXPECT_EQ(folder->Facts("five.txt").error().code, ENOENT);
     // Read again, the folder gives what it holds now.
     EXPECT_EQ(Describe(folder->Entries("f*", EntryKinds::kFilesOnly)), "");
+    EXPECT_EQ(OpenFolder::Open(m_dir.Join("missing")).error().code, ENOENT);
 }
 
 TEST_F(FolderEntriesTest, FailuresCarryTheSystemText) {
